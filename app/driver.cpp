@@ -1,0 +1,157 @@
+#include "app/driver.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/first_scene.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/script/script_runner.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+std::filesystem::path DefaultDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "mirotale";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/mirotale";
+  return std::filesystem::current_path() / "mirotale-data";
+}
+
+// Attaches a sink for the length of the run.
+template <class Sink, void (*Add)(Sink*), void (*Remove)(Sink*)>
+struct Attached {
+  explicit Attached(std::unique_ptr<Sink> owned) : sink(std::move(owned)) { Add(sink.get()); }
+  ~Attached() {
+    if (sink) Remove(sink.get());
+  }
+  std::unique_ptr<Sink> sink;
+};
+using AttachedTrace = Attached<TraceSink, Trace::AddSink, Trace::RemoveSink>;
+using AttachedLog = Attached<LogSink, Log::AddSink, Log::RemoveSink>;
+
+class StdoutTrace : public TraceSink {
+ public:
+  void Record(const nlohmann::ordered_json& event) override {
+    std::fputs(event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str(),
+               stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+bool ParseScreen(const std::string& text, int* width, int* height, float* dpi) {
+  int w = 0, h = 0, consumed = 0;
+  float d = 0;
+  if (std::sscanf(text.c_str(), "%dx%d@%f%n", &w, &h, &d, &consumed) != 3 ||
+      consumed != int(text.size()))
+    return false;
+  if (w < 16 || h < 16 || w > 16384 || h > 16384 || !(d >= 50 && d <= 2000)) return false;
+  *width = w;
+  *height = h;
+  *dpi = d;
+  return true;
+}
+
+int RunGame(const RunOptions& options) {
+  std::vector<ScriptStep> steps;
+  if (!options.scriptFile.empty()) {
+    std::ifstream in(options.scriptFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "mirotale: cannot read script '%s'\n", options.scriptFile.c_str());
+      return kExitBadInput;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = ParseScript(text.str());
+    if (parsed.error) {
+      std::fprintf(stderr, "mirotale: script '%s' %s\n", options.scriptFile.c_str(),
+                   parsed.error->c_str());
+      return kExitBadInput;
+    }
+    steps = std::move(parsed.steps);
+  }
+
+  std::unique_ptr<TraceSink> traceSink;
+  if (options.traceFile == "-") {
+    traceSink = std::make_unique<StdoutTrace>();
+  } else if (!options.traceFile.empty()) {
+    std::string error;
+    traceSink = OpenTraceFile(options.traceFile, &error);
+    if (!traceSink) {
+      std::fprintf(stderr, "mirotale: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+  }
+  AttachedTrace trace(std::move(traceSink));
+  AttachedLog stderrLog(MakeStderrLogSink());
+  std::unique_ptr<LogSink> fileSink;
+  if (!options.logFile.empty()) {
+    std::string error;
+    fileSink = OpenLogFile(options.logFile, &error);
+    if (!fileSink) {
+      std::fprintf(stderr, "mirotale: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+  }
+  AttachedLog fileLog(std::move(fileSink));
+
+  EngineSettings settings;
+  if (!options.headless) settings.clock = std::make_unique<MonotonicClock>();
+  settings.device.screenWidth = options.screenWidth;
+  settings.device.screenHeight = options.screenHeight;
+  settings.device.dpi = options.dpi;
+  settings.device.systemMemoryMB = options.memoryMB;
+  settings.device.dataFolder =
+      options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
+  settings.seed = options.seed.value_or(options.headless ? 0u : std::random_device{}());
+  std::error_code error;
+  std::filesystem::create_directories(settings.device.dataFolder, error);
+  if (error)
+    Log::Warning("Data folder '" + settings.device.dataFolder.string() +
+                 "' cannot be created: " + error.message());
+
+  Engine engine(std::move(settings));
+  Trace::Emit("run", {{"event", "start"},
+                      {"headless", options.headless},
+                      {"screen", {options.screenWidth, options.screenHeight, options.dpi}},
+                      {"memory", options.memoryMB}});
+  RegisterScenes(engine);
+  engine.LoadScene(kFirstScene);
+
+  ScriptRunner runner(engine, std::move(steps));
+  bool scripted = !options.scriptFile.empty();
+  g_interrupted = 0;
+  auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
+
+  while (!engine.quitRequested() && !g_interrupted) {
+    if (scripted) {
+      runner.BeforeFrame();
+      if (runner.state() == ScriptRunner::State::Failed) break;
+      if (runner.state() == ScriptRunner::State::Finished && !engine.quitRequested() &&
+          options.seconds <= 0)
+        engine.Quit();
+    }
+    engine.Frame();
+    if (options.seconds > 0 && engine.time().realTime >= options.seconds) engine.Quit();
+    if (!options.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  std::signal(SIGINT, previousHandler);
+
+  int code = runner.state() == ScriptRunner::State::Failed ? kExitScriptFailed : kExitOk;
+  if (code != kExitOk) std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
+  Trace::Emit("run", {{"event", "end"}, {"exit", code}});
+  engine.Shutdown();
+  return code;
+}
+
+}  // namespace mt

@@ -1,0 +1,33 @@
+// The game's main loop, headless or on the desktop, as the executable's options ask.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mt {
+
+struct RunOptions {
+  bool headless = false;
+  std::string scriptFile;      // steps to perform (headless)
+  std::string traceFile;       // JSON-lines trace; "-" for standard output
+  std::string logFile;         // the platform log, appended
+  std::string dataDir;         // the persistent data folder; empty: the user's data folder
+  std::optional<uint32_t> seed;
+  int screenWidth = 1080, screenHeight = 1920;
+  float dpi = 420;
+  int memoryMB = 4096;
+  double seconds = 0;          // stop after this many real seconds; 0: no limit
+};
+
+// Exit codes of a run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitScriptFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+int RunGame(const RunOptions& options);
+
+// "1080x1920@420" into its parts; false when malformed or out of range.
+bool ParseScreen(const std::string& text, int* width, int* height, float* dpi);
+
+}  // namespace mt

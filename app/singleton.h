@@ -1,0 +1,105 @@
+// Singleton holders: one instance of a component type that any code reaches through a static
+// Instance(), without references wired in a scene.
+//
+// Singletonn<T> is the scene singleton. The first T created registers itself; a later duplicate
+// is neither registered nor destroyed. Each scene brings its own instance: once the registered
+// one is destroyed with its scene, Instance() finds the next scene's, or creates a bare T on a
+// new object named after the type. No lock, nothing kept across scenes.
+//
+// Singleton<T> is the persistent singleton: lookup and creation happen under a per-type mutex,
+// a missing instance is created on an object that survives scene loads, each path is logged,
+// and once any instance has been destroyed nothing is created again for the rest of the run.
+//
+// Static members exist once per concrete T. A subclass that has its own creation step calls
+// the holder's OnCreated() first.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/type_name.h"
+#include "platform/log/log.h"
+
+namespace mt {
+
+template <class T>
+class Singletonn : public Component {
+ public:
+  static T* Instance() {
+    if (!_instance) {
+      Engine* engine = Engine::Current();
+      if (!engine) return nullptr;
+      if (T* found = engine->FindFirst<T>()) _instance = found->template handle<T>();
+      if (!_instance) {
+        SceneObject& object = engine->CreateObject(ShortTypeName<T>());
+        T& created = object.Add<T>();
+        _instance = created.template handle<T>();
+      }
+    }
+    return _instance.get();
+  }
+
+ protected:
+  void OnCreated() override { RegisterInstance(); }
+  // The first live component registers itself; later ones are left alone.
+  virtual void RegisterInstance() {
+    if (!_instance) _instance = this->template handle<T>();
+  }
+
+ private:
+  static inline Handle<T> _instance;
+};
+
+template <class T>
+class Singleton : public Component {
+ public:
+  static T* Instance() {
+    if (applicationIsQuitting) {
+      Log::Warning("[Singleton] Instance '" + FullTypeName<T>() +
+                   "' already destroyed on application quit. Won't create again - returning "
+                   "null.");
+      return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!_instance) {
+      Engine* engine = Engine::Current();
+      if (!engine) return nullptr;
+      auto found = engine->FindAll<T>();
+      _instance = found.empty() ? Handle<T>() : found.front()->template handle<T>();
+      if (found.size() > 1) {
+        Log::Error(
+            "[Singleton] Something went really wrong  - there should never be more than 1 "
+            "singleton! Reopenning the scene might fix it.");
+      } else if (found.empty()) {
+        SceneObject& object = engine->CreateObject("~" + FullTypeName<T>());
+        T& created = object.Add<T>();
+        _instance = created.template handle<T>();
+        engine->MarkPersistent(object);
+        Log::Info("[Singleton] An instance of " + FullTypeName<T>() +
+                  " is needed in the scene, so '" + object.Describe() +
+                  "' was created to survive scene loads.");
+      } else {
+        Log::Info("[Singleton] Using instance already created: " + found.front()->object().name());
+      }
+    }
+    return _instance.get();
+  }
+
+ protected:
+  // Any instance going away means the application is shutting down its singletons.
+  void OnDestroying() override { applicationIsQuitting = true; }
+
+ private:
+  // Created on first use of T's holder. Recursive, so that a T whose creation step asks for
+  // Instance() finds itself instead of deadlocking.
+  static std::recursive_mutex& Lock() {
+    static std::recursive_mutex lock;
+    return lock;
+  }
+  static inline Handle<T> _instance;
+  static inline std::atomic<bool> applicationIsQuitting = false;
+};
+
+}  // namespace mt

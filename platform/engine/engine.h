@@ -1,0 +1,226 @@
+// The engine: owns the scene objects, runs the lifecycle, loads scenes and drives the frame.
+//
+// One Frame() call is one iteration, in this order:
+//   1. pointer input           6. due named invocations
+//   2. network polling         7. tweens and their completions
+//   3. scene-start steps       8. end-of-frame destruction, then scene replacement
+//   4. per-frame steps         9. drawing
+//   5. task resumption        10. flushing the preference store if it changed
+// Phases 2, 7 and 9 belong to other parts of the platform, which hook themselves in.
+// Everything runs on the calling (main) thread; Frame() never blocks and never loops inside.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/task.h"
+#include "platform/engine/time.h"
+#include "platform/input/pointer.h"
+#include "platform/prefs/prefs.h"
+
+namespace mt {
+
+// How an engine is set up. Defaults suit a unit test: a fixed-step clock, no data folder (the
+// preference store stays in memory), seed 0.
+struct EngineSettings {
+  std::unique_ptr<RealClock> clock;  // null: FixedStepClock at 1/60 s
+  Device device;
+  uint32_t seed = 0;
+};
+
+// The progress of an asynchronous scene load; done once the new scene has replaced the old.
+class SceneLoad {
+ public:
+  SceneLoad() = default;
+  explicit SceneLoad(std::shared_ptr<bool> done) : done_(std::move(done)) {}
+  bool done() const { return done_ && *done_; }
+  bool valid() const { return done_ != nullptr; }
+
+ private:
+  std::shared_ptr<bool> done_;
+};
+
+enum class FramePhase { Input, Network, Tweens, Draw };
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The live engine (the one most recently created and not yet destroyed), for code that is
+  // reached without a component at hand, such as singleton holders.
+  static Engine* Current();
+
+  // --- Objects -------------------------------------------------------------------------------
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Deferred to the end of the frame: until then the object still runs its steps.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  // A root object that survives scene replacement. A child is moved to the root first.
+  void MarkPersistent(SceneObject& object);
+  // Copies an object tree with its components (configuration fields copied, lifecycle afresh).
+  // The copies get creation and enable before this returns, and scene start before the next
+  // per-frame pass.
+  SceneObject& CopyTree(const SceneObject& original, SceneObject* parent = nullptr);
+
+  // --- Lookup (active objects only, in creation order) ----------------------------------------
+  template <class T>
+  T* FindFirst() const {
+    for (Component* component : components_)
+      if (component && !component->object().destroyQueued() &&
+          component->object().ActiveInHierarchy())
+        if (auto* match = dynamic_cast<T*>(component)) return match;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> found;
+    for (Component* component : components_)
+      if (component && !component->object().destroyQueued() &&
+          component->object().ActiveInHierarchy())
+        if (auto* match = dynamic_cast<T*>(component)) found.push_back(match);
+    return found;
+  }
+  SceneObject* FindByName(std::string_view name) const;
+  SceneObject* FindByTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllByTag(std::string_view tag) const;
+  // An object by its path of names from a root ("MainMenu/Play"), active or not; an active
+  // match is preferred when several roots share the first name.
+  SceneObject* FindPath(std::string_view path) const;
+  std::vector<SceneObject*> Roots() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // --- Scenes --------------------------------------------------------------------------------
+  using SceneBuilder = std::function<void(Engine&)>;
+  void RegisterScene(std::string name, int buildNumber, SceneBuilder builder);
+  bool HasScene(std::string_view name) const;
+  // Replaces every non-persistent object with the scene at the end of this frame. An unknown
+  // scene is an error in the log and changes nothing.
+  bool LoadScene(std::string_view name);
+  bool LoadScene(int buildNumber);
+  // Replaces the scene at the end of the next frame; the returned load reports done after it.
+  SceneLoad LoadSceneAsync(std::string_view name);
+  const std::string& activeScene() const { return activeScene_; }
+
+  // --- Time ----------------------------------------------------------------------------------
+  const FrameTime& time() const { return time_; }
+  void SetTimeScale(double scale);
+  RealClock& realClock() { return *clock_; }
+  LocalClock& localClock() { return localClock_; }
+
+  // --- Services ------------------------------------------------------------------------------
+  TaskScheduler& tasks() { return tasks_; }
+  PreferenceStore& prefs() { return prefs_; }
+  Pointer& pointer() { return pointer_; }
+  Device& device() { return device_; }
+  Random& random() { return random_; }
+
+  // Invokes a named operation on the component after `seconds` of game time.
+  void CallLater(Component& component, const std::string& operation, double seconds);
+  void CancelCalls(const Component& component, const std::string& operation = {});
+
+  // --- Frame ---------------------------------------------------------------------------------
+  void Frame();
+  using PhaseHook = std::function<void()>;
+  int AddPhaseHook(FramePhase phase, PhaseHook hook);
+  void RemovePhaseHook(int id);
+
+  // --- Application events --------------------------------------------------------------------
+  void SetAppPaused(bool paused);
+  void SetAppFocus(bool focused);
+  // Runs every component's quit step and asks the main loop to stop after this frame.
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+  // Destroys everything, persistent objects included, running disable and destruction steps.
+  void Shutdown();
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  struct Scene {
+    std::string name;
+    int buildNumber;
+    SceneBuilder builder;
+  };
+  struct PendingLoad {
+    const Scene* scene = nullptr;
+    int64_t notBeforeFrame = 0;
+    std::shared_ptr<bool> done;
+  };
+  struct DelayedCall {
+    std::weak_ptr<Component> target;
+    std::string operation;
+    double dueGameTime;
+    uint64_t sequence;
+  };
+
+  void Attached(Component& component);
+  void ActivationChanged(SceneObject& object, bool active);
+  void CreateComponent(Component& component);
+  void EnableComponent(Component& component);
+  void DisableComponent(Component& component);
+  void BeginBatch() { ++batchDepth_; }
+  void EndBatch();
+  void RunSceneStarts();
+  void RunFrameSteps();
+  void RunDueCalls();
+  void RunHooks(FramePhase phase);
+  void DestroyQueued();
+  void DestroyNow(SceneObject& object);
+  void ReplaceScene(const Scene& scene);
+  void Broadcast(const std::function<void(Component&)>& step);
+  const Scene* SceneNamed(std::string_view name) const;
+  SceneObject* CopyInto(const SceneObject& original, SceneObject* parent);
+
+  std::unique_ptr<RealClock> clock_;
+  FrameTime time_;
+  double nextTimeScale_ = 1;
+  LocalClock localClock_;
+  Device device_;
+  PreferenceStore prefs_;
+  Pointer pointer_;
+  Random random_;
+  TaskScheduler tasks_;
+
+  std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
+  std::vector<Component*> components_;                 // attach order; nullptr once destroyed
+  std::vector<std::weak_ptr<Component>> startQueue_;
+  std::vector<std::weak_ptr<Component>> uncreated_;    // attached during a batch
+  std::vector<std::weak_ptr<SceneObject>> destroyObjects_;
+  std::vector<std::weak_ptr<Component>> destroyComponents_;
+  std::vector<DelayedCall> calls_;
+  uint64_t callSequence_ = 0;
+  uint64_t attachOrder_ = 0;
+  int batchDepth_ = 0;
+
+  std::vector<Scene> scenes_;
+  std::string activeScene_;
+  PendingLoad pendingLoad_;
+
+  struct Hook {
+    int id;
+    FramePhase phase;
+    PhaseHook run;
+  };
+  std::vector<Hook> hooks_;
+  int nextHookId_ = 1;
+  bool quitRequested_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace mt

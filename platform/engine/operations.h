@@ -1,0 +1,88 @@
+// Named operations: a component type registers its operations by name once, and three things
+// resolve names through this one registry: delayed invocation (Component::CallLater), event hook
+// lists (a target object plus an operation name) and button bindings.
+//
+//   struct Door : Component {
+//     static void RegisterOperations() { Operations::Register<Door>("Open", &Door::Open); }
+//     void Open();
+//   };
+//
+// RegisterOperations runs the first time a component of the type is attached.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+
+namespace mt {
+
+class SceneObject;
+
+// The argument a binding may pass to an operation that takes one.
+using OperationArgument = std::variant<std::monostate, int, float, std::string>;
+
+class Operations {
+ public:
+  using Call = std::function<void(Component&, const OperationArgument&)>;
+
+  template <class T>
+  static void Register(const std::string& name, void (T::*operation)()) {
+    Add(name, [operation](Component& c, const OperationArgument&) {
+      (static_cast<T&>(c).*operation)();
+    }, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  }
+  template <class T, class A>
+    requires(std::is_same_v<A, int> || std::is_same_v<A, float> ||
+             std::is_same_v<A, std::string>)
+  static void Register(const std::string& name, void (T::*operation)(A)) {
+    Add(name, [operation](Component& c, const OperationArgument& argument) {
+      const A* value = std::get_if<A>(&argument);
+      (static_cast<T&>(c).*operation)(value ? *value : A{});
+    }, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  }
+
+  // Whether the component's type (or a base of it) has the operation.
+  static bool Has(const Component& component, const std::string& name);
+  // Runs the operation; false when the component has none of that name.
+  static bool Invoke(Component& component, const std::string& name,
+                     const OperationArgument& argument = {});
+  // Runs the operation on the first component of the object that has it; false when none has.
+  static bool InvokeOn(SceneObject& object, const std::string& name,
+                       const OperationArgument& argument = {});
+
+ private:
+  static void Add(const std::string& name, Call call, bool (*accepts)(const Component&));
+};
+
+// One entry of an event hook list: the target object and the operation to run on it.
+struct HookBinding {
+  Handle<SceneObject> target;
+  std::string operation;
+  OperationArgument argument;
+};
+
+// An event hook list: bindings invoked in order; an empty list does nothing. A binding whose
+// target is gone or has no such operation is skipped with a warning.
+class HookList {
+ public:
+  void Add(HookBinding binding) { bindings_.push_back(std::move(binding)); }
+  // A plain callback, for code that wires a listener directly.
+  void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  void Clear() {
+    bindings_.clear();
+    listeners_.clear();
+  }
+  bool empty() const { return bindings_.empty() && listeners_.empty(); }
+  const std::vector<HookBinding>& bindings() const { return bindings_; }
+  void Invoke() const;
+
+ private:
+  std::vector<HookBinding> bindings_;
+  std::vector<std::function<void()>> listeners_;
+};
+
+}  // namespace mt

@@ -1,0 +1,199 @@
+#include "platform/engine/task.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/scene_object.h"
+#include "platform/log/log.h"
+
+namespace mt {
+
+struct TaskState {
+  Task::Coroutine coroutine;
+  std::weak_ptr<Component> owner;
+  TaskScheduler* scheduler = nullptr;
+  Wait wait;
+  WaitStart waitStart;
+  std::vector<std::any> yielded;
+  bool running = false;
+  bool stopRequested = false;
+  bool done = false;
+
+  void Finish() {
+    done = true;
+    if (coroutine) std::exchange(coroutine, {}).destroy();
+  }
+  ~TaskState() { Finish(); }
+};
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+const std::vector<std::any> kNoValues;
+}  // namespace
+
+Wait WaitGameSeconds(double seconds) {
+  return {[seconds](const FrameTime& now, const WaitStart& start) {
+    return now.gameTime - start.gameTime + kTimeEpsilon >= seconds;
+  }};
+}
+
+Wait WaitRealSeconds(double seconds) {
+  return {[seconds](const FrameTime& now, const WaitStart& start) {
+    return now.realTime - start.realTime + kTimeEpsilon >= seconds;
+  }};
+}
+
+Wait NextFrame() {
+  return {[](const FrameTime&, const WaitStart&) { return true; }};
+}
+
+Wait WaitUntil(std::function<bool()> condition) {
+  return {[condition = std::move(condition)](const FrameTime&, const WaitStart&) {
+    return condition();
+  }};
+}
+
+void TaskHandle::Stop() {
+  if (!state_ || state_->done) return;
+  if (state_->running)
+    state_->stopRequested = true;  // ended as soon as it suspends
+  else
+    state_->Finish();
+}
+
+bool TaskHandle::Running() const { return state_ && !state_->done; }
+
+const std::vector<std::any>& TaskHandle::Yielded() const {
+  return state_ ? state_->yielded : kNoValues;
+}
+
+Task& Task::operator=(Task&& other) noexcept {
+  if (this != &other) {
+    if (coroutine_) coroutine_.destroy();
+    coroutine_ = std::exchange(other.coroutine_, {});
+  }
+  return *this;
+}
+
+Task::~Task() {
+  if (coroutine_) coroutine_.destroy();
+}
+
+void Task::promise_type::Yield(std::any value) {
+  state->yielded.push_back(std::move(value));
+  Suspend(NextFrame());
+}
+
+void Task::promise_type::Suspend(Wait wait) {
+  const FrameTime& now = state->scheduler->time_;
+  state->wait = std::move(wait);
+  state->waitStart = {now.gameTime, now.realTime, now.frame};
+}
+
+Task::promise_type::Awaiter Task::promise_type::await_transform(TaskHandle handle) {
+  return {this, WaitUntil([handle] { return handle.Done(); }), {}};
+}
+
+Task::promise_type::Awaiter Task::promise_type::await_transform(Task task) {
+  auto owner = state->owner.lock();
+  if (!owner) return {this, NextFrame(), {}};
+  TaskHandle child = state->scheduler->Start(*owner, std::move(task));
+  return {this, WaitUntil([child] { return child.Done(); }), child};
+}
+
+std::vector<std::any> Task::promise_type::Awaiter::await_resume() const {
+  return child.Yielded();
+}
+
+TaskScheduler::~TaskScheduler() { StopAll(); }
+
+TaskHandle TaskScheduler::Start(Component& owner, Task task) {
+  auto state = std::make_shared<TaskState>();
+  state->scheduler = this;
+  state->owner = owner.weakSelf();
+  state->coroutine = std::exchange(task.coroutine_, {});
+  if (!state->coroutine) {
+    state->done = true;
+    return TaskHandle(state);
+  }
+  state->coroutine.promise().state = state.get();
+  if (!owner.object().ActiveInHierarchy()) {
+    Log::Warning("A task cannot start on '" + owner.object().name() +
+                 "' because the object is inactive");
+    state->Finish();
+    return TaskHandle(state);
+  }
+  (resuming_ ? started_ : tasks_).push_back(state);
+  Step(state);
+  return TaskHandle(state);
+}
+
+void TaskScheduler::Step(const std::shared_ptr<TaskState>& state) {
+  state->running = true;
+  state->coroutine.resume();
+  state->running = false;
+  if (state->coroutine.done()) {
+    if (auto error = state->coroutine.promise().error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("A task ended with an exception: ") + e.what());
+      } catch (...) {
+        Log::Error("A task ended with an unknown exception");
+      }
+    }
+    state->Finish();
+  } else if (state->stopRequested) {
+    state->Finish();
+  }
+}
+
+void TaskScheduler::ResumeDue() {
+  resuming_ = true;
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    std::shared_ptr<TaskState> state = tasks_[i];  // keep alive across the resume
+    if (state->done) continue;
+    if (state->owner.expired()) {
+      state->Finish();
+      continue;
+    }
+    if (time_.frame <= state->waitStart.frame) continue;
+    if (state->wait.ready && !state->wait.ready(time_, state->waitStart)) continue;
+    Step(state);
+  }
+  resuming_ = false;
+  std::erase_if(tasks_, [](const auto& state) { return state->done; });
+  for (auto& state : started_)
+    if (!state->done) tasks_.push_back(std::move(state));
+  started_.clear();
+}
+
+void TaskScheduler::StopOwnedBy(const Component& owner) {
+  auto stop = [&owner](std::vector<std::shared_ptr<TaskState>>& tasks) {
+    for (auto& state : tasks) {
+      if (state->done) continue;
+      auto current = state->owner.lock();
+      if (!current || current.get() == &owner) TaskHandle(state).Stop();
+    }
+  };
+  stop(tasks_);
+  stop(started_);
+}
+
+void TaskScheduler::StopAll() {
+  for (auto& state : tasks_) TaskHandle(state).Stop();
+  for (auto& state : started_) TaskHandle(state).Stop();
+  if (!resuming_) {
+    tasks_.clear();
+    started_.clear();
+  }
+}
+
+size_t TaskScheduler::RunningCount() const {
+  size_t count = 0;
+  for (const auto& state : tasks_) count += !state->done;
+  for (const auto& state : started_) count += !state->done;
+  return count;
+}
+
+}  // namespace mt

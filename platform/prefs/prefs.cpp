@@ -1,0 +1,199 @@
+#include "platform/prefs/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+namespace {
+
+constexpr const char* kFormat = "mirotale-preferences";
+constexpr int kVersion = 1;
+
+nlohmann::json FloatToJson(float value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
+}
+
+bool FloatFromJson(const nlohmann::json& json, float* value) {
+  if (json.is_number()) {
+    double number = json.get<double>();
+    if (std::fabs(number) > std::numeric_limits<float>::max()) return false;
+    *value = static_cast<float>(number);
+    return true;
+  }
+  if (json == "nan") *value = std::numeric_limits<float>::quiet_NaN();
+  else if (json == "inf") *value = std::numeric_limits<float>::infinity();
+  else if (json == "-inf") *value = -std::numeric_limits<float>::infinity();
+  else return false;
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += size_t(n);
+  }
+  return true;
+}
+
+// Makes a rename in `folder` durable.
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+  if (!file_.empty()) Load();
+}
+
+int32_t PreferenceStore::GetInt(std::string_view key) const {
+  auto found = values_.find(key);
+  if (found == values_.end()) return 0;
+  const int32_t* value = std::get_if<int32_t>(&found->second);
+  return value ? *value : 0;
+}
+
+float PreferenceStore::GetFloat(std::string_view key) const {
+  auto found = values_.find(key);
+  if (found == values_.end()) return 0.0f;
+  const float* value = std::get_if<float>(&found->second);
+  return value ? *value : 0.0f;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.contains(key); }
+
+bool PreferenceStore::IsFloat(std::string_view key) const {
+  auto found = values_.find(key);
+  return found != values_.end() && std::holds_alternative<float>(found->second);
+}
+
+void PreferenceStore::SetInt(const std::string& key, int32_t value) {
+  values_[key] = value;
+  changed_ = true;
+  Trace::Emit("pref", {{"key", key}, {"value", value}, {"type", "int"}});
+}
+
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+  values_[key] = value;
+  changed_ = true;
+  Trace::Emit("pref", {{"key", key}, {"value", FloatToJson(value)}, {"type", "float"}});
+}
+
+void PreferenceStore::Load() {
+  std::error_code error;
+  if (!std::filesystem::exists(file_, error)) return;
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) {
+    Log::Error("Preferences: cannot read '" + file_.string() + "'; starting empty");
+    return;
+  }
+  int badLines = 0;
+  int lineNumber = 0;
+  bool headerSeen = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (line.empty()) continue;
+    nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+    if (lineNumber == 1) {
+      headerSeen = entry.is_object() && entry.value("format", "") == kFormat;
+      if (headerSeen) {
+        if (entry.value("version", 0) != kVersion)
+          Log::Warning("Preferences: '" + file_.string() + "' has version " +
+                       entry["version"].dump() + "; reading it as version 1");
+        continue;
+      }
+    }
+    bool good = entry.is_object() && entry.contains("key") && entry["key"].is_string();
+    if (good) {
+      std::string key = entry["key"].get<std::string>();
+      if (entry.contains("int") && entry["int"].is_number_integer()) {
+        auto number = entry["int"].get<int64_t>();
+        good = number >= std::numeric_limits<int32_t>::min() &&
+               number <= std::numeric_limits<int32_t>::max();
+        if (good) values_[key] = static_cast<int32_t>(number);
+      } else if (entry.contains("float")) {
+        float value = 0;
+        good = FloatFromJson(entry["float"], &value);
+        if (good) values_[key] = value;
+      } else {
+        good = false;
+      }
+    }
+    if (!good) {
+      ++badLines;
+      Log::Warning("Preferences: line " + std::to_string(lineNumber) + " of '" + file_.string() +
+                   "' is unreadable; skipped");
+    }
+  }
+  if (!headerSeen && lineNumber > 0) {
+    ++badLines;
+    Log::Warning("Preferences: '" + file_.string() + "' has no header line");
+  }
+  if (badLines > 0) {
+    // Keep the damaged file for inspection: the next flush replaces it with what was read.
+    std::filesystem::path aside = file_;
+    aside += ".corrupt";
+    std::filesystem::copy_file(file_, aside, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    Log::Error("Preferences: '" + file_.string() + "' is damaged; kept " +
+               std::to_string(values_.size()) + " values, copy saved as '" + aside.string() + "'");
+  }
+}
+
+bool PreferenceStore::Flush() {
+  if (!changed_) return true;
+  if (file_.empty()) {
+    changed_ = false;
+    return true;
+  }
+  std::ostringstream text;
+  text << nlohmann::json{{"format", kFormat}, {"version", kVersion}}.dump() << '\n';
+  for (const auto& [key, value] : values_) {
+    nlohmann::json entry = {{"key", key}};
+    if (const int32_t* number = std::get_if<int32_t>(&value))
+      entry["int"] = *number;
+    else
+      entry["float"] = FloatToJson(std::get<float>(value));
+    text << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
+
+  std::error_code error;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
+  std::filesystem::path temporary = file_;
+  temporary += ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && WriteAll(fd, text.str()) && ::fsync(fd) == 0;
+  if (fd >= 0) ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), file_.c_str()) == 0;
+  if (!ok) {
+    Log::Error("Preferences: cannot write '" + file_.string() + "': " + std::strerror(errno));
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(file_.parent_path());
+  changed_ = false;
+  return true;
+}
+
+}  // namespace mt

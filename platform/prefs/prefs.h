@@ -1,0 +1,54 @@
+// The preference store: 32-bit integers and floats under case-sensitive text keys, kept in one
+// file in the data folder.
+//
+// Reading an absent key gives 0 (or 0.0); a key holds one value, of the type last written.
+// The engine flushes the store at the end of every frame in which it changed, by writing a new
+// file, flushing it to the disk and renaming it over the old one, so nothing written is lost
+// once its frame has ended, even if the process is killed. A corrupt or truncated file is
+// reported in the log, kept aside as "<file>.corrupt", and the store starts from the lines it
+// can read.
+//
+// File format: UTF-8 text, one JSON object per line. The first line is the header
+// {"format":"mirotale-preferences","version":1}; each further line is one entry,
+// {"key":"Coins","int":500} or {"key":"Volume","float":0.5} ("nan", "inf" or "-inf" as text
+// for floats that JSON cannot hold).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace mt {
+
+class PreferenceStore {
+ public:
+  // An empty path keeps the store in memory only.
+  explicit PreferenceStore(std::filesystem::path file = {});
+
+  int32_t GetInt(std::string_view key) const;
+  float GetFloat(std::string_view key) const;
+  void SetInt(const std::string& key, int32_t value);
+  void SetFloat(const std::string& key, float value);
+  bool HasKey(std::string_view key) const;
+  // Whether the key holds a float (its last write was a float write).
+  bool IsFloat(std::string_view key) const;
+
+  // Writes the file if anything changed since the last flush; false (and an error line in the
+  // log) when the file could not be written, in which case the next flush tries again.
+  bool Flush();
+  bool changed() const { return changed_; }
+  const std::filesystem::path& file() const { return file_; }
+  size_t size() const { return values_.size(); }
+
+ private:
+  using Value = std::variant<int32_t, float>;
+  void Load();
+  std::filesystem::path file_;
+  std::map<std::string, Value, std::less<>> values_;
+  bool changed_ = false;
+};
+
+}  // namespace mt

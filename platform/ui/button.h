@@ -1,0 +1,23 @@
+// A button: a click runs its hook list (bindings set by the scene builder, then listeners).
+// A button that is not interactable, or not enabled on an active object, ignores clicks.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/operations.h"
+
+namespace mt {
+
+class Button : public Component {
+ public:
+  HookList onClick;
+  bool interactable = true;
+
+  // Delivers a click; false when the button could not take it.
+  bool Click() {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    onClick.Invoke();
+    return true;
+  }
+};
+
+}  // namespace mt
