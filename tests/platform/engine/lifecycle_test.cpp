@@ -1,0 +1,268 @@
+// The lifecycle contract: creation before any scene start, deferred creation on inactive
+// objects, enable and disable on activation changes, deferred destruction, persistence.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/platform/engine/recorder.h"
+
+namespace mt::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Journal journal;
+  Engine engine;
+
+  Recorder& AddRecorder(SceneObject& object, const std::string& label) {
+    return object.Add<Recorder>(&journal, label);
+  }
+  // Loads a scene built by `build` and runs the frame that builds it.
+  void LoadAndBuild(const std::string& name, Engine::SceneBuilder build) {
+    engine.RegisterScene(name, int(name.size()), std::move(build));
+    engine.LoadScene(name);
+    engine.Frame();
+  }
+};
+
+TEST_F(Lifecycle, EveryComponentIsCreatedBeforeAnySceneStart) {
+  LoadAndBuild("Scene", [this](Engine& e) {
+    SceneObject& a = e.CreateObject("A");
+    AddRecorder(a, "a1");
+    AddRecorder(a, "a2");
+    SceneObject& b = e.CreateObject("B", &a);
+    AddRecorder(b, "b");
+    // Nothing runs while the builder is still making objects.
+    EXPECT_THAT(journal, IsEmpty());
+  });
+  EXPECT_THAT(journal, ElementsAre("a1:created", "a1:enabled", "a2:created", "a2:enabled",
+                                   "b:created", "b:enabled"));
+  journal.clear();
+  engine.Frame();
+  EXPECT_THAT(journal, ElementsAre("a1:start", "a2:start", "b:start", "a1:frame", "a2:frame",
+                                   "b:frame"));
+}
+
+TEST_F(Lifecycle, CreationWaitsUntilAnInactiveObjectFirstBecomesActive) {
+  SceneObject* hidden = nullptr;
+  LoadAndBuild("Scene", [&](Engine& e) {
+    hidden = &e.CreateObject("Hidden");
+    hidden->SetActive(false);
+    AddRecorder(*hidden, "h");
+  });
+  engine.Frame();
+  EXPECT_THAT(journal, IsEmpty());
+
+  hidden->SetActive(true);
+  EXPECT_THAT(journal, ElementsAre("h:created", "h:enabled"));
+  engine.Frame();
+  EXPECT_THAT(StepsOf(journal, "h"), ElementsAre("created", "enabled", "start", "frame"));
+
+  hidden->SetActive(false);
+  hidden->SetActive(true);
+  EXPECT_THAT(StepsOf(journal, "h"),
+              ElementsAre("created", "enabled", "start", "frame", "disabled", "enabled"));
+}
+
+TEST_F(Lifecycle, ParentActivationEnablesAndDisablesTheWholeTree) {
+  SceneObject& parent = engine.CreateObject("Parent");
+  SceneObject& child = engine.CreateObject("Child", &parent);
+  SceneObject& offChild = engine.CreateObject("OffChild", &parent);
+  offChild.SetActive(false);
+  AddRecorder(child, "c");
+  AddRecorder(offChild, "off");
+  engine.Frame();
+  journal.clear();
+
+  parent.SetActive(false);
+  EXPECT_FALSE(child.ActiveInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  EXPECT_THAT(journal, ElementsAre("c:disabled"));
+  engine.Frame();
+  EXPECT_THAT(journal, ElementsAre("c:disabled"));  // no frame step while inactive
+
+  parent.SetActive(true);
+  // The child whose own flag is off stays inactive and uncreated.
+  EXPECT_THAT(journal, ElementsAre("c:disabled", "c:enabled"));
+  EXPECT_FALSE(offChild.ActiveInHierarchy());
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsNoStepsUntilEnabled) {
+  SceneObject& object = engine.CreateObject("Object");
+  Recorder& recorder = AddRecorder(object, "r");
+  engine.Frame();
+  recorder.SetEnabled(false);
+  engine.Frame();
+  recorder.SetEnabled(true);
+  EXPECT_THAT(StepsOf(journal, "r"),
+              ElementsAre("created", "enabled", "start", "frame", "disabled", "enabled"));
+}
+
+TEST_F(Lifecycle, ComponentAddedAtRunTimeStartsBeforeItsFirstFrameStep) {
+  SceneObject& object = engine.CreateObject("Object");
+  engine.Frame();
+  AddRecorder(object, "late");
+  EXPECT_THAT(journal, ElementsAre("late:created", "late:enabled"));
+  engine.Frame();
+  EXPECT_THAT(StepsOf(journal, "late"), ElementsAre("created", "enabled", "start", "frame"));
+}
+
+TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
+  // One component destroys its object in its frame step; a later component still runs its
+  // step in that frame, and the handles read as absent only after the frame.
+  struct SelfDestruct : Component {
+    void OnFrame() override { engine().Destroy(object()); }
+  };
+  SceneObject& doomed = engine.CreateObject("Doomed");
+  SceneObject& child = engine.CreateObject("Child", &doomed);
+  doomed.Add<SelfDestruct>();
+  AddRecorder(doomed, "d");
+  AddRecorder(child, "c");
+  Handle<SceneObject> handle = doomed.handle();
+  Handle<Recorder> childRecorder = child.Get<Recorder>()->handle<Recorder>();
+  engine.Frame();  // start, then the frame step that asks for destruction
+
+  EXPECT_THAT(StepsOf(journal, "d"),
+              ElementsAre("created", "enabled", "start", "frame", "disabled", "destroyed"));
+  EXPECT_THAT(StepsOf(journal, "c"),
+              ElementsAre("created", "enabled", "start", "frame", "disabled", "destroyed"));
+  EXPECT_TRUE(handle == nullptr);
+  EXPECT_FALSE(childRecorder);
+  EXPECT_EQ(engine.FindByName("Child"), nullptr);
+  EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
+  SceneObject& object = engine.CreateObject("Object");
+  Recorder& first = AddRecorder(object, "first");
+  AddRecorder(object, "second");
+  Handle<Recorder> handle = first.handle<Recorder>();
+  engine.Destroy(first);
+  EXPECT_TRUE(handle);  // still there until the frame ends
+  engine.Frame();
+  EXPECT_FALSE(handle);
+  ASSERT_NE(object.Get<Recorder>(), nullptr);
+  EXPECT_EQ(object.Get<Recorder>()->label(), "second");
+}
+
+TEST_F(Lifecycle, PersistentObjectSurvivesSceneChangeWhileTheRestGoes) {
+  Handle<SceneObject> keeper, scenery;
+  LoadAndBuild("First", [&](Engine& e) {
+    SceneObject& kept = e.CreateObject("Keeper");
+    AddRecorder(kept, "k");
+    e.MarkPersistent(kept);
+    keeper = kept.handle();
+    SceneObject& other = e.CreateObject("Scenery");
+    AddRecorder(other, "s");
+    scenery = other.handle();
+  });
+  LoadAndBuild("Second", [](Engine& e) { e.CreateObject("New"); });
+
+  EXPECT_EQ(engine.activeScene(), "Second");
+  EXPECT_TRUE(keeper);
+  EXPECT_FALSE(scenery);
+  EXPECT_THAT(StepsOf(journal, "s"),
+              ElementsAre("created", "enabled", "start", "frame", "disabled", "destroyed"));
+  EXPECT_THAT(StepsOf(journal, "k"), ElementsAre("created", "enabled", "start", "frame"));
+  EXPECT_NE(engine.FindByName("New"), nullptr);
+}
+
+TEST_F(Lifecycle, AsynchronousLoadReportsDoneAfterAtLeastOneFrame) {
+  // A loader asks for the scene from its frame step and polls it frame after frame, as a
+  // loading screen does; it sees the load unfinished at least once.
+  struct Loader : Component {
+    SceneLoad load;
+    std::vector<bool>* polls = nullptr;
+    void OnFrame() override {
+      if (!load.valid()) load = engine().LoadSceneAsync("Next");
+      else polls->push_back(load.done());
+    }
+  };
+  std::vector<bool> polls;
+  engine.RegisterScene("Next", 1, [](Engine& e) { e.CreateObject("InNext"); });
+  SceneObject& loader = engine.CreateObject("Loader");
+  engine.MarkPersistent(loader);
+  loader.Add<Loader>().polls = &polls;
+  engine.Frame();  // asks
+  engine.Frame();  // polls: not yet; the scene is replaced at the end of this frame
+  EXPECT_EQ(engine.FindByName("InNext") != nullptr, true);
+  engine.Frame();  // polls: done
+  EXPECT_THAT(polls, ElementsAre(false, true));
+}
+
+TEST_F(Lifecycle, UnknownSceneChangesNothing) {
+  engine.CreateObject("Stays");
+  EXPECT_FALSE(engine.LoadScene("Nowhere"));
+  EXPECT_FALSE(engine.LoadScene(42));
+  engine.Frame();
+  EXPECT_NE(engine.FindByName("Stays"), nullptr);
+}
+
+TEST_F(Lifecycle, ApplicationEventsReachLiveComponentsAndQuitDestroysEverything) {
+  SceneObject& object = engine.CreateObject("Object");
+  AddRecorder(object, "r");
+  SceneObject& off = engine.CreateObject("Off");
+  off.SetActive(false);
+  AddRecorder(off, "off");
+  engine.Frame();
+  engine.SetAppPaused(true);
+  engine.SetAppPaused(false);
+  engine.SetAppFocus(false);
+  engine.Quit();
+  engine.Shutdown();
+  EXPECT_THAT(StepsOf(journal, "r"),
+              ElementsAre("created", "enabled", "start", "frame", "paused", "resumed", "unfocus",
+                          "quit", "disabled", "destroyed"));
+  EXPECT_THAT(StepsOf(journal, "off"), IsEmpty());  // never created, so never destroyed
+}
+
+TEST_F(Lifecycle, CopiedTreeGetsCreationDuringTheCopyAndStartBeforeTheNextFrame) {
+  SceneObject& original = engine.CreateObject("Swatch");
+  original.SetActive(false);  // a template kept out of play: its components never run
+  original.SetTag("Palette");
+  SceneObject& label = engine.CreateObject("Label", &original);
+  AddRecorder(label, "label");
+  engine.Frame();
+  EXPECT_THAT(journal, IsEmpty());
+
+  SceneObject& parent = engine.CreateObject("Palette");
+  original.SetActive(true);  // copy an active tree, as a palette builder does
+  SceneObject& copy = engine.CopyTree(original, &parent);
+  original.SetActive(false);
+  EXPECT_EQ(copy.tag(), "Palette");
+  EXPECT_EQ(copy.parent(), &parent);
+  ASSERT_NE(copy.Find("Label"), nullptr);
+  // The template's own recorder ran when it was briefly active; the copy's ran during the copy.
+  EXPECT_THAT(journal, ElementsAre("label:created", "label:enabled", "label:created",
+                                   "label:enabled", "label:disabled"));
+  journal.clear();
+  engine.Frame();
+  EXPECT_THAT(journal, ElementsAre("label:start", "label:frame"));
+}
+
+TEST_F(Lifecycle, LookupSeesActiveObjectsOnlyInCreationOrder) {
+  SceneObject& first = engine.CreateObject("Same");
+  first.SetTag("Part");
+  SceneObject& second = engine.CreateObject("Same");
+  second.SetTag("Part");
+  SceneObject& hidden = engine.CreateObject("Hidden");
+  hidden.SetTag("Part");
+  AddRecorder(first, "1");
+  AddRecorder(hidden, "h");
+  AddRecorder(second, "2");
+  hidden.SetActive(false);
+
+  EXPECT_EQ(engine.FindByName("Same"), &first);
+  EXPECT_EQ(engine.FindByName("Hidden"), nullptr);
+  EXPECT_EQ(engine.FindAllByTag("Part").size(), 2u);
+  EXPECT_EQ(engine.FindFirst<Recorder>()->label(), "1");
+  ASSERT_EQ(engine.FindAll<Recorder>().size(), 2u);
+  EXPECT_EQ(engine.FindAll<Recorder>()[1]->label(), "2");
+  // Paths find inactive objects too, so that a script can say why a click failed.
+  EXPECT_EQ(engine.FindPath("Hidden"), &hidden);
+}
+
+}  // namespace
+}  // namespace mt::testing
