@@ -148,7 +148,8 @@ int RunGame(const RunOptions& options) {
   std::signal(SIGINT, previousHandler);
 
   int code = runner.state() == ScriptRunner::State::Failed ? kExitScriptFailed : kExitOk;
-  if (code != kExitOk) std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
+  if (code != kExitOk)
+    std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
   Trace::Emit("run", {{"event", "end"}, {"exit", code}});
   engine.Shutdown();
   return code;

@@ -9,15 +9,15 @@ namespace mt {
 
 struct RunOptions {
   bool headless = false;
-  std::string scriptFile;      // steps to perform (headless)
-  std::string traceFile;       // JSON-lines trace; "-" for standard output
-  std::string logFile;         // the platform log, appended
-  std::string dataDir;         // the persistent data folder; empty: the user's data folder
+  std::string scriptFile;  // steps to perform (headless)
+  std::string traceFile;   // JSON-lines trace; "-" for standard output
+  std::string logFile;     // the platform log, appended
+  std::string dataDir;     // the persistent data folder; empty: the user's data folder
   std::optional<uint32_t> seed;
   int screenWidth = 1080, screenHeight = 1920;
   float dpi = 420;
   int memoryMB = 4096;
-  double seconds = 0;          // stop after this many real seconds; 0: no limit
+  double seconds = 0;  // stop after this many real seconds; 0: no limit
 };
 
 // Exit codes of a run.

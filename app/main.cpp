@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
   uint32_t seed = 0;
   CLI::App cli{"Mirotale, the colouring game"};
   cli.add_flag("--headless", options.headless, "Run without a window or sound");
-  cli.add_option("--script", options.scriptFile, "Script of steps to perform")->check(CLI::ExistingFile);
-  cli.add_option("--trace", options.traceFile, "Write the JSON-lines trace here ('-': standard output)");
+  cli.add_option("--script", options.scriptFile, "Script of steps to perform")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--trace", options.traceFile,
+                 "Write the JSON-lines trace here ('-': standard output)");
   cli.add_option("--log", options.logFile, "Append the platform log to this file");
   cli.add_option("--data-dir", options.dataDir, "Persistent data folder");
   auto* seedOption = cli.add_option("--seed", seed, "Seed of the random generator");

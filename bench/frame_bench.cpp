@@ -30,12 +30,11 @@ void HeadlessFrame(benchmark::State& state) {
   engine.Frame();  // builds the scene
   engine.Frame();  // runs the scene-start steps, which start the tasks
   for (auto _ : state) engine.Frame();
-  state.counters["time_per_frame"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
-  state.counters["time_per_component"] = benchmark::Counter(
-      double(state.iterations()) * objects,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_frame"] = benchmark::Counter(
+      double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_component"] =
+      benchmark::Counter(double(state.iterations()) * objects,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["tasks"] = double(engine.tasks().RunningCount());
 }
 BENCHMARK(HeadlessFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);

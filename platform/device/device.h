@@ -10,9 +10,9 @@ namespace mt {
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
 
 struct Device {
-  int screenWidth = 1080;    // pixels
-  int screenHeight = 1920;   // pixels
-  float dpi = 420;           // dots per inch
+  int screenWidth = 1080;   // pixels
+  int screenHeight = 1920;  // pixels
+  float dpi = 420;          // dots per inch
   int systemMemoryMB = 4096;
   Reachability reachability = Reachability::ViaLocalArea;
   bool keepScreenOn = false;

@@ -4,7 +4,9 @@
 
 namespace mt {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+  return object_->engine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -16,9 +18,13 @@ void Component::SetEnabled(bool enabled) {
     engine().DisableComponent(*this);
 }
 
-TaskHandle Component::StartTask(Task task) { return engine().tasks().Start(*this, std::move(task)); }
+TaskHandle Component::StartTask(Task task) {
+  return engine().tasks().Start(*this, std::move(task));
+}
 
-void Component::StopAllTasks() { engine().tasks().StopOwnedBy(*this); }
+void Component::StopAllTasks() {
+  engine().tasks().StopOwnedBy(*this);
+}
 
 void Component::CallLater(const std::string& operation, double seconds) {
   engine().CallLater(*this, operation, seconds);

@@ -53,7 +53,9 @@ Engine::~Engine() {
   if (g_current == this) g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+  return g_current;
+}
 
 // --- Objects ---------------------------------------------------------------------------------
 
@@ -231,7 +233,9 @@ void Engine::RegisterScene(std::string name, int buildNumber, SceneBuilder build
   scenes_.push_back({std::move(name), buildNumber, std::move(builder)});
 }
 
-bool Engine::HasScene(std::string_view name) const { return SceneNamed(name) != nullptr; }
+bool Engine::HasScene(std::string_view name) const {
+  return SceneNamed(name) != nullptr;
+}
 
 const Engine::Scene* Engine::SceneNamed(std::string_view name) const {
   for (const Scene& scene : scenes_)
@@ -285,7 +289,9 @@ void Engine::ReplaceScene(const Scene& scene) {
 
 // --- Time and delayed calls ------------------------------------------------------------------
 
-void Engine::SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+void Engine::SetTimeScale(double scale) {
+  time_.timeScale = scale < 0 ? 0 : scale;
+}
 
 void Engine::CallLater(Component& component, const std::string& operation, double seconds) {
   if (!Operations::Has(component, operation)) {
@@ -312,8 +318,7 @@ void Engine::RunDueCalls() {
     return true;
   });
   std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
-    return a.dueGameTime != b.dueGameTime ? a.dueGameTime < b.dueGameTime
-                                          : a.sequence < b.sequence;
+    return a.dueGameTime != b.dueGameTime ? a.dueGameTime < b.dueGameTime : a.sequence < b.sequence;
   });
   for (const DelayedCall& call : due)
     if (auto target = call.target.lock()) Operations::Invoke(*target, call.operation);
@@ -425,8 +430,7 @@ void Engine::DestroyQueued() {
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
-    for (const auto& component : doomed)
-      std::erase(component->object_->components_, component);
+    for (const auto& component : doomed) std::erase(component->object_->components_, component);
 
     std::unordered_set<const SceneObject*> goneObjects(trees.begin(), trees.end());
     for (SceneObject* object : trees)

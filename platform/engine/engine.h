@@ -200,7 +200,7 @@ class Engine {
   std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
   std::vector<Component*> components_;                 // attach order; nullptr once destroyed
   std::vector<std::weak_ptr<Component>> startQueue_;
-  std::vector<std::weak_ptr<Component>> uncreated_;    // attached during a batch
+  std::vector<std::weak_ptr<Component>> uncreated_;  // attached during a batch
   std::vector<std::weak_ptr<SceneObject>> destroyObjects_;
   std::vector<std::weak_ptr<Component>> destroyComponents_;
   std::vector<DelayedCall> calls_;

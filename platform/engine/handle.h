@@ -20,8 +20,7 @@ class Handle {
   Handle(std::nullptr_t) {}
   explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : target_(other.weak()) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : target_(other.weak()) {}
 
   // The target, or nullptr once it is destroyed. The pointer stays valid for the rest of the
   // current step: the engine frees objects only at the end of a frame.

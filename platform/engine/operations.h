@@ -31,18 +31,22 @@ class Operations {
 
   template <class T>
   static void Register(const std::string& name, void (T::*operation)()) {
-    Add(name, [operation](Component& c, const OperationArgument&) {
-      (static_cast<T&>(c).*operation)();
-    }, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    Add(
+        name,
+        [operation](Component& c, const OperationArgument&) { (static_cast<T&>(c).*operation)(); },
+        [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
   }
   template <class T, class A>
-    requires(std::is_same_v<A, int> || std::is_same_v<A, float> ||
-             std::is_same_v<A, std::string>)
-  static void Register(const std::string& name, void (T::*operation)(A)) {
-    Add(name, [operation](Component& c, const OperationArgument& argument) {
-      const A* value = std::get_if<A>(&argument);
-      (static_cast<T&>(c).*operation)(value ? *value : A{});
-    }, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  requires(std::is_same_v<A, int> || std::is_same_v<A, float> ||
+           std::is_same_v<A, std::string>) static void Register(const std::string& name,
+                                                                void (T::*operation)(A)) {
+    Add(
+        name,
+        [operation](Component& c, const OperationArgument& argument) {
+          const A* value = std::get_if<A>(&argument);
+          (static_cast<T&>(c).*operation)(value ? *value : A{});
+        },
+        [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
   }
 
   // Whether the component's type (or a base of it) has the operation.

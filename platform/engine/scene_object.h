@@ -51,13 +51,15 @@ class SceneObject {
   // Attaches a new component. On an active object outside a scene build its creation and enable
   // steps run before this returns; otherwise when the object (or the build) becomes active.
   template <class T, class... Args>
-    requires std::is_base_of_v<Component, T>
-  T& Add(Args&&... args) {
+  requires std::is_base_of_v<Component, T> T& Add(Args&&... args) {
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
     T& result = *component;
-    Attach(component, [](const Component& original) -> std::shared_ptr<Component> {
-      return std::make_shared<T>(static_cast<const T&>(original));
-    }, RegisterOperationsOnce<T>);
+    Attach(
+        component,
+        [](const Component& original) -> std::shared_ptr<Component> {
+          return std::make_shared<T>(static_cast<const T&>(original));
+        },
+        RegisterOperationsOnce<T>);
     return result;
   }
 

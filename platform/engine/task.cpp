@@ -61,7 +61,9 @@ void TaskHandle::Stop() {
     state_->Finish();
 }
 
-bool TaskHandle::Running() const { return state_ && !state_->done; }
+bool TaskHandle::Running() const {
+  return state_ && !state_->done;
+}
 
 const std::vector<std::any>& TaskHandle::Yielded() const {
   return state_ ? state_->yielded : kNoValues;
@@ -105,7 +107,9 @@ std::vector<std::any> Task::promise_type::Awaiter::await_resume() const {
   return child.Yielded();
 }
 
-TaskScheduler::~TaskScheduler() { StopAll(); }
+TaskScheduler::~TaskScheduler() {
+  StopAll();
+}
 
 TaskHandle TaskScheduler::Start(Component& owner, Task task) {
   auto state = std::make_shared<TaskState>();

@@ -26,7 +26,9 @@ int64_t SystemLocalSeconds() {
 
 MonotonicClock::MonotonicClock() : startNanos_(MonotonicNanos()) {}
 
-double MonotonicClock::Now() const { return (MonotonicNanos() - startNanos_) * 1e-9; }
+double MonotonicClock::Now() const {
+  return (MonotonicNanos() - startNanos_) * 1e-9;
+}
 
 int64_t LocalDateTime::ToSeconds() const {
   using namespace std::chrono;
@@ -40,8 +42,8 @@ LocalDateTime LocalDateTime::FromSeconds(int64_t seconds) {
   int64_t dayCount = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   int64_t rest = seconds - dayCount * 86400;
   year_month_day date{sys_days{days{dayCount}}};
-  return {int(date.year()),  int(unsigned(date.month())), int(unsigned(date.day())),
-          int(rest / 3600),  int(rest % 3600 / 60),       int(rest % 60)};
+  return {int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())),
+          int(rest / 3600), int(rest % 3600 / 60),       int(rest % 60)};
 }
 
 std::optional<LocalDateTime> LocalDateTime::Parse(std::string_view text) {
@@ -76,12 +78,18 @@ std::string LocalDateTime::ToString() const {
 LocalClock::LocalClock(const RealClock& real)
     : real_(real), offsetSeconds_(double(SystemLocalSeconds()) - real.Now()) {}
 
-int64_t LocalClock::NowSeconds() const { return int64_t(offsetSeconds_ + real_.Now()); }
-LocalDateTime LocalClock::Now() const { return LocalDateTime::FromSeconds(NowSeconds()); }
+int64_t LocalClock::NowSeconds() const {
+  return int64_t(offsetSeconds_ + real_.Now());
+}
+LocalDateTime LocalClock::Now() const {
+  return LocalDateTime::FromSeconds(NowSeconds());
+}
 void LocalClock::Set(const LocalDateTime& when) {
   offsetSeconds_ = double(when.ToSeconds()) - real_.Now();
 }
-void LocalClock::Move(int64_t seconds) { offsetSeconds_ += double(seconds); }
+void LocalClock::Move(int64_t seconds) {
+  offsetSeconds_ += double(seconds);
+}
 
 std::optional<int64_t> ParseClockMove(std::string_view text) {
   if (text.size() < 3 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
@@ -92,11 +100,20 @@ std::optional<int64_t> ParseClockMove(std::string_view text) {
   }
   int64_t unit = 0;
   switch (text.back()) {
-    case 's': unit = 1; break;
-    case 'm': unit = 60; break;
-    case 'h': unit = 3600; break;
-    case 'd': unit = 86400; break;
-    default: return std::nullopt;
+    case 's':
+      unit = 1;
+      break;
+    case 'm':
+      unit = 60;
+      break;
+    case 'h':
+      unit = 3600;
+      break;
+    case 'd':
+      unit = 86400;
+      break;
+    default:
+      return std::nullopt;
   }
   return (text[0] == '-' ? -1 : 1) * amount * unit;
 }

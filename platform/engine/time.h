@@ -78,12 +78,12 @@ std::optional<int64_t> ParseClockMove(std::string_view text);
 
 // The time of the current frame.
 struct FrameTime {
-  int64_t frame = 0;         // frames started so far; the first frame is 1
-  double gameTime = 0;       // game seconds since start
-  double realTime = 0;       // real seconds since start
-  double gameDelta = 0;      // this frame's game seconds: realDelta * timeScale
-  double realDelta = 0;      // this frame's real seconds
-  double timeScale = 1;      // set by the game; applies from the next frame on
+  int64_t frame = 0;     // frames started so far; the first frame is 1
+  double gameTime = 0;   // game seconds since start
+  double realTime = 0;   // real seconds since start
+  double gameDelta = 0;  // this frame's game seconds: realDelta * timeScale
+  double realDelta = 0;  // this frame's real seconds
+  double timeScale = 1;  // set by the game; applies from the next frame on
 };
 
 }  // namespace mt

@@ -44,14 +44,19 @@ class FileSink : public LogSink {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
 
-std::unique_ptr<LogSink> MakeStderrLogSink() { return std::make_unique<StderrSink>(); }
+std::unique_ptr<LogSink> MakeStderrLogSink() {
+  return std::make_unique<StderrSink>();
+}
 
 std::unique_ptr<LogSink> OpenLogFile(const std::string& path, std::string* error) {
   std::ofstream out(path, std::ios::out | std::ios::app);
@@ -62,9 +67,15 @@ std::unique_ptr<LogSink> OpenLogFile(const std::string& path, std::string* error
   return std::make_unique<FileSink>(std::move(out));
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& state = State();
@@ -76,14 +87,20 @@ void Log::Write(LogLevel level, std::string_view text) {
   for (LogSink* sink : sinks) sink->Write(level, text);
 }
 
-void Log::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Log::IsEnabled() { return State().enabled; }
+void Log::SetEnabled(bool enabled) {
+  State().enabled = enabled;
+}
+bool Log::IsEnabled() {
+  return State().enabled;
+}
 
 void Log::AddSink(LogSink* sink) {
   auto& sinks = State().sinks;
   if (sink && std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
-void Log::RemoveSink(LogSink* sink) { std::erase(State().sinks, sink); }
+void Log::RemoveSink(LogSink* sink) {
+  std::erase(State().sinks, sink);
+}
 
 }  // namespace mt

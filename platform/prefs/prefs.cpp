@@ -34,10 +34,14 @@ bool FloatFromJson(const nlohmann::json& json, float* value) {
     *value = static_cast<float>(number);
     return true;
   }
-  if (json == "nan") *value = std::numeric_limits<float>::quiet_NaN();
-  else if (json == "inf") *value = std::numeric_limits<float>::infinity();
-  else if (json == "-inf") *value = -std::numeric_limits<float>::infinity();
-  else return false;
+  if (json == "nan")
+    *value = std::numeric_limits<float>::quiet_NaN();
+  else if (json == "inf")
+    *value = std::numeric_limits<float>::infinity();
+  else if (json == "-inf")
+    *value = -std::numeric_limits<float>::infinity();
+  else
+    return false;
   return true;
 }
 
@@ -80,7 +84,9 @@ float PreferenceStore::GetFloat(std::string_view key) const {
   return value ? *value : 0.0f;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values_.contains(key); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+  return values_.contains(key);
+}
 
 bool PreferenceStore::IsFloat(std::string_view key) const {
   auto found = values_.find(key);

@@ -55,8 +55,8 @@ std::optional<std::string> Tokenize(std::string_view line, Tokens& out, std::str
     out.quoted.push_back(false);
   }
   source = std::string(line.substr(0, end));
-  while (!source.empty() && (source.back() == ' ' || source.back() == '\t' ||
-                             source.back() == '\r'))
+  while (!source.empty() &&
+         (source.back() == ' ' || source.back() == '\t' || source.back() == '\r'))
     source.pop_back();
   return std::nullopt;
 }
@@ -72,8 +72,7 @@ std::optional<std::string> ParseCondition(const std::vector<std::string>& words,
   size_t count = to - from - 1;
   auto need = [&](size_t n) -> std::optional<std::string> {
     if (count != n)
-      return "condition '" + kind + "' takes " + std::to_string(n) + " value" +
-             (n == 1 ? "" : "s");
+      return "condition '" + kind + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s");
     return std::nullopt;
   };
   using Kind = ScriptCondition::Kind;
@@ -120,17 +119,21 @@ std::optional<std::string> ParseStep(const Tokens& tokens, ScriptStep& step) {
     return std::nullopt;
   };
 
-  static const std::map<std::string, Kind> kBare = {
-      {"pause", Kind::Pause},          {"resume", Kind::Resume},
-      {"focus-lost", Kind::FocusLost}, {"focus-gained", Kind::FocusGained},
-      {"offline", Kind::Offline},      {"online", Kind::Online},
-      {"quit", Kind::Quit}};
+  static const std::map<std::string, Kind> kBare = {{"pause", Kind::Pause},
+                                                    {"resume", Kind::Resume},
+                                                    {"focus-lost", Kind::FocusLost},
+                                                    {"focus-gained", Kind::FocusGained},
+                                                    {"offline", Kind::Offline},
+                                                    {"online", Kind::Online},
+                                                    {"quit", Kind::Quit}};
   if (auto bare = kBare.find(verb); bare != kBare.end()) {
     step.kind = bare->second;
     return need(0);
   }
   if (verb == "wait" || verb == "wait-real" || verb == "timescale") {
-    step.kind = verb == "wait" ? Kind::Wait : verb == "wait-real" ? Kind::WaitReal : Kind::TimeScale;
+    step.kind = verb == "wait"        ? Kind::Wait
+                : verb == "wait-real" ? Kind::WaitReal
+                                      : Kind::TimeScale;
     if (auto e = need(1)) return e;
     return nonNegative(w[1], step.number);
   }
@@ -196,8 +199,9 @@ std::optional<std::string> ParseStep(const Tokens& tokens, ScriptStep& step) {
   }
   if (verb == "until") {
     step.kind = Kind::Until;
-    if (args < 2) return "'until' takes a condition and a timeout in seconds";
-    if (auto e = nonNegative(w.back(), step.number)) return e;
+    auto timeout = args >= 2 ? ParseNumber(w.back()) : std::nullopt;
+    if (!timeout || *timeout < 0) return "'until' needs a condition, then a timeout in seconds";
+    step.number = *timeout;
     return ParseCondition(w, 1, w.size() - 1, step.condition);
   }
   return "unknown step '" + verb + "'";
@@ -233,9 +237,8 @@ ParsedScript ParseScript(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;  // a byte-order mark
   while (start <= text.size()) {
     size_t newline = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, newline == std::string_view::npos ? std::string_view::npos
-                                                             : newline - start);
+    std::string_view line = text.substr(
+        start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     ++lineNumber;
     Tokens tokens;
     ScriptStep step;

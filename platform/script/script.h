@@ -24,19 +24,36 @@ struct ScriptCondition {
 
 struct ScriptStep {
   enum class Kind {
-    Wait, WaitReal, Frames, Until, Tap, Click, Pref, PrefFloat,
-    Pause, Resume, FocusLost, FocusGained, Offline, Online,
-    Clock, ClockMove, TimeScale, Screenshot, Expect, Quit,
+    Wait,
+    WaitReal,
+    Frames,
+    Until,
+    Tap,
+    Click,
+    Pref,
+    PrefFloat,
+    Pause,
+    Resume,
+    FocusLost,
+    FocusGained,
+    Offline,
+    Online,
+    Clock,
+    ClockMove,
+    TimeScale,
+    Screenshot,
+    Expect,
+    Quit,
   };
   Kind kind = Kind::Wait;
   int line = 0;
-  std::string source;     // the line as written, without its comment
-  double number = 0;      // seconds, frames, time scale, `until` timeout
-  float x = 0, y = 0;     // tap point in pixels
-  std::string text;       // object path, preference key, screenshot path
+  std::string source;  // the line as written, without its comment
+  double number = 0;   // seconds, frames, time scale, `until` timeout
+  float x = 0, y = 0;  // tap point in pixels
+  std::string text;    // object path, preference key, screenshot path
   int32_t intValue = 0;
   float floatValue = 0;
-  LocalDateTime when;     // clock
+  LocalDateTime when;       // clock
   int64_t moveSeconds = 0;  // clock +3h
   ScriptCondition condition;
 };

@@ -14,7 +14,9 @@ ScriptRunner::ScriptRunner(Engine& engine, std::vector<ScriptStep> steps,
   Trace::AddSink(&trace_);
 }
 
-ScriptRunner::~ScriptRunner() { Trace::RemoveSink(&trace_); }
+ScriptRunner::~ScriptRunner() {
+  Trace::RemoveSink(&trace_);
+}
 
 void ScriptRunner::TraceLines::Record(const nlohmann::ordered_json& event) {
   lines.emplace_back(event.value("kind", ""),
@@ -86,7 +88,8 @@ bool ScriptRunner::Begin(const ScriptStep& step) {
     case Kind::FocusLost:
     case Kind::FocusGained:
       engine_.SetAppFocus(step.kind == Kind::FocusGained);
-      Trace::Emit("app", {{"event", step.kind == Kind::FocusGained ? "focus-gained" : "focus-lost"}});
+      Trace::Emit("app",
+                  {{"event", step.kind == Kind::FocusGained ? "focus-gained" : "focus-lost"}});
       return true;
     case Kind::Offline:
     case Kind::Online:

@@ -30,7 +30,9 @@ class TraceFile : public TraceSink {
   std::ofstream out_;
 };
 
-double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double Rounded(double seconds) {
+  return std::round(seconds * 1e6) / 1e6;
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ std::unique_ptr<TraceSink> OpenTraceFile(const std::string& path, std::string* e
   return std::make_unique<TraceFile>(std::move(out));
 }
 
-bool Trace::IsOn() { return !State().sinks.empty(); }
+bool Trace::IsOn() {
+  return !State().sinks.empty();
+}
 
 void Trace::Emit(const std::string& kind, nlohmann::json fields) {
   TraceState& state = State();
@@ -67,8 +71,12 @@ void Trace::AddSink(TraceSink* sink) {
   if (sink && std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
-void Trace::RemoveSink(TraceSink* sink) { std::erase(State().sinks, sink); }
+void Trace::RemoveSink(TraceSink* sink) {
+  std::erase(State().sinks, sink);
+}
 
-void Trace::SetStampSource(std::function<TraceStamp()> source) { State().stamp = std::move(source); }
+void Trace::SetStampSource(std::function<TraceStamp()> source) {
+  State().stamp = std::move(source);
+}
 
 }  // namespace mt

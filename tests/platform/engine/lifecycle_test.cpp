@@ -41,8 +41,8 @@ TEST_F(Lifecycle, EveryComponentIsCreatedBeforeAnySceneStart) {
                                    "b:created", "b:enabled"));
   journal.clear();
   engine.Frame();
-  EXPECT_THAT(journal, ElementsAre("a1:start", "a2:start", "b:start", "a1:frame", "a2:frame",
-                                   "b:frame"));
+  EXPECT_THAT(journal,
+              ElementsAre("a1:start", "a2:start", "b:start", "a1:frame", "a2:frame", "b:frame"));
 }
 
 TEST_F(Lifecycle, CreationWaitsUntilAnInactiveObjectFirstBecomesActive) {
@@ -176,8 +176,10 @@ TEST_F(Lifecycle, AsynchronousLoadReportsDoneAfterAtLeastOneFrame) {
     SceneLoad load;
     std::vector<bool>* polls = nullptr;
     void OnFrame() override {
-      if (!load.valid()) load = engine().LoadSceneAsync("Next");
-      else polls->push_back(load.done());
+      if (!load.valid())
+        load = engine().LoadSceneAsync("Next");
+      else
+        polls->push_back(load.done());
     }
   };
   std::vector<bool> polls;

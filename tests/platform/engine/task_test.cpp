@@ -150,10 +150,18 @@ TEST_P(TaskEnding, EndsTheTaskAndReleasesItsLocals) {
   ASSERT_EQ(resumed, 2);
 
   switch (GetParam()) {
-    case Ending::StopHandle: handle.Stop(); break;
-    case Ending::DeactivateObject: object.SetActive(false); break;
-    case Ending::DeactivateParent: parent.SetActive(false); break;
-    case Ending::DestroyObject: engine.Destroy(object); break;
+    case Ending::StopHandle:
+      handle.Stop();
+      break;
+    case Ending::DeactivateObject:
+      object.SetActive(false);
+      break;
+    case Ending::DeactivateParent:
+      parent.SetActive(false);
+      break;
+    case Ending::DestroyObject:
+      engine.Destroy(object);
+      break;
   }
   Frames(3);
   // Destruction waits for the end of the frame, so the task gets that frame's resumption.

@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"2027-13-01T09:00", false, ""},
                       DateCase{"2027-01-01T24:00", false, ""},
                       DateCase{"2027-01-01 09:00", false, ""},
-                      DateCase{"2027-01-01T09:00:00Z", false, ""},
-                      DateCase{"", false, ""}));
+                      DateCase{"2027-01-01T09:00:00Z", false, ""}, DateCase{"", false, ""}));
 
 TEST(LocalClock, SetAndMoveShiftItAndItRunsWithTheRealClock) {
   Engine engine;

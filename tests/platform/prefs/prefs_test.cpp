@@ -1,0 +1,162 @@
+// The preference store: values, types, the file, and damaged files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsFile : public ::testing::Test {
+ protected:
+  fs::path folder;
+  fs::path file;
+  TraceMemory trace;
+
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("mirotale-prefs-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    file = folder / "preferences.txt";
+    Trace::AddSink(&trace);
+  }
+  void TearDown() override {
+    Trace::RemoveSink(&trace);
+    fs::remove_all(folder);
+  }
+  void WriteFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  int LogLines(const char* level) const {
+    int count = 0;
+    for (const auto& event : trace.events)
+      count += event["kind"] == "log" && event["level"] == level;
+    return count;
+  }
+};
+
+TEST_F(PrefsFile, ValuesSurviveAReopenWithTheirTypes) {
+  {
+    PreferenceStore store(file);
+    store.SetInt("Coins", 500);
+    store.SetInt("coins", -7);  // keys are case-sensitive
+    store.SetInt("Max", std::numeric_limits<int32_t>::max());
+    store.SetFloat("Volume", 0.1f);
+    store.SetFloat("Odd key \"with\" quotes\n", std::numeric_limits<float>::infinity());
+    store.SetInt("Changed", 3);
+    store.SetFloat("Changed", 2.5f);  // a key holds the type written last
+    ASSERT_TRUE(store.Flush());
+  }
+  PreferenceStore store(file);
+  EXPECT_EQ(store.GetInt("Coins"), 500);
+  EXPECT_EQ(store.GetInt("coins"), -7);
+  EXPECT_EQ(store.GetInt("Max"), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(store.GetFloat("Volume"), 0.1f);
+  EXPECT_EQ(store.GetFloat("Odd key \"with\" quotes\n"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(store.GetFloat("Changed"), 2.5f);
+  EXPECT_EQ(store.GetInt("Changed"), 0);
+  EXPECT_EQ(LogLines("warning") + LogLines("error"), 0);
+}
+
+TEST_F(PrefsFile, AbsentKeysReadZero) {
+  PreferenceStore store(file);
+  EXPECT_EQ(store.GetInt("Activity"), 0);
+  EXPECT_EQ(store.GetFloat("Volume"), 0.0f);
+  EXPECT_FALSE(store.HasKey("Activity"));
+  EXPECT_FALSE(fs::exists(file));  // reading writes nothing
+}
+
+TEST_F(PrefsFile, WritesAreTracedAndTheEngineFlushesAtTheEndOfTheFrame) {
+  EngineSettings settings;
+  settings.device.dataFolder = folder;
+  Engine engine(std::move(settings));
+  engine.prefs().SetInt("UnlockLevel", 4);
+  EXPECT_FALSE(fs::exists(file));
+  engine.Frame();
+  EXPECT_EQ(PreferenceStore(file).GetInt("UnlockLevel"), 4);
+  ASSERT_FALSE(trace.events.empty());
+  const auto& write = trace.events.front();
+  EXPECT_EQ(write["kind"], "pref");
+  EXPECT_EQ(write["key"], "UnlockLevel");
+  EXPECT_EQ(write["value"], 4);
+}
+
+TEST_F(PrefsFile, AFailedWriteIsReportedAndRetried) {
+  fs::path blocked = folder / "blocked" / "preferences.txt";
+  std::ofstream(folder / "blocked") << "a file where the folder should be";
+  PreferenceStore store(blocked);
+  store.SetInt("Coins", 1);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_TRUE(store.changed());
+  EXPECT_EQ(LogLines("error"), 1);
+  EXPECT_EQ(store.GetInt("Coins"), 1);  // the value is kept for the next try
+}
+
+struct DamageCase {
+  const char* name;
+  const char* text;
+  int32_t coins;  // what "Coins" reads afterwards
+  float volume;   // what "Volume" reads afterwards
+};
+
+class DamagedFile : public PrefsFile, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFile, OpensWithWhatCanBeReadAndKeepsACopy) {
+  WriteFile(GetParam().text);
+  std::string original = GetParam().text;
+  PreferenceStore store(file);
+  EXPECT_EQ(store.GetInt("Coins"), GetParam().coins);
+  EXPECT_EQ(store.GetFloat("Volume"), GetParam().volume);
+  EXPECT_GE(LogLines("error"), 1);
+  fs::path aside = file;
+  aside += ".corrupt";
+  ASSERT_TRUE(fs::exists(aside));
+  std::ifstream in(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+
+  // The next write leaves a clean file that opens without complaint.
+  store.SetInt("Activity", 2);
+  ASSERT_TRUE(store.Flush());
+  trace.events.clear();
+  PreferenceStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Coins"), GetParam().coins);
+  EXPECT_EQ(reopened.GetInt("Activity"), 2);
+  EXPECT_EQ(LogLines("warning") + LogLines("error"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    ::testing::Values(
+        DamageCase{"TruncatedLastLine",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":40}\n{\"key\":\"Volume\",\"flo",
+                   40, 0.0f},
+        DamageCase{"GarbageInTheMiddle",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":40}\n\x01\x02\xff garbage\n"
+                   "{\"key\":\"Volume\",\"float\":0.5}\n",
+                   40, 0.5f},
+        DamageCase{"IntegerOutOfRange",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":4294967296}\n{\"key\":\"Volume\",\"float\":0.5}\n",
+                   0, 0.5f},
+        DamageCase{"WrongValueTypes",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":\"40\"}\n{\"key\":7,\"int\":1}\n"
+                   "{\"key\":\"Volume\",\"float\":[1]}\n",
+                   0, 0.0f},
+        DamageCase{"NoHeader", "{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
+        DamageCase{"NotText", "\x89PNG\r\n\x1a\n\x00\x00", 0, 0.0f}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace mt

@@ -1,0 +1,166 @@
+// The script language: what parses, what is refused with its line number, and conditions.
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/script/script_runner.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+namespace mt {
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+TEST(ScriptParse, ReadsEveryStepOfTheLanguage) {
+  ParsedScript parsed = ParseScript(
+      "# a demo\n"
+      "\n"
+      "wait 1.5                  # game seconds\n"
+      "wait-real 2\n"
+      "frames 10\n"
+      "until scene GamePlay 20\n"
+      "tap 540 1600\n"
+      "click MainMenu/Play\n"
+      "pref Coins 500\n"
+      "pref-float Volume 0.5\n"
+      "pause\nresume\nfocus-lost\nfocus-gained\noffline\nonline\n"
+      "clock 2027-01-01T09:00\n"
+      "clock +3h\n"
+      "timescale 0.0001\n"
+      "screenshot shots/menu.png\n"
+      "expect not text Menu/Title \"Hello # not a comment \\\"x\\\"\"\n"
+      "quit");
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  std::vector<Kind> kinds;
+  for (const auto& step : parsed.steps) kinds.push_back(step.kind);
+  EXPECT_EQ(kinds,
+            (std::vector<Kind>{
+                Kind::Wait,      Kind::WaitReal,    Kind::Frames,     Kind::Until,  Kind::Tap,
+                Kind::Click,     Kind::Pref,        Kind::PrefFloat,  Kind::Pause,  Kind::Resume,
+                Kind::FocusLost, Kind::FocusGained, Kind::Offline,    Kind::Online, Kind::Clock,
+                Kind::ClockMove, Kind::TimeScale,   Kind::Screenshot, Kind::Expect, Kind::Quit}));
+  EXPECT_EQ(parsed.steps[0].line, 3);
+  EXPECT_EQ(parsed.steps[0].source, "wait 1.5");
+  EXPECT_EQ(parsed.steps[3].number, 20);
+  EXPECT_EQ(parsed.steps[3].condition.subject, "GamePlay");
+  EXPECT_EQ(parsed.steps[15].moveSeconds, 3 * 3600);
+  const ScriptCondition& text = parsed.steps[18].condition;
+  EXPECT_TRUE(text.negated);
+  EXPECT_EQ(text.kind, ScriptCondition::Kind::Text);
+  EXPECT_EQ(text.value, "Hello # not a comment \"x\"");
+}
+
+struct BadLine {
+  const char* script;
+  const char* error;  // the start of the message
+};
+
+class ScriptRefuses : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptRefuses, NamesTheLineAndRunsNothing) {
+  ParsedScript parsed = ParseScript(GetParam().script);
+  ASSERT_TRUE(parsed.error) << GetParam().script;
+  EXPECT_EQ(parsed.error->rfind(GetParam().error, 0), 0u) << *parsed.error;
+  EXPECT_TRUE(parsed.steps.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptRefuses,
+    ::testing::Values(BadLine{"wait 1\njump 3", "line 2: unknown step 'jump'"},
+                      BadLine{"wait", "line 1: 'wait' takes 1 argument"},
+                      BadLine{"wait -1", "line 1: '-1' is not a number"},
+                      BadLine{"wait 1s", "line 1: '1s' is not a number"},
+                      BadLine{"frames 2.5", "line 1: '2.5' is not a whole number"},
+                      BadLine{"pref Coins 2147483648", "line 1: '2147483648' is not a 32-bit"},
+                      BadLine{"pref Coins", "line 1: 'pref' takes 2 arguments"},
+                      BadLine{"tap 10", "line 1: 'tap' takes 2 arguments"},
+                      BadLine{"\n\nuntil scene GamePlay",
+                              "line 3: 'until' needs a condition, then"},
+                      BadLine{"until scene GamePlay soon", "line 1: 'until' needs a condition"},
+                      BadLine{"until 20", "line 1: 'until' needs a condition"},
+                      BadLine{"expect colour red", "line 1: unknown condition 'colour'"},
+                      BadLine{"expect pref Coins", "line 1: condition 'pref' takes 2 values"},
+                      BadLine{"expect not", "line 1: a condition is missing"},
+                      BadLine{"expect text A \"open", "line 1: unterminated quoted text"},
+                      BadLine{"clock tomorrow", "line 1: 'tomorrow' is not a date"},
+                      BadLine{"clock +3y", "line 1: '+3y' is not a clock move"},
+                      BadLine{"quit now", "line 1: 'quit' takes 0 arguments"}));
+
+// Conditions evaluated against a small live scene.
+class ScriptConditions : public ::testing::Test {
+ protected:
+  Engine engine;
+  ScriptRunner runner{engine, {}};
+
+  bool Holds(const std::string& line) {
+    ParsedScript parsed = ParseScript("expect " + line);
+    EXPECT_FALSE(parsed.error) << line;
+    return !parsed.error && runner.Holds(parsed.steps[0].condition);
+  }
+};
+
+TEST_F(ScriptConditions, ReadTheSceneThePreferencesTheObjectsAndTheTrace) {
+  engine.RegisterScene("Menu", 0, [](Engine& e) {
+    SceneObject& menu = e.CreateObject("Menu");
+    e.CreateObject("Title", &menu).Add<Text>().text = "Pick a level";
+    e.CreateObject("Hidden", &menu).SetActive(false);
+  });
+  engine.LoadScene("Menu");
+  engine.Frame();
+  engine.prefs().SetInt("Coins", 25);
+  engine.prefs().SetFloat("Volume", 0.5f);
+
+  EXPECT_TRUE(Holds("scene Menu"));
+  EXPECT_TRUE(Holds("not scene GamePlay"));
+  EXPECT_TRUE(Holds("pref Coins 25"));
+  EXPECT_TRUE(Holds("pref Volume 0.5"));
+  EXPECT_TRUE(Holds("pref Absent 0"));
+  EXPECT_FALSE(Holds("pref Coins 26"));
+  EXPECT_TRUE(Holds("active Menu/Title"));
+  EXPECT_FALSE(Holds("active Menu/Hidden"));
+  EXPECT_FALSE(Holds("active Menu/Nothing"));
+  EXPECT_TRUE(Holds("text Menu/Title \"Pick a level\""));
+  EXPECT_FALSE(Holds("text Menu/Title \"Pick\""));
+  EXPECT_TRUE(Holds("trace pref \"Coins\""));
+  EXPECT_TRUE(Holds("trace scene \"Menu\""));
+  EXPECT_FALSE(Holds("trace scene \"GamePlay\""));
+}
+
+TEST(ScriptRun, ClickFailsOnAMissingOrInactiveObjectAndNamesTheLine) {
+  for (const char* target : {"Menu/Nothing", "Menu/Off"}) {
+    Engine engine;
+    SceneObject& menu = engine.CreateObject("Menu");
+    SceneObject& off = engine.CreateObject("Off", &menu);
+    off.Add<Button>();
+    off.SetActive(false);
+    ParsedScript parsed = ParseScript(std::string("wait 0.1\nclick ") + target + "\nquit");
+    ScriptRunner runner(engine, parsed.steps);
+    for (int i = 0; i < 30 && runner.state() == ScriptRunner::State::Running; ++i) {
+      runner.BeforeFrame();
+      engine.Frame();
+    }
+    EXPECT_EQ(runner.state(), ScriptRunner::State::Failed);
+    EXPECT_EQ(runner.failure().rfind("line 2 (click", 0), 0u) << runner.failure();
+    EXPECT_FALSE(engine.quitRequested());
+  }
+}
+
+TEST(ScriptRun, TapPressesInOneFrameAndReleasesInTheNext) {
+  Engine engine;
+  ParsedScript parsed = ParseScript("tap 100 200\nquit");
+  ScriptRunner runner(engine, parsed.steps);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    runner.BeforeFrame();
+    engine.Frame();
+    const Pointer& pointer = engine.pointer();
+    seen.push_back(std::string(pointer.pressedThisFrame() ? "down" : "") +
+                   (pointer.releasedThisFrame() ? "up" : "") + (pointer.held() ? "held" : ""));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"downheld", "up", "", ""}));
+  EXPECT_EQ(engine.pointer().position().x, 100);
+  EXPECT_EQ(engine.pointer().position().y, 200);
+}
+
+}  // namespace
+}  // namespace mt
