@@ -1,0 +1,156 @@
+// Headless runs of the real executable, driven by scripts and checked on the trace.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<nlohmann::json> trace;
+  std::string errors;  // standard error
+
+  std::vector<std::string> Values(const std::string& kind, const std::string& field) const {
+    std::vector<std::string> values;
+    for (const auto& event : trace)
+      if (event["kind"] == kind) values.push_back(event[field].dump());
+    return values;
+  }
+};
+
+class Headless : public ::testing::Test {
+ protected:
+  fs::path folder;
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("mirotale-headless-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs `mirotale --headless` with the script and any extra arguments.
+  RunResult Play(const std::string& script, const std::string& extra = "") {
+    std::ofstream(folder / "run.script") << script;
+    fs::remove(folder / "trace.jsonl");
+    std::string command =
+        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
+        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
+        (folder / "data").string() + "' " + extra + " 2>'" + (folder / "stderr.txt").string() + "'";
+    int status = std::system(command.c_str());
+    RunResult run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(Read(folder / "trace.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      EXPECT_FALSE(event.is_discarded()) << "not JSON: " << line;
+      if (!event.is_discarded()) run.trace.push_back(event);
+    }
+    run.errors = Read(folder / "stderr.txt");
+    return run;
+  }
+};
+
+TEST_F(Headless, ScriptReachesTheMenuClicksAndQuits) {
+  RunResult run = Play(
+      "until scene MainMenu 5\n"
+      "expect text MainMenu/Title \"Mirotale\"\n"
+      "click MainMenu/Play\n"
+      "until trace log \"Play pressed\" 1\n"
+      "quit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.Values("scene", "name"), (std::vector<std::string>{"\"Splash\"", "\"MainMenu\""}));
+  EXPECT_EQ(run.Values("click", "path"), std::vector<std::string>{"\"MainMenu/Play\""});
+  // Every event carries the stamp; frames never go backwards.
+  long long lastFrame = 0;
+  for (const auto& event : run.trace) {
+    ASSERT_TRUE(event.contains("frame") && event.contains("t") && event.contains("rt"));
+    EXPECT_GE(event["frame"].get<long long>(), lastFrame);
+    lastFrame = event["frame"];
+  }
+  // The title card leaves after 1.5 s of game time.
+  for (const auto& event : run.trace)
+    if (event["kind"] == "scene" && event["name"] == "MainMenu") {
+      EXPECT_NEAR(event["t"].get<double>(), 1.5, 0.05);
+    }
+}
+
+TEST_F(Headless, FailingStepExitsNonZeroAndNamesItsLine) {
+  RunResult run = Play("until scene MainMenu 5\nexpect scene GamePlay\nquit\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find("line 2 (expect scene GamePlay)"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.Values("script-failed", "line"), std::vector<std::string>{"2"});
+}
+
+TEST_F(Headless, UntilGivesUpAfterItsTimeoutInRealSeconds) {
+  RunResult run = Play("until scene Nowhere 0.5\n");
+  EXPECT_EQ(run.exitCode, 1);
+  ASSERT_FALSE(run.trace.empty());
+  double lastRealTime = run.trace.back()["rt"];
+  EXPECT_GT(lastRealTime, 0.5);
+  EXPECT_LT(lastRealTime, 0.6);
+}
+
+TEST_F(Headless, MalformedScriptStopsBeforeAnythingRuns) {
+  RunResult run = Play("wait 1\npref Coins lots\nquit\n");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.Values("scene", "name").empty());
+  EXPECT_FALSE(fs::exists(folder / "data" / "preferences.txt"));
+}
+
+TEST_F(Headless, PreferencesSurviveARestart) {
+  RunResult first = Play("pref Coins 77\npref-float Volume 0.25\nframes 1\nquit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(first.Values("pref", "key"), (std::vector<std::string>{"\"Coins\"", "\"Volume\""}));
+  RunResult second = Play("expect pref Coins 77\nexpect pref Volume 0.25\nquit\n");
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+}
+
+TEST_F(Headless, SecondsBoundTheRunAndTheSeedIsRecorded) {
+  RunResult run = Play("", "--seconds 2 --seed 9 --screen 720x1280@320 --memory 1024");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_FALSE(run.trace.empty());
+  EXPECT_EQ(run.trace.front()["screen"], nlohmann::json::parse("[720,1280,320.0]"));
+  EXPECT_EQ(run.trace.front()["memory"], 1024);
+  EXPECT_NEAR(run.trace.back()["rt"].get<double>(), 2.0, 0.02);
+}
+
+struct BadArguments {
+  const char* arguments;
+  const char* message;
+};
+
+class HeadlessRefuses : public Headless, public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(HeadlessRefuses, BadArgumentsExitWithUsageError) {
+  RunResult run = Play("quit\n", GetParam().arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find(GetParam().message), std::string::npos) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRefuses,
+                         ::testing::Values(BadArguments{"--screen 10x10", "--screen"},
+                                           BadArguments{"--screen 1080x1920@0", "--screen"},
+                                           BadArguments{"--memory -5", "--memory"},
+                                           BadArguments{"--seconds soon", "--seconds"},
+                                           BadArguments{"--bogus", "bogus"}));
+
+}  // namespace
