@@ -9,7 +9,7 @@
 namespace mt {
 namespace {
 
-Engine* g_current = nullptr;
+std::atomic<Engine*> g_current = nullptr;
 
 // A stall (a debugger, a frozen main thread) must not move game time by seconds at once.
 constexpr double kMaxGameDelta = 1.0 / 3.0;
@@ -42,9 +42,10 @@ Engine::Engine(EngineSettings settings)
       previous_(g_current) {
   g_current = this;
   Trace::SetStampSource([] {
-    if (!g_current) return TraceStamp{};
-    const FrameTime& time = g_current->time();
-    return TraceStamp{time.frame, time.gameTime, time.realTime};
+    Engine* engine = g_current.load();
+    if (!engine) return TraceStamp{};
+    return TraceStamp{engine->stampFrame_.load(), engine->stampGameTime_.load(),
+                      engine->stampRealTime_.load()};
   });
 }
 
@@ -373,6 +374,9 @@ void Engine::Frame() {
   time_.realTime = now;
   time_.gameDelta = std::min(time_.realDelta, kMaxGameDelta) * time_.timeScale;
   time_.gameTime += time_.gameDelta;
+  stampFrame_ = time_.frame;
+  stampGameTime_ = time_.gameTime;
+  stampRealTime_ = time_.realTime;
 
   pointer_.BeginFrame();
   RunHooks(FramePhase::Input);

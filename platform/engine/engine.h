@@ -10,6 +10,7 @@
 // Everything runs on the calling (main) thread; Frame() never blocks and never loops inside.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -221,6 +222,9 @@ class Engine {
   int nextHookId_ = 1;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
+  // The current frame's stamp, readable from the watchdog thread.
+  std::atomic<int64_t> stampFrame_ = 0;
+  std::atomic<double> stampGameTime_ = 0, stampRealTime_ = 0;
 };
 
 }  // namespace mt

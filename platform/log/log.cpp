@@ -1,8 +1,10 @@
 #include "platform/log/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "platform/trace/trace.h"
@@ -11,7 +13,8 @@ namespace mt {
 namespace {
 
 struct LogState {
-  bool enabled = true;
+  std::recursive_mutex mutex;
+  std::atomic<bool> enabled = true;
   std::vector<LogSink*> sinks;
 };
 
@@ -79,6 +82,7 @@ void Log::Error(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& state = State();
+  std::lock_guard lock(state.mutex);
   Trace::Emit("log", {{"level", LogLevelName(level)},
                       {"text", std::string(text)},
                       {"suppressed", !state.enabled}});
@@ -95,11 +99,13 @@ bool Log::IsEnabled() {
 }
 
 void Log::AddSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
   auto& sinks = State().sinks;
   if (sink && std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
 void Log::RemoveSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
   std::erase(State().sinks, sink);
 }
 

@@ -2,7 +2,7 @@
 //
 // The switch (SetEnabled(false)) turns every later line off for the ordinary sinks (standard
 // error, the log file). The trace still records every line, marked "suppressed", so that a run
-// can be inspected after the ad kit has switched the log off.
+// can be inspected after the ad kit has switched the log off. Writing is safe from any thread.
 #pragma once
 
 #include <memory>

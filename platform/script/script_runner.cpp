@@ -177,13 +177,15 @@ bool ScriptRunner::Holds(const ScriptCondition& condition) {
       holds = text && text->text == condition.value;
       break;
     }
-    case Kind::Trace:
+    case Kind::Trace: {
+      auto guard = Trace::Guard();
       for (const auto& [kind, line] : trace_.lines)
         if (kind == condition.subject && line.find(condition.value) != std::string::npos) {
           holds = true;
           break;
         }
       break;
+    }
   }
   return holds != condition.negated;
 }

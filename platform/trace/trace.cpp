@@ -8,6 +8,7 @@ namespace mt {
 namespace {
 
 struct TraceState {
+  std::recursive_mutex mutex;
   std::vector<TraceSink*> sinks;
   std::function<TraceStamp()> stamp;
 };
@@ -46,11 +47,17 @@ std::unique_ptr<TraceSink> OpenTraceFile(const std::string& path, std::string* e
 }
 
 bool Trace::IsOn() {
+  std::lock_guard lock(State().mutex);
   return !State().sinks.empty();
+}
+
+std::unique_lock<std::recursive_mutex> Trace::Guard() {
+  return std::unique_lock<std::recursive_mutex>(State().mutex);
 }
 
 void Trace::Emit(const std::string& kind, nlohmann::json fields) {
   TraceState& state = State();
+  std::lock_guard lock(state.mutex);
   if (state.sinks.empty()) return;
   TraceStamp stamp = state.stamp ? state.stamp() : TraceStamp{};
   nlohmann::ordered_json event;
@@ -67,15 +74,18 @@ void Trace::Emit(const std::string& kind, nlohmann::json fields) {
 }
 
 void Trace::AddSink(TraceSink* sink) {
+  std::lock_guard lock(State().mutex);
   auto& sinks = State().sinks;
   if (sink && std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
 void Trace::RemoveSink(TraceSink* sink) {
+  std::lock_guard lock(State().mutex);
   std::erase(State().sinks, sink);
 }
 
 void Trace::SetStampSource(std::function<TraceStamp()> source) {
+  std::lock_guard lock(State().mutex);
   State().stamp = std::move(source);
 }
 

@@ -1,10 +1,13 @@
 // The run trace: one JSON object per line for every observable event (log lines, screen names,
 // preference writes, scene loads, ...). Integration tests, benchmarks and people read it to see
 // what a headless run did. The trace is off until a sink is attached; emitting then costs nothing.
+// Emitting is safe from any thread (the freeze watchdog reports from its own); sinks are called
+// one event at a time, and readers of an in-memory sink hold Trace::Guard() while they read.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,8 +47,11 @@ class Trace {
 
   static void AddSink(TraceSink* sink);
   static void RemoveSink(TraceSink* sink);
-  // The engine tells the trace where to read the time of each event.
+  // The engine tells the trace where to read the time of each event. The source may be called
+  // from any thread.
   static void SetStampSource(std::function<TraceStamp()> source);
+  // Holds off every other emitter while an in-memory sink is read.
+  static std::unique_lock<std::recursive_mutex> Guard();
 };
 
 }  // namespace mt
