@@ -1,5 +1,6 @@
 #include "app/first_scene.h"
 
+#include "app/gameplay_scene.h"
 #include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -51,6 +52,7 @@ void BuildMainMenu(Engine& engine) {
 void RegisterScenes(Engine& engine) {
   engine.RegisterScene(kFirstScene, 0, BuildFirstScene);
   engine.RegisterScene(kMainMenuScene, 1, BuildMainMenu);
+  engine.RegisterScene(kGamePlayScene, kGamePlayBuildNumber, BuildGamePlayScene);
 }
 
 }  // namespace mt

@@ -1,13 +1,16 @@
 // A button: a click runs its hook list (bindings set by the scene builder, then listeners).
 // A button that is not interactable, or not enabled on an active object, ignores clicks.
+// Clicks come from the script driver (Click()) or from the pointer through the click router,
+// when the button's object has a UiRect.
 #pragma once
 
 #include "platform/engine/component.h"
 #include "platform/engine/operations.h"
+#include "platform/ui/click_events.h"
 
 namespace mt {
 
-class Button : public Component {
+class Button : public Component, public ClickReceiver {
  public:
   HookList onClick;
   bool interactable = true;
@@ -18,6 +21,7 @@ class Button : public Component {
     onClick.Invoke();
     return true;
   }
+  void OnPointerClick(const PointerClick&) override { Click(); }
 };
 
 }  // namespace mt

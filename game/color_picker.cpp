@@ -1,0 +1,26 @@
+#include "game/color_picker.h"
+
+#include "game/colors_maker.h"
+#include "game/game_manager.h"
+#include "platform/log/log.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
+
+namespace mt {
+
+void ColorPicker::OnPointerClick(const PointerClick&) {
+  GameManager* game = GameManager::Instance();
+  if (!game || game->isShapeFilled) return;
+  const Image* image = object().Get<Image>();
+  if (!image) return;
+  game->currentColor = image->color;
+  if (Brush* brush = game->brush.get()) brush->isEmpty = false;
+  game->currentColorIndex = index;
+  if (ColorsMaker* palette = ColorsMaker::Instance()) palette->SetDefaultScale();
+  if (UiRect* rect = object().Get<UiRect>())
+    Tween::Scale(*rect, {1.5f, 1.5f, 1.5f}, {.seconds = 0.3, .time = TweenTime::Real});
+  Log::Info("its inside");
+}
+
+}  // namespace mt

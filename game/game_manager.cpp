@@ -1,0 +1,123 @@
+#include "game/game_manager.h"
+
+#include <fmt/format.h>
+
+#include "game/activity_manager.h"
+#include "game/screen_names.h"
+#include "platform/engine/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/render.h"
+#include "platform/tween/tween.h"
+
+namespace mt {
+
+void GameManager::OnSceneStart() {
+  SendScreenName("Game_Play");
+  SoundSource* source = object().Get<SoundSource>();
+  audioSource = source ? source->handle<SoundSource>() : Handle<SoundSource>();
+  UIManager* ui = UIManager::Instance();
+  uimanager = ui ? ui->handle<UIManager>() : Handle<UIManager>();
+}
+
+void GameManager::OnFrame() {
+  const Pointer& pointer = engine().pointer();
+  const Device& device = engine().device();
+  ScreenPoint at = pointer.position();
+  if (at.x >= 0 && at.x <= float(device.screenWidth) && at.y >= 0 &&
+      at.y <= float(device.screenHeight)) {
+    if (const Camera* camera = Camera::Primary(engine())) {
+      Vec3 world = camera->ScreenToWorld(at, 10);
+      Postion = {world.x, world.y, -5};
+    }
+    if (pointer.pressedThisFrame()) {
+      if (isShapeFilled) return;  // the brush is not moved on this frame either
+      RayCast2D();
+    }
+  }
+  if (Brush* carried = brush.get())
+    if (Placement* placement = carried->object().Get<Placement>()) placement->SetPosition(Postion);
+}
+
+void GameManager::RayCast2D() {
+  HitPolygon* hit = HitTest::Of(engine()).FirstAt({Postion.x, Postion.y});
+  if (!hit) return;
+  SceneObject& target = hit->object();
+  if (target.tag() == "BrushColor") {
+    if (Brush* carried = brush.get()) carried->isEmpty = false;
+    if (const Sprite* sprite = target.Get<Sprite>()) currentColor = sprite->color;
+  }
+  Brush* carried = brush.get();
+  if (target.tag() != "ImagePart" || !carried || carried->isEmpty) return;
+
+  if (Sprite* sprite = target.Get<Sprite>()) sprite->color = currentColor;
+  ImagePart* part = target.Get<ImagePart>();
+  Handle<ImagePart> painted = part ? part->handle<ImagePart>() : Handle<ImagePart>();
+  int32_t paintedColorIndex = currentColorIndex;  // judged by the swatch of this paint
+  Placement* placement = target.Get<Placement>();
+  if (!placement) {
+    PaintCompleted(painted, paintedColorIndex);
+    return;
+  }
+  placement->SetScale({0, 0, 0});
+  Handle<GameManager> self = handle<GameManager>();
+  Tween::Scale(*placement, {1, 1, 1},
+               {.seconds = 0.1, .onDone = [self, painted, paintedColorIndex] {
+                  if (GameManager* game = self.get())
+                    game->PaintCompleted(painted, paintedColorIndex);
+                }});
+}
+
+void GameManager::PaintCompleted(const Handle<ImagePart>& painted, int32_t paintedColorIndex) {
+  if (ImagePart* part = painted.get()) {
+    part->isFilled = true;
+    part->CheckIfColorMatched(paintedColorIndex);
+  }
+  if (SoundSource* source = audioSource.get()) source->PlayOnce(bubble_sound);
+  if (Brush* carried = brush.get()) carried->isEmpty = true;
+
+  ActivityManager* activities = ActivityManager::Instance();
+  Activity* activity = activities ? activities->currentActivity.get() : nullptr;
+  currentShape = activity ? activity->currentShape : Handle<ShapeHolder>();
+  ShapeHolder* shape = currentShape.get();
+  if (!shape) return;
+  shape->SetAccuracy();
+  isShapeFilled = shape->AllPartsFilled();
+  bool allMatched = shape->AllColorsMatched();
+  Placement* root = shape->object().Get<Placement>();
+  Vec3 rememberedScale = root ? root->scale() : Vec3{1, 1, 1};
+  if (!isShapeFilled) return;
+
+  if (UIManager* ui = uimanager.get())
+    if (SceneObject* confetti = ui->confettiParticle.get()) confetti->SetActive(true);
+  if (!root) {
+    PictureCompleted(allMatched);
+    return;
+  }
+  Handle<GameManager> self = handle<GameManager>();
+  Handle<Placement> picture = root->handle<Placement>();
+  Tween::Scale(*root, {2, 2, 2},
+               {.seconds = 0.1, .onDone = [self, picture, rememberedScale, allMatched] {
+                  Placement* grown = picture.get();
+                  if (!grown) return;
+                  Tween::Scale(*grown, rememberedScale,
+                               {.seconds = 1,
+                                .ease = Ease::QuinticOut,
+                                .time = TweenTime::Real,
+                                .onDone = [self, allMatched] {
+                                  if (GameManager* game = self.get())
+                                    game->PictureCompleted(allMatched);
+                                }});
+                }});
+}
+
+void GameManager::PictureCompleted(bool allMatched) {
+  if (ActivityManager* activities = ActivityManager::Instance())
+    activities->CurrentActivityComplete(allMatched);
+  UIManager* ui = uimanager.get();
+  ShapeHolder* shape = currentShape.get();
+  if (ui && shape)
+    if (Text* text = ui->completePanel_txt.get())
+      text->text = fmt::format("Accuracy: {0}%", shape->currentPercentage);
+}
+
+}  // namespace mt

@@ -1,0 +1,35 @@
+// Turns an SVG picture into scene objects: a picture root (placement and ShapeHolder) with one
+// part object per filled shape, in document order, and an "Outline" object on top.
+//
+// A part object is named after the element's id (or "Part N"), tagged "ImagePart", and carries
+// a placement at the centre of the part's bounds, a sprite coloured with the authored fill, a
+// polygon collider of the same rings (curves flattened) and an ImagePart; the ShapeHolder lists
+// the parts in document order. Later parts draw and hit on top of earlier ones. The picture is
+// fitted to `height` world units and centred on the root; the root's own scale stays 1, so
+// scale animations of the root act around the picture's centre.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/render/svg_picture.h"
+
+namespace mt {
+
+struct PictureLayout {
+  std::string name = "Picture";  // the root object's name
+  Vec3 position = {};            // of the root, relative to its parent
+  float height = 5;              // world units the picture's view box is fitted to
+};
+
+// Builds the objects of a parsed picture under `parent` (a root object when null).
+SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const PictureLayout& layout,
+                          SceneObject* parent = nullptr);
+
+// Loads and builds a picture file. A file that cannot be read or parsed is logged as an error
+// naming the file and the element, and nothing is built (nullptr).
+SceneObject* LoadPicture(Engine& engine, const std::filesystem::path& file,
+                         const PictureLayout& layout, SceneObject* parent = nullptr);
+
+}  // namespace mt

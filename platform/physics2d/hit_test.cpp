@@ -1,0 +1,196 @@
+#include "platform/physics2d/hit_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/ring.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "platform/physics2d/hit_polygon.h"
+#include "platform/render/placement.h"
+
+namespace mt {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using BgPoint = bg::model::d2::point_xy<float>;
+using BgRing = bg::model::ring<BgPoint>;
+using BgBox = bg::model::box<BgPoint>;
+
+struct HitArea {
+  std::vector<BgRing> rings;
+  BgBox bounds;  // local
+};
+
+// --- HitPolygon ------------------------------------------------------------------------------
+
+HitPolygon::HitPolygon(const HitPolygon& other)
+    : Component(other), layer(other.layer), order(other.order), area_(other.area_) {}
+
+void HitPolygon::SetRings(const std::vector<std::vector<Vec2>>& rings) {
+  auto area = std::make_shared<HitArea>();
+  bg::assign_inverse(area->bounds);
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) continue;
+    BgRing prepared;
+    for (Vec2 point : ring) {
+      prepared.push_back({point.x, point.y});
+      bg::expand(area->bounds, prepared.back());
+    }
+    bg::correct(prepared);  // clockwise and closed, as the ring type expects
+    area->rings.push_back(std::move(prepared));
+  }
+  area_ = std::move(area);
+  if (slot_ >= 0)
+    if (HitTest* test = HitTest::Find(engine())) test->Invalidate();
+}
+
+bool HitPolygon::ContainsLocal(Vec2 point) const {
+  if (!area_ || area_->rings.empty()) return false;
+  BgPoint p{point.x, point.y};
+  if (!bg::covered_by(p, area_->bounds)) return false;
+  bool inside = false;
+  for (const BgRing& ring : area_->rings)
+    if (bg::within(p, ring)) inside = !inside;
+  return inside;
+}
+
+void HitPolygon::OnEnabled() {
+  HitTest::Of(engine()).Register(*this);
+}
+
+void HitPolygon::OnDisabled() {
+  if (HitTest* test = HitTest::Find(engine())) test->Unregister(*this);
+}
+
+// --- HitTest ---------------------------------------------------------------------------------
+
+struct HitTest::Index {
+  struct Slot {
+    HitPolygon* collider = nullptr;  // unregistered on disable, which always precedes freeing
+    uint64_t sequence = 0;
+    bool indexed = false;
+    WorldMap map;
+    BgBox box;
+  };
+  using Entry = std::pair<BgBox, uint32_t>;
+
+  std::vector<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+  bgi::rtree<Entry, bgi::rstar<16>> tree;
+  uint64_t nextSequence = 0;
+  uint64_t seenGeneration = std::numeric_limits<uint64_t>::max();
+  bool dirty = true;
+  size_t live = 0;
+};
+
+namespace {
+
+bool SameMap(const WorldMap& a, const WorldMap& b) {
+  return a.offset == b.offset && a.scale == b.scale;
+}
+
+BgBox WorldBox(const HitArea& area, const WorldMap& map) {
+  const BgPoint& low = area.bounds.min_corner();
+  const BgPoint& high = area.bounds.max_corner();
+  Vec2 a = map.Apply({low.x(), low.y()});
+  Vec2 b = map.Apply({high.x(), high.y()});
+  return BgBox({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+}
+
+}  // namespace
+
+HitTest::HitTest(Engine&) : index_(std::make_unique<Index>()) {}
+HitTest::~HitTest() {
+  for (Index::Slot& slot : index_->slots)
+    if (slot.collider) slot.collider->slot_ = -1;
+}
+
+size_t HitTest::colliderCount() const {
+  return index_->live;
+}
+
+void HitTest::Invalidate() {
+  index_->dirty = true;
+}
+
+void HitTest::Register(HitPolygon& collider) {
+  if (collider.slot_ >= 0) return;
+  uint32_t slot;
+  if (!index_->freeSlots.empty()) {
+    slot = index_->freeSlots.back();
+    index_->freeSlots.pop_back();
+  } else {
+    slot = uint32_t(index_->slots.size());
+    index_->slots.emplace_back();
+  }
+  index_->slots[slot] = {&collider, index_->nextSequence++, false, {}, {}};
+  collider.slot_ = slot;
+  ++index_->live;
+  index_->dirty = true;
+}
+
+void HitTest::Unregister(HitPolygon& collider) {
+  if (collider.slot_ < 0) return;
+  auto slot = uint32_t(collider.slot_);
+  Index::Slot& entry = index_->slots[slot];
+  if (entry.indexed) index_->tree.remove(Index::Entry{entry.box, slot});
+  entry = {};
+  index_->freeSlots.push_back(slot);
+  collider.slot_ = -1;
+  --index_->live;
+}
+
+void HitTest::Sync() {
+  Index& index = *index_;
+  if (!index.dirty && index.seenGeneration == Placement::generation()) return;
+  for (uint32_t i = 0; i < index.slots.size(); ++i) {
+    Index::Slot& slot = index.slots[i];
+    if (!slot.collider) continue;
+    const auto& area = slot.collider->area();
+    bool hasArea = area && !area->rings.empty();
+    WorldMap map = WorldMapOf(slot.collider->object());
+    if (slot.indexed && hasArea && SameMap(map, slot.map) && !index.dirty) continue;
+    if (slot.indexed) index.tree.remove(Index::Entry{slot.box, i});
+    slot.indexed = false;
+    slot.map = map;
+    if (!hasArea) continue;
+    slot.box = WorldBox(*area, map);
+    index.tree.insert(Index::Entry{slot.box, i});
+    slot.indexed = true;
+  }
+  index.dirty = false;
+  index.seenGeneration = Placement::generation();
+}
+
+HitPolygon* HitTest::FirstAt(Vec2 point, uint32_t layers) {
+  Sync();
+  Index& index = *index_;
+  BgPoint p{point.x, point.y};
+  HitPolygon* best = nullptr;
+  const Index::Slot* bestSlot = nullptr;
+  for (auto it = index.tree.qbegin(bgi::covers(p)); it != index.tree.qend(); ++it) {
+    const Index::Slot& slot = index.slots[it->second];
+    HitPolygon* collider = slot.collider;
+    if (!collider || collider->layer < 0 || collider->layer > 31) continue;
+    if (!(layers & (1u << collider->layer))) continue;
+    if (best && (collider->order < best->order ||
+                 (collider->order == best->order && slot.sequence < bestSlot->sequence)))
+      continue;
+    const WorldMap& map = slot.map;
+    if (map.scale.x == 0 || map.scale.y == 0) continue;
+    Vec2 local{(point.x - map.offset.x) / map.scale.x, (point.y - map.offset.y) / map.scale.y};
+    if (!collider->ContainsLocal(local)) continue;
+    best = collider;
+    bestSlot = &slot;
+  }
+  return best;
+}
+
+}  // namespace mt

@@ -1,0 +1,58 @@
+// The frame renderer: once per frame, in the draw phase, it gathers what the scene shows into a
+// frame model and hands it to a backend. Backends (a window, an offscreen image) live behind
+// RenderBackend; without one attached nothing is gathered, as in headless runs and tests.
+//
+// The model holds, in drawing order: the primary camera's view, the world sprites (by order,
+// then creation) with their world maps, and the user-interface items (images and texts in
+// hierarchy order) with their screen rectangles. Its contents are valid during DrawFrame only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/render/geometry.h"
+#include "platform/render/placement.h"
+#include "platform/render/sprite.h"
+
+namespace mt {
+
+struct FrameModel {
+  struct View {
+    Vec3 eye;
+    float halfHeight = 5;
+    float aspect = 1;
+  };
+  struct SpriteItem {
+    const SpriteShape* shape = nullptr;
+    WorldMap map;
+    Color color;
+  };
+  struct UiItem {
+    float left = 0, top = 0, width = 0, height = 0;  // screen pixels, y down
+    Color color;
+    std::string text;  // empty for an image
+    float fontSize = 0;
+  };
+  int screenWidth = 0;
+  int screenHeight = 0;
+  std::optional<View> view;  // none without a primary camera
+  std::vector<SpriteItem> sprites;
+  std::vector<UiItem> ui;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual void DrawFrame(const FrameModel& frame) = 0;
+};
+
+// Gathers the frame model of the engine's current scene.
+FrameModel GatherFrame(Engine& engine);
+
+// Draws every frame of `engine` through `backend` until the returned hook id is removed
+// (Engine::RemovePhaseHook). The backend is not owned and must outlive the attachment.
+int AttachRenderBackend(Engine& engine, RenderBackend& backend);
+
+}  // namespace mt

@@ -1,0 +1,109 @@
+#include "platform/tween/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/render/placement.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
+
+namespace mt {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+
+Vec3 Lerp(Vec3 from, Vec3 to, float t) {
+  return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t};
+}
+
+}  // namespace
+
+float EaseAt(Ease ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  float u = 1 - t;
+  switch (ease) {
+    case Ease::Linear:
+      return t;
+    case Ease::QuadraticOut:
+      return 1 - u * u;
+    case Ease::CubicOut:
+      return 1 - u * u * u;
+    case Ease::QuinticOut:
+      return 1 - u * u * u * u * u;
+    case Ease::QuinticInOut:
+      return t < 0.5f ? 16 * t * t * t * t * t : 1 - 16 * u * u * u * u * u;
+    case Ease::SineInOut:
+      return float(-(std::cos(std::numbers::pi * double(t)) - 1) / 2);
+  }
+  return t;
+}
+
+TweenHandle TweenRunner::Start(TweenSettings settings, std::function<bool(float)> apply) {
+  auto running = std::make_shared<bool>(true);
+  tweens_.push_back({std::move(settings), std::move(apply), running, engine_.time().frame, 0});
+  return TweenHandle(running);
+}
+
+void TweenRunner::RunPhase() {
+  const FrameTime& time = engine_.time();
+  // Callbacks may start tweens: those are appended and wait for the next frame.
+  size_t count = tweens_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!*tweens_[i].running || tweens_[i].madeInFrame >= time.frame) continue;
+    Running& tween = tweens_[i];
+    tween.elapsed += tween.settings.time == TweenTime::Game ? time.gameDelta : time.realDelta;
+    bool done = tween.elapsed + kTimeEpsilon >= tween.settings.seconds;
+    float progress =
+        done ? 1.0f : EaseAt(tween.settings.ease, float(tween.elapsed / tween.settings.seconds));
+    if (!tween.apply(progress)) {
+      *tween.running = false;
+      continue;
+    }
+    if (!done) continue;
+    *tween.running = false;
+    std::function<void()> onDone = std::move(tween.settings.onDone);
+    if (onDone) onDone();  // may append to tweens_; `tween` is not used after this
+  }
+  std::erase_if(tweens_, [](const Running& tween) { return !*tween.running; });
+}
+
+TweenHandle Tween::Scale(Placement& target, Vec3 to, TweenSettings settings) {
+  Vec3 from = target.scale();
+  Handle<Placement> handle = target.handle<Placement>();
+  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
+    Placement* placement = handle.get();
+    if (!placement) return false;
+    placement->SetScale(Lerp(from, to, t));
+    return true;
+  });
+}
+
+TweenHandle Tween::Scale(UiRect& target, Vec3 to, TweenSettings settings) {
+  Vec3 from = target.scale;
+  Handle<UiRect> handle = target.handle<UiRect>();
+  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
+    UiRect* rect = handle.get();
+    if (!rect) return false;
+    rect->scale = Lerp(from, to, t);
+    return true;
+  });
+}
+
+TweenHandle Tween::SliderValue(Slider& target, float to, TweenSettings settings) {
+  float from = target.value();
+  Handle<Slider> handle = target.handle<Slider>();
+  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
+    Slider* slider = handle.get();
+    if (!slider) return false;
+    slider->SetValue(from + (to - from) * t);
+    return true;
+  });
+}
+
+size_t Tween::RunningCount(const Engine& engine) {
+  const TweenRunner* runner = TweenRunner::Find(engine);
+  return runner ? runner->running() : 0;
+}
+
+}  // namespace mt

@@ -1,0 +1,98 @@
+// Value tweens: animate a scale or a slider's value to a target over a duration, along a named
+// ease curve, on game time (follows the time scale) or real time (does not), then call back.
+//
+//   Tween::Scale(placement, {1, 1, 1}, {.seconds = 0.1, .onDone = [part] { ... }});
+//   Tween::SliderValue(slider, 3, {.seconds = 2, .ease = Ease::QuinticOut, .time =
+//   TweenTime::Real});
+//
+// The start value is read when the tween is made. Tweens advance in the frame's tween phase,
+// from the frame after the one they were made in, in the order they were made; the last step
+// writes the target exactly, then the completion callback runs in the same phase. Several tweens
+// may drive one target; none stops another. A tween whose target is destroyed, or whose handle
+// is stopped, ends without its callback. Callbacks keep handles, never raw pointers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/render/geometry.h"
+#include "platform/render/per_engine.h"
+
+namespace mt {
+
+class Placement;
+class Slider;
+class UiRect;
+
+enum class Ease {
+  Linear,
+  QuadraticOut,
+  CubicOut,
+  QuinticOut,
+  QuinticInOut,
+  SineInOut,
+};
+// The curve of a tween that names none.
+inline constexpr Ease kDefaultEase = Ease::CubicOut;
+
+// The curve's value at t in [0, 1]; 0 at 0 and 1 at 1.
+float EaseAt(Ease ease, float t);
+
+enum class TweenTime { Game, Real };
+
+struct TweenSettings {
+  double seconds = 0;  // 0 or less: the target is reached at the next tween phase
+  Ease ease = kDefaultEase;
+  TweenTime time = TweenTime::Game;
+  std::function<void()> onDone = {};
+};
+
+// The caller's view of a tween. Copies share the same tween.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+  explicit TweenHandle(std::shared_ptr<bool> running) : running_(std::move(running)) {}
+  bool Running() const { return running_ && *running_; }
+  void Stop() {
+    if (running_) *running_ = false;
+  }
+
+ private:
+  std::shared_ptr<bool> running_;
+};
+
+class Tween {
+ public:
+  static TweenHandle Scale(Placement& target, Vec3 to, TweenSettings settings);
+  static TweenHandle Scale(UiRect& target, Vec3 to, TweenSettings settings);
+  static TweenHandle SliderValue(Slider& target, float to, TweenSettings settings);
+  // Tweens still running on this engine.
+  static size_t RunningCount(const Engine& engine);
+};
+
+// Runs the tweens of one engine in its tween phase.
+class TweenRunner : public PerEngine<TweenRunner, FramePhase::Tweens> {
+ public:
+  explicit TweenRunner(Engine& engine) : engine_(engine) {}
+
+  // `apply` writes the eased progress (0 to 1) to the target and returns false once the target
+  // is gone.
+  TweenHandle Start(TweenSettings settings, std::function<bool(float)> apply);
+  void RunPhase();
+  size_t running() const { return tweens_.size(); }
+
+ private:
+  struct Running {
+    TweenSettings settings;
+    std::function<bool(float)> apply;
+    std::shared_ptr<bool> running;
+    int64_t madeInFrame;
+    double elapsed = 0;
+  };
+  Engine& engine_;
+  std::vector<Running> tweens_;
+};
+
+}  // namespace mt

@@ -1,0 +1,43 @@
+// Pointer clicks for user-interface objects.
+//
+// A click is a press and a release of the primary pointer over the same receiver. Once per
+// frame, in the input phase, the router finds the topmost UI object under the pointer: among
+// active objects with a UiRect that either carry an Image that catches the pointer or a live
+// ClickReceiver, the last one in drawing order (roots in creation order, each parent before
+// its children, children in order). The click goes to the first live receiver on that object
+// or, failing that, on its nearest ancestor. An Image with nothing to receive its click still
+// stops the click from reaching what lies under it.
+#pragma once
+
+#include "platform/engine/engine.h"
+#include "platform/input/pointer.h"
+#include "platform/render/per_engine.h"
+
+namespace mt {
+
+// What a receiver is told about a click.
+struct PointerClick {
+  ScreenPoint position;  // where the pointer was released
+};
+
+// Mixed into a component that takes clicks. The router calls it only while the component is
+// enabled on an active object.
+class ClickReceiver {
+ public:
+  virtual ~ClickReceiver() = default;
+  virtual void OnPointerClick(const PointerClick& click) = 0;
+};
+
+class ClickRouter : public PerEngine<ClickRouter, FramePhase::Input> {
+ public:
+  explicit ClickRouter(Engine& engine) : engine_(engine) {}
+  // The receiver that would take a click at this point, or nullptr.
+  ClickReceiver* ReceiverAt(ScreenPoint point) const;
+  void RunPhase();
+
+ private:
+  Engine& engine_;
+  std::weak_ptr<Component> pressed_;  // the receiver the current press began on
+};
+
+}  // namespace mt

@@ -1,0 +1,40 @@
+// A slider: a value between a minimum and a maximum, shown as a filled bar.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/engine/component.h"
+
+namespace mt {
+
+class Slider : public Component {
+ public:
+  float value() const { return value_; }
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  // The value is kept within [minimum, maximum]; whole numbers only when asked for.
+  void SetValue(float value) { value_ = Clamped(value); }
+  void SetMaxValue(float max) {
+    max_ = std::max(max, min_);
+    value_ = Clamped(value_);
+  }
+  void SetMinValue(float min) {
+    min_ = std::min(min, max_);
+    value_ = Clamped(value_);
+  }
+  // The share of the bar that is filled, 0 to 1.
+  float normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0; }
+
+  bool wholeNumbers = false;
+
+ private:
+  float Clamped(float value) const {
+    if (wholeNumbers) value = float(int(value + (value < 0 ? -0.5f : 0.5f)));
+    return std::clamp(value, min_, max_);
+  }
+  float min_ = 0;
+  float max_ = 1;
+  float value_ = 0;
+};
+
+}  // namespace mt
