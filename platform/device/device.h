@@ -9,6 +9,9 @@ namespace mt {
 
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
 
+// How the screen is held; the screen size is in pixels of the current orientation.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
 struct Device {
   int screenWidth = 1080;   // pixels
   int screenHeight = 1920;  // pixels
@@ -16,6 +19,7 @@ struct Device {
   int systemMemoryMB = 4096;
   Reachability reachability = Reachability::ViaLocalArea;
   bool keepScreenOn = false;
+  ScreenOrientation orientation = ScreenOrientation::Portrait;
   std::filesystem::path dataFolder;  // persistent files of the app; empty: nothing is stored
 };
 

@@ -42,7 +42,7 @@ enum class HttpResult {
 std::string_view HttpResultName(HttpResult result);  // "success", "connection-error", ...
 
 struct HttpSettings {
-  long timeoutSeconds = 30;                 // whole transfer, connection included
+  long timeoutSeconds = 30;  // whole transfer, connection included
   long connectTimeoutSeconds = 10;
   long maxRedirects = 5;
   size_t maxBodyBytes = 4u * 1024u * 1024u;

@@ -1,0 +1,73 @@
+// AdsProvider: downloads the remote ad-id file once per scene start and applies it to AddIds
+// and to the switches of Adds.
+//
+// Document: a JSON object whose member "Android" is an array of objects; each object may carry
+// the keys of AdIdsData below (case-sensitive; every value is read as text, a number in its
+// written form). Elements are applied in array order, each in full. The built-in network words
+// are applied instead when there is no link (no request, the flag stays false) or when the
+// request fails (main word only). Is_JsonLoaded turns true once an attempt is over, whatever
+// its outcome, so that components waiting for it never wait for ever.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace mt {
+
+class JsonNode;
+
+class AdsProvider : public Component {
+ public:
+  static constexpr const char* KEY_ANDROID = "Android";
+  static constexpr const char* KEY_IOS = "iOS";  // for an iOS build; not read here
+
+  // One element of the document. A field is nullopt when its key is absent (or not a scalar).
+  struct AdIdsData {
+    std::optional<std::string> AdmobAOId;
+    std::optional<std::string> AdmobBannerId;
+    std::optional<std::string> AdmobInterstitialId;
+    std::optional<std::string> AdmobNativeBannerId;
+    std::optional<std::string> AdmobRVInt;
+    std::optional<std::string> AdmobRVId;
+    std::optional<std::string> AdmobAppId;
+    std::optional<std::string> AppLovinInterstitialId;
+    std::optional<std::string> AppLovinRVId;
+    std::optional<std::string> AppLovinAOId;
+    std::optional<std::string> IronSourceAppKey;
+    std::optional<std::string> ad_provider;
+    std::optional<std::string> ad_provider_Russia;
+    std::optional<std::string> ad_miss_count;
+    std::optional<std::string> AdsPercentage;
+    std::optional<std::string> DisableInhouse;
+    std::optional<std::string> DisableAds;
+    std::optional<std::string> DisableIAP;
+    std::optional<std::string> AdmobAOIdStatic;
+    std::optional<std::string> AdmobInterstitialIdStatic;
+  };
+
+  // The attempt to read the remote file is over (successfully or not). Never reset in a run.
+  static bool Is_JsonLoaded;
+
+  // Reads one element of the "Android" array into a new record.
+  static AdIdsData parseIDs(const JsonNode& element);
+  // The "ad_miss_count" text as a 32-bit decimal integer (surrounding white space and one
+  // leading sign allowed); 0 when absent or not such an integer.
+  static int ParseMissCount(const std::optional<std::string>& text);
+
+  // Puts the flag back as at the start of a run (for tests that run many starts in one process).
+  static void ResetForNewRun() { Is_JsonLoaded = false; }
+
+ protected:
+  void OnSceneStart() override;
+
+ private:
+  Task Download();
+  void AssignIds(const AdIdsData& data);
+  void ApplyDocument(const std::string& body);
+
+  std::string AdIdsJson;  // the link, copied from AddIds.JsonLink at scene start
+};
+
+}  // namespace mt

@@ -1,0 +1,81 @@
+#include "config/deployment.h"
+
+#include "config/settings.h"
+
+namespace mt::config {
+namespace {
+
+Deployment BuiltIn() {
+  Deployment d;
+  AdIdValues& ids = d.ids;
+  ids.PrefKey = "IronSource";
+  ids.RussiaPrefKey = "IronSource";
+  ids.AdmobAOId = "ca-app-pub-4826301957203348/6120459037";
+  ids.AdmobAOIdStatic = "ca-app-pub-4826301957203348/2593170468";
+  ids.AdmobBannerId = "ca-app-pub-4826301957203348/8471032956";
+  ids.AdmobInterstitialId = "ca-app-pub-4826301957203348/3905612784";
+  ids.AdmobInterstitialIdStatic = "ca-app-pub-4826301957203348/7340298151";
+  ids.AdmobNativeBannerId = "ca-app-pub-4826301957203348/1658047329";
+  ids.AdmobRVInt = "ca-app-pub-4826301957203348/5062813974";
+  ids.AdmobRVId = "ca-app-pub-4826301957203348/9217640583";
+  ids.AdmobAppId = "ca-app-pub-4826301957203348~4730196825";
+  ids.AppLovinInterstitialId = "3f9a1c7e52d8b064";
+  ids.AppLovinRVId = "a47e0d2b9c18f635";
+  ids.AppLovinAOId = "6d02b8f4e1a3c975";
+  ids.IronSourceAppKey = "1c9e4a7b2";
+  ids.AppName = "Mirotale";
+  ids.Package = "com.mirotale.colouring";
+  ids.Version = "1.0.2";
+  ids.Bundle = 2;
+  ids.KeyPath = "Keystore/mirotale.keystore";  // inside the application's data folder
+  ids.AppleAppID = "";
+  ids.JsonLink = "https://share.mirotale-files.net/s/q7Lm2xVb/ad_ids.json?dl=1";
+  ids.AdsMissCount = 1;
+  d.ipLookupUrl = "https://api.ipify.org/";
+  d.geoLookupBase = "https://ipapi.co/";
+  d.sdkAccountLabels = {"Mirotale", "StudioMain", "Backup", "Publisher", "Legacy"};
+  return d;
+}
+
+void Override(std::string& value, std::string_view setting) {
+  if (auto set = Setting(setting)) value = *set;
+}
+
+}  // namespace
+
+Deployment ReadDeployment() {
+  Deployment d = BuiltIn();
+  Override(d.ids.JsonLink, "MIROTALE_AD_IDS_LINK");
+  Override(d.ipLookupUrl, "MIROTALE_IP_LOOKUP_URL");
+  Override(d.geoLookupBase, "MIROTALE_GEO_LOOKUP_URL");
+  Override(d.ids.KeyPath, "MIROTALE_KEY_PATH");
+  return d;
+}
+
+const Deployment& CurrentDeployment() {
+  static const Deployment deployment = ReadDeployment();
+  return deployment;
+}
+
+Secret KeyPass() {
+  return Secret(Setting("MIROTALE_KEY_PASS").value_or(""));
+}
+std::string LoginUsername() {
+  return Setting("MIROTALE_LOGIN_USERNAME").value_or("");
+}
+Secret LoginPassword() {
+  return Secret(Setting("MIROTALE_LOGIN_PASSWORD").value_or(""));
+}
+Secret ApplovinSdkKey() {
+  return Secret(Setting("MIROTALE_APPLOVIN_SDK_KEY").value_or(""));
+}
+Secret SdkAccountKey(int n) {
+  return Secret(Setting("MIROTALE_SDK_KEY_" + std::to_string(n)).value_or(""));
+}
+
+std::filesystem::path AssetsFolder() {
+  if (auto folder = Setting("MIROTALE_ASSETS_DIR")) return *folder;
+  return std::filesystem::path(MIROTALE_CONFIG_DIR).parent_path() / "assets";
+}
+
+}  // namespace mt::config

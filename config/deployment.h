@@ -1,0 +1,70 @@
+// The deployment configuration: the app's identity, every ad identifier with its built-in
+// value, the links and hosts the ad kit talks to, and the accounts of the SDK key registry.
+//
+// Identifiers, links and hosts are built in (deployment.cpp). Secrets are not: the signing
+// keystore's password, the login and the SDK keys come from settings (settings.h), and read as
+// empty when not set. A few links can be pointed elsewhere by a setting for a local run:
+//   MIROTALE_AD_IDS_LINK     the remote ad-id file
+//   MIROTALE_IP_LOOKUP_URL   the what-is-my-IP service (answers with the address as text)
+//   MIROTALE_GEO_LOOKUP_URL  the geolocation service's base; the address and "/json/" follow
+//   MIROTALE_KEY_PATH        the signing keystore
+//   MIROTALE_ASSETS_DIR      the folder of the app's data assets
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "config/secret.h"
+
+namespace mt::config {
+
+struct AdIdValues {
+  std::string PrefKey;
+  std::string RussiaPrefKey;
+  std::string AdmobAOId;
+  std::string AdmobAOIdStatic;
+  std::string AdmobBannerId;
+  std::string AdmobInterstitialId;
+  std::string AdmobInterstitialIdStatic;
+  std::string AdmobNativeBannerId;
+  std::string AdmobRVInt;
+  std::string AdmobRVId;
+  std::string AdmobAppId;
+  std::string AppLovinInterstitialId;
+  std::string AppLovinRVId;
+  std::string AppLovinAOId;
+  std::string IronSourceAppKey;
+  std::string AppName;
+  std::string Package;
+  std::string Version;
+  int Bundle = 0;
+  std::string KeyPath;
+  std::string AppleAppID;
+  std::string JsonLink;
+  int AdsMissCount = 0;
+};
+
+struct Deployment {
+  AdIdValues ids;
+  std::string ipLookupUrl;    // what-is-my-IP service, at its root
+  std::string geoLookupBase;  // geolocation service; the address and "/json/" are appended
+  std::array<std::string, 5> sdkAccountLabels;
+};
+
+// Read at first use: the built-in values with the settings that override links applied.
+const Deployment& CurrentDeployment();
+// The same, read afresh (tests change settings between cases).
+Deployment ReadDeployment();
+
+// Secrets, from settings every time they are asked for.
+Secret KeyPass();             // MIROTALE_KEY_PASS: the signing keystore's 6-digit password
+std::string LoginUsername();  // MIROTALE_LOGIN_USERNAME
+Secret LoginPassword();       // MIROTALE_LOGIN_PASSWORD
+Secret ApplovinSdkKey();      // MIROTALE_APPLOVIN_SDK_KEY: fills an asset that leaves it empty
+Secret SdkAccountKey(int n);  // MIROTALE_SDK_KEY_1 ... MIROTALE_SDK_KEY_5
+
+// The folder of the app's data assets (MIROTALE_ASSETS_DIR, else the source tree's assets/).
+std::filesystem::path AssetsFolder();
+
+}  // namespace mt::config

@@ -1,0 +1,300 @@
+#include "platform/net/net.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/render/per_engine.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+
+class HttpPoller;
+
+struct HttpState {
+  int id = 0;
+  std::string url;
+  HttpSettings settings;
+  CURL* easy = nullptr;
+  HttpResult result = HttpResult::InProgress;
+  long status = 0;
+  std::string body;
+  std::string error;
+  bool overCap = false;
+  std::weak_ptr<HttpPoller> poller;  // the poller running the transfer, to end it early
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~HttpState() { FreeTransfer(); }
+  void FreeTransfer() {
+    if (easy) curl_easy_cleanup(std::exchange(easy, nullptr));
+  }
+};
+
+namespace {
+
+const std::string kEmpty;
+int g_nextId = 1;
+
+void EnsureCurl() {
+  static const bool ready = [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      Log::Error("HTTP: libcurl could not be initialised; every request will fail");
+    return true;
+  }();
+  (void)ready;
+}
+
+void TraceRequest(const HttpState& state) {
+  Trace::Emit("http",
+              {{"event", "request"}, {"id", state.id}, {"method", "GET"}, {"url", state.url}});
+}
+
+void TraceOutcome(const HttpState& state) {
+  Trace::Emit("http", {{"event", "done"},
+                       {"id", state.id},
+                       {"url", state.url},
+                       {"result", HttpResultName(state.result)},
+                       {"status", state.status},
+                       {"bytes", state.body.size()},
+                       {"error", state.error}});
+}
+
+void Finish(HttpState& state, HttpResult result, std::string error) {
+  state.result = result;
+  state.error = std::move(error);
+  state.FreeTransfer();
+  TraceOutcome(state);
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto& state = *static_cast<HttpState*>(user);
+  size_t bytes = size * count;
+  if (bytes >
+      state.settings.maxBodyBytes - std::min(state.body.size(), state.settings.maxBodyBytes)) {
+    state.overCap = true;
+    return 0;  // makes libcurl end the transfer with a write error
+  }
+  state.body.append(data, bytes);
+  return bytes;
+}
+
+std::string CurlError(const HttpState& state, CURLcode code) {
+  return state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
+}
+
+}  // namespace
+
+// Owns the multi handle of one engine and steps its transfers in the network phase. It lives
+// as long as the engine's hooks (see PerEngine), so transfers end with their engine.
+class HttpPoller : public std::enable_shared_from_this<HttpPoller> {
+ public:
+  explicit HttpPoller(Engine&) : multi_(curl_multi_init()) {}
+  HttpPoller(const HttpPoller&) = delete;
+  HttpPoller& operator=(const HttpPoller&) = delete;
+  ~HttpPoller() {
+    CancelAll("the request was cancelled: the engine shut down");
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+
+  static HttpPoller& Of(Engine& engine) {
+    return PerEngine<HttpPoller, FramePhase::Network>::Of(engine);
+  }
+
+  void Start(const std::shared_ptr<HttpState>& state) {
+    CURL* easy = curl_easy_init();
+    if (!easy || !multi_) {
+      if (easy) curl_easy_cleanup(easy);
+      Finish(*state, HttpResult::ConnectionError, "libcurl could not start a transfer");
+      return;
+    }
+    state->easy = easy;
+    state->poller = weak_from_this();
+    const HttpSettings& s = state->settings;
+    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, s.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, s.timeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      Finish(*state, HttpResult::ConnectionError, "libcurl could not start a transfer");
+      return;
+    }
+    active_.push_back(state);
+  }
+
+  // Ends one transfer before its time (Release, or every handle dropped).
+  void Abort(HttpState& state, const std::string& why) {
+    if (state.easy && multi_) curl_multi_remove_handle(multi_, state.easy);
+    std::erase_if(active_, [&state](const auto& s) { return s.get() == &state; });
+    state.body.clear();
+    Finish(state, HttpResult::ConnectionError, why);
+  }
+
+  // The network phase: one non-blocking step of every transfer, then the finished ones.
+  void RunPhase() {
+    if (active_.empty()) return;
+    // A request nobody holds any more is not worth finishing.
+    std::vector<std::shared_ptr<HttpState>> orphans;
+    for (const auto& state : active_)
+      if (state.use_count() == 1) orphans.push_back(state);
+    for (const auto& state : orphans) Abort(*state, "the request was dropped before it finished");
+
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      CURLcode code = message->data.result;
+      auto found = std::find_if(active_.begin(), active_.end(),
+                                [easy](const auto& s) { return s->easy == easy; });
+      if (found == active_.end()) continue;
+      std::shared_ptr<HttpState> state = *found;
+      active_.erase(found);
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+      curl_multi_remove_handle(multi_, easy);
+      Complete(*state, code);
+    }
+  }
+
+ private:
+  void Complete(HttpState& state, CURLcode code) {
+    if (code == CURLE_OK) {
+      if (state.status >= 400)
+        Finish(state, HttpResult::ProtocolError, "HTTP status " + std::to_string(state.status));
+      else
+        Finish(state, HttpResult::Success, {});
+      return;
+    }
+    state.body.clear();
+    if ((code == CURLE_WRITE_ERROR && state.overCap) || code == CURLE_FILESIZE_EXCEEDED)
+      Finish(state, HttpResult::DataProcessingError,
+             "the body is larger than " + std::to_string(state.settings.maxBodyBytes) + " bytes");
+    else if (code == CURLE_TOO_MANY_REDIRECTS)
+      Finish(state, HttpResult::ProtocolError, CurlError(state, code));
+    else
+      Finish(state, HttpResult::ConnectionError, CurlError(state, code));
+  }
+
+  void CancelAll(const std::string& why) {
+    std::vector<std::shared_ptr<HttpState>> pending = std::move(active_);
+    active_.clear();
+    for (const auto& state : pending) {
+      if (state->easy && multi_) curl_multi_remove_handle(multi_, state->easy);
+      state->body.clear();
+      Finish(*state, HttpResult::ConnectionError, why);
+    }
+  }
+
+  CURLM* multi_ = nullptr;
+  std::vector<std::shared_ptr<HttpState>> active_;
+};
+
+std::string_view HttpResultName(HttpResult result) {
+  switch (result) {
+    case HttpResult::InProgress:
+      return "in-progress";
+    case HttpResult::Success:
+      return "success";
+    case HttpResult::ConnectionError:
+      return "connection-error";
+    case HttpResult::ProtocolError:
+      return "protocol-error";
+    case HttpResult::DataProcessingError:
+      return "data-processing-error";
+  }
+  return "in-progress";
+}
+
+bool Http::IsWebLink(std::string_view url) {
+  EnsureCurl();
+  CURLU* parsed = curl_url();
+  if (!parsed) return false;
+  bool ok = false;
+  std::string text(url);
+  if (text.find('\0') == std::string::npos &&
+      curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+      std::string_view s(scheme);
+      ok = (s == "http" || s == "https") && host[0] != '\0';
+    }
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(parsed);
+  return ok;
+}
+
+HttpRequest Http::Get(Engine& engine, std::string url, HttpSettings settings) {
+  EnsureCurl();
+  auto state = std::make_shared<HttpState>();
+  state->id = g_nextId++;
+  state->url = std::move(url);
+  state->settings = settings;
+  TraceRequest(*state);
+  if (!IsWebLink(state->url)) {
+    Finish(*state, HttpResult::ConnectionError, "only http and https links are fetched");
+  } else if (engine.device().reachability == Reachability::NotReachable) {
+    Finish(*state, HttpResult::ConnectionError, "the device is offline");
+  } else {
+    HttpPoller::Of(engine).Start(state);
+  }
+  return HttpRequest(state);
+}
+
+bool HttpRequest::done() const {
+  return !state_ || state_->result != HttpResult::InProgress;
+}
+HttpResult HttpRequest::result() const {
+  return state_ ? state_->result : HttpResult::ConnectionError;
+}
+long HttpRequest::status() const {
+  return state_ ? state_->status : 0;
+}
+const std::string& HttpRequest::url() const {
+  return state_ ? state_->url : kEmpty;
+}
+const std::string& HttpRequest::text() const {
+  return state_ && done() ? state_->body : kEmpty;
+}
+std::span<const std::byte> HttpRequest::bytes() const {
+  const std::string& body = text();
+  return std::as_bytes(std::span<const char>(body.data(), body.size()));
+}
+const std::string& HttpRequest::error() const {
+  return state_ ? state_->error : kEmpty;
+}
+
+Wait HttpRequest::Completion() const {
+  return WaitUntil([state = state_] { return !state || state->result != HttpResult::InProgress; });
+}
+
+void HttpRequest::Release() {
+  if (!state_) return;
+  if (state_->result == HttpResult::InProgress) {
+    if (auto poller = state_->poller.lock())
+      poller->Abort(*state_, "the request was released before it finished");
+  }
+  state_->body.clear();
+  state_->body.shrink_to_fit();
+  state_->FreeTransfer();
+}
+
+}  // namespace mt

@@ -1,0 +1,254 @@
+#include "platform/net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/engine/engine.h"
+#include "tests/support/capture.h"
+#include "tests/support/http_server.h"
+
+namespace mt {
+namespace {
+
+using testing::RefusedPort;
+using testing::RunUntil;
+using testing::TestHttpServer;
+using testing::TraceCapture;
+
+class HttpTest : public ::testing::Test {
+ protected:
+  HttpRequest GetAndWait(const std::string& url, HttpSettings settings = {}) {
+    HttpRequest request = Http::Get(engine, url, settings);
+    EXPECT_TRUE(RunUntil(engine, [&] { return request.done(); })) << url;
+    return request;
+  }
+
+  TraceCapture trace;  // first: outlives the engine, which traces its shutdown
+  TestHttpServer server;
+  Engine engine;
+};
+
+TEST_F(HttpTest, ADocumentArrivesAsTextAndBytesAndIsTraced) {
+  server.Serve("/ids.json", R"({"Android":[]})");
+  HttpRequest request = GetAndWait(server.Url("/ids.json"));
+  EXPECT_EQ(request.result(), HttpResult::Success);
+  EXPECT_EQ(request.status(), 200);
+  EXPECT_EQ(request.text(), R"({"Android":[]})");
+  ASSERT_EQ(request.bytes().size(), request.text().size());
+  EXPECT_EQ(static_cast<char>(request.bytes()[0]), '{');
+  EXPECT_TRUE(request.error().empty());
+
+  auto http = trace.OfKind("http");
+  ASSERT_EQ(http.size(), 2u);
+  EXPECT_EQ(http[0]["event"], "request");
+  EXPECT_EQ(http[0]["method"], "GET");
+  EXPECT_EQ(http[0]["url"], server.Url("/ids.json"));
+  EXPECT_EQ(http[1]["event"], "done");
+  EXPECT_EQ(http[1]["result"], "success");
+  EXPECT_EQ(http[1]["status"], 200);
+  EXPECT_EQ(http[1]["bytes"], 14);
+  EXPECT_EQ(http[0]["id"], http[1]["id"]);
+
+  request.Release();
+  EXPECT_TRUE(request.text().empty());
+  EXPECT_EQ(request.result(), HttpResult::Success);  // the outcome stays readable
+}
+
+TEST_F(HttpTest, ATaskAwaitsTheRequestWhileFramesGoOn) {
+  struct Fetcher : Component {
+    std::string url;
+    std::optional<HttpResult> result;
+    int framesWaited = 0;
+    Task Fetch() {
+      HttpRequest request = Http::Get(engine(), url);
+      co_await request.Completion();
+      result = request.result();
+    }
+    void OnSceneStart() override { StartTask(Fetch()); }
+    void OnFrame() override {
+      if (!result) ++framesWaited;
+    }
+  };
+  server.Serve("/doc", "hello", 200, "text/plain");
+  Fetcher& fetcher = engine.CreateObject("Fetcher").Add<Fetcher>();
+  fetcher.url = server.Url("/doc");
+  ASSERT_TRUE(RunUntil(engine, [&] { return fetcher.result.has_value(); }));
+  EXPECT_EQ(*fetcher.result, HttpResult::Success);
+  EXPECT_GE(fetcher.framesWaited, 1);
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<std::string(TestHttpServer&, RefusedPort&)> setUp;
+  HttpResult result;
+  long status;
+};
+
+class HttpFailures : public HttpTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HttpFailures, EndWithTheirOutcomeAndNoBody) {
+  RefusedPort refused;
+  std::string url = GetParam().setUp(server, refused);
+  HttpSettings settings;
+  settings.maxBodyBytes = 1024;
+  HttpRequest request = GetAndWait(url, settings);
+  EXPECT_EQ(request.result(), GetParam().result) << request.error();
+  EXPECT_EQ(request.status(), GetParam().status);
+  EXPECT_FALSE(request.error().empty());
+  if (GetParam().result != HttpResult::ProtocolError) {
+    EXPECT_TRUE(request.text().empty());
+  }
+  auto http = trace.OfKind("http");
+  ASSERT_FALSE(http.empty());
+  EXPECT_EQ(http.back()["event"], "done");
+  EXPECT_EQ(http.back()["result"], std::string(HttpResultName(GetParam().result)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HttpFailures,
+    ::testing::Values(
+        FailureCase{"NotFound",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Serve("/gone", "no such file", 404, "text/plain");
+                      return s.Url("/gone");
+                    },
+                    HttpResult::ProtocolError, 404},
+        FailureCase{"ServerError",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Serve("/broken", "", 503);
+                      return s.Url("/broken");
+                    },
+                    HttpResult::ProtocolError, 503},
+        FailureCase{"Refused", [](TestHttpServer&, RefusedPort& r) { return r.Url("/x"); },
+                    HttpResult::ConnectionError, 0},
+        FailureCase{"ClosedEarly",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.CloseEarly("/cut", 500, 100);
+                      return s.Url("/cut");
+                    },
+                    HttpResult::ConnectionError, 200},
+        FailureCase{"AnnouncedTooLarge",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Serve("/big", std::string(4096, 'b'), 200, "text/plain");
+                      return s.Url("/big");
+                    },
+                    HttpResult::DataProcessingError, 200},
+        FailureCase{"UnannouncedTooLarge",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Chunked("/stream", 200'000);
+                      return s.Url("/stream");
+                    },
+                    HttpResult::DataProcessingError, 200},
+        FailureCase{"RedirectLoop",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Redirect("/loop", s.Url("/loop"));
+                      return s.Url("/loop");
+                    },
+                    HttpResult::ProtocolError, 302},
+        FailureCase{"RedirectToAFile",
+                    [](TestHttpServer& s, RefusedPort&) {
+                      s.Redirect("/away", "file:///etc/passwd");
+                      return s.Url("/away");
+                    },
+                    HttpResult::ConnectionError, 302},
+        FailureCase{"FileLink", [](TestHttpServer&, RefusedPort&) { return "file:///etc/passwd"; },
+                    HttpResult::ConnectionError, 0},
+        FailureCase{"NotALink", [](TestHttpServer&, RefusedPort&) { return "ids.json"; },
+                    HttpResult::ConnectionError, 0}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(HttpTest, ABodyLongerThanAnnouncedIsCutAtTheAnnouncedLength) {
+  server.Overlong("/over", "exactly this", " and then some garbage");
+  HttpRequest request = GetAndWait(server.Url("/over"));
+  EXPECT_EQ(request.result(), HttpResult::Success);
+  EXPECT_EQ(request.text(), "exactly this");
+}
+
+TEST_F(HttpTest, RedirectsToAnotherWebLinkAreFollowed) {
+  server.Serve("/moved-here", "arrived", 200, "text/plain");
+  server.Redirect("/old", server.Url("/moved-here"));
+  HttpRequest request = GetAndWait(server.Url("/old"));
+  EXPECT_EQ(request.result(), HttpResult::Success);
+  EXPECT_EQ(request.text(), "arrived");
+}
+
+TEST_F(HttpTest, OfflineDeviceFailsAtOnceWithoutATransfer) {
+  server.Serve("/doc", "hello");
+  engine.device().reachability = Reachability::NotReachable;
+  HttpRequest request = Http::Get(engine, server.Url("/doc"));
+  EXPECT_TRUE(request.done());
+  EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+  EXPECT_EQ(server.Hits("/doc"), 0);
+}
+
+TEST_F(HttpTest, AStalledServerDoesNotHoldTheFrameAndReleaseEndsTheRequest) {
+  server.Stall("/slow");
+  HttpRequest request = Http::Get(engine, server.Url("/slow"));
+  ASSERT_TRUE(RunUntil(engine, [&] { return server.Hits("/slow") == 1; }));
+  testing::RunFrames(engine, 30);  // returns: frames never wait for the server
+  EXPECT_FALSE(request.done());
+  request.Release();
+  EXPECT_TRUE(request.done());
+  EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+  EXPECT_EQ(trace.OfKind("http").back()["result"], "connection-error");
+}
+
+TEST_F(HttpTest, AStalledServerTimesOut) {
+  server.Stall("/slow");
+  HttpSettings settings;
+  settings.timeoutSeconds = 1;
+  HttpRequest request = GetAndWait(server.Url("/slow"), settings);
+  EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+}
+
+TEST_F(HttpTest, ARequestNobodyHoldsIsCancelled) {
+  server.Stall("/slow");
+  Http::Get(engine, server.Url("/slow"));
+  ASSERT_TRUE(RunUntil(engine, [&] { return trace.OfKind("http").size() == 2; }));
+  EXPECT_EQ(trace.OfKind("http").back()["result"], "connection-error");
+}
+
+TEST(HttpEngineEnd, TheEngineGoingEndsRequestsInFlight) {
+  TestHttpServer server;
+  server.Stall("/slow");
+  HttpRequest request;
+  {
+    Engine engine;
+    request = Http::Get(engine, server.Url("/slow"));
+    ASSERT_TRUE(RunUntil(engine, [&] { return server.Hits("/slow") == 1; }));
+  }
+  EXPECT_TRUE(request.done());
+  EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+  // A later engine gets a poller of its own.
+  server.Serve("/doc", "again");
+  Engine next;
+  HttpRequest again = Http::Get(next, server.Url("/doc"));
+  ASSERT_TRUE(RunUntil(next, [&] { return again.done(); }));
+  EXPECT_EQ(again.text(), "again");
+}
+
+struct LinkCase {
+  const char* url;
+  bool web;
+};
+class WebLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(WebLinks, OnlyHttpAndHttpsWithAHostCount) {
+  EXPECT_EQ(Http::IsWebLink(GetParam().url), GetParam().web) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WebLinks,
+                         ::testing::Values(LinkCase{"https://example.com/ids.json", true},
+                                           LinkCase{"HTTP://EXAMPLE.COM/", true},
+                                           LinkCase{"http://127.0.0.1:8080/x", true},
+                                           LinkCase{"https://[2001:db8::1]/json/", true},
+                                           LinkCase{"file:///etc/passwd", false},
+                                           LinkCase{"ftp://example.com/x", false},
+                                           LinkCase{"javascript:alert(1)", false},
+                                           LinkCase{"//example.com/x", false},
+                                           LinkCase{"https://", false}, LinkCase{"", false},
+                                           LinkCase{"gopher://example.com/", false}));
+
+}  // namespace
+}  // namespace mt
