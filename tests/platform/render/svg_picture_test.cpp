@@ -1,0 +1,198 @@
+// Reading pictures from SVG: path data, colours, transforms, the outline layer, and errors that
+// name the file and the element.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/render/svg_picture.h"
+
+namespace mt {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+std::string Svg(const std::string& body) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">\n" + body + "\n</svg>";
+}
+
+void ExpectNear(Vec2 actual, Vec2 expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-3) << "x";
+  EXPECT_NEAR(actual.y, expected.y, 1e-3) << "y";
+}
+
+struct PathCase {
+  const char* name;
+  const char* data;
+  std::vector<Ring> expected;
+};
+
+class PathDataTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathDataTest, GivesTheRingsOfItsSubpaths) {
+  std::vector<Ring> rings = FlattenPathData(GetParam().data);
+  ASSERT_EQ(rings.size(), GetParam().expected.size());
+  for (size_t r = 0; r < rings.size(); ++r) {
+    ASSERT_EQ(rings[r].size(), GetParam().expected[r].size()) << "ring " << r;
+    for (size_t i = 0; i < rings[r].size(); ++i) ExpectNear(rings[r][i], GetParam().expected[r][i]);
+  }
+}
+
+const Ring kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PathDataTest,
+    ::testing::Values(
+        PathCase{"Absolute", "M0 0 L10 0 L10 10 L0 10 Z", {kSquare}},
+        PathCase{"RelativeWithHorizontalAndVertical", "m0 0 h10 v10 h-10 z", {kSquare}},
+        PathCase{"ImplicitLinesAfterMove", "M0,0 10,0 10,10 0,10", {kSquare}},
+        PathCase{"PackedNumbers", "M0-0L10-0l0 10-10 0z", {kSquare}},
+        PathCase{"ExponentsAndFractions", "M.0 0 L1e1 0 L10 .1e2 L0 10z", {kSquare}},
+        PathCase{
+            "ClosingPointEqualToTheStartIsDropped", "M0 0 L10 0 L10 10 L0 10 L0 0 Z", {kSquare}},
+        PathCase{"TwoSubpathsAndARelativeMoveAfterClose",
+                 "M0 0 L10 0 L10 10 L0 10 Z m20 0 l10 0 l0 10 z",
+                 {kSquare, {{20, 0}, {30, 0}, {30, 10}}}},
+        PathCase{
+            "DegenerateSubpathsAreDropped", "M5 5 L6 6 Z M0 0 L10 0 L10 10 L0 10 Z", {kSquare}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PathData, CurvesAndArcsAreFlattenedThroughTheirPoints) {
+  // A cubic from (0,0) to (100,0) bulging upwards, closed back along the axis.
+  std::vector<Ring> cubic = FlattenPathData("M0 0 C0 -100 100 -100 100 0 Z");
+  ASSERT_EQ(cubic.size(), 1u);
+  EXPECT_GE(cubic[0].size(), 8u);
+  ExpectNear(cubic[0].back(), {100, 0});
+  float top = 0;
+  for (Vec2 p : cubic[0]) top = std::min(top, p.y);
+  EXPECT_NEAR(top, -75, 1);  // the curve's peak at t = 0.5
+
+  // Two half-circle arcs (flags packed without separators) make a circle of radius 30.
+  std::vector<Ring> circle = FlattenPathData("M30 60a30 30 0 1 0 60 0a30 30 0 1 0-60 0z");
+  ASSERT_EQ(circle.size(), 1u);
+  EXPECT_GE(circle[0].size(), 16u);
+  for (Vec2 p : circle[0]) EXPECT_NEAR(std::hypot(p.x - 60, p.y - 60), 30, 0.01);
+
+  // Smooth curves reflect the previous control point: S after C and T after Q stay symmetric.
+  std::vector<Ring> smooth = FlattenPathData("M0 0 Q10 -10 20 0 T40 0 Z");
+  ASSERT_EQ(smooth.size(), 1u);
+  float low = 0;
+  for (Vec2 p : smooth[0]) low = std::max(low, p.y);
+  EXPECT_NEAR(low, 5, 0.1);  // the reflected control point (30, 10) pulls the second half down
+}
+
+struct BadFile {
+  const char* name;
+  std::string text;
+  std::vector<std::string> expected;  // substrings of the error
+};
+
+class BadPictureTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadPictureTest, FailsWithAnErrorNamingTheFileAndTheElement) {
+  SvgLoad load = ParseSvgPicture(GetParam().text, "levels/bad.svg");
+  EXPECT_FALSE(load.picture);
+  EXPECT_THAT(load.error, HasSubstr("levels/bad.svg: "));
+  for (const std::string& part : GetParam().expected) EXPECT_THAT(load.error, HasSubstr(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPictureTest,
+    ::testing::Values(
+        BadFile{"NotWellFormed",
+                "<svg viewBox=\"0 0 1 1\">\n<path d=\"M0 0\">\n</svg>",
+                {"line 3", "not well-formed XML"}},
+        BadFile{"NotSvg", "<html/>", {"<html>", "not <svg>"}},
+        BadFile{"NoSize", "<svg><rect width=\"1\" height=\"1\"/></svg>", {"<svg>", "no viewBox"}},
+        BadFile{"UnsupportedCommand",
+                Svg("<path id=\"ear\" d=\"M0 0 L1 1 B2 2 Z\"/>"),
+                {"line 2, <path id=\"ear\">", "unsupported path command 'B'"}},
+        BadFile{"NumberMissing",
+                Svg("<path id=\"tail\" d=\"M0 0 L10\"/>"),
+                {"<path id=\"tail\">", "a number was expected"}},
+        BadFile{
+            "NoMoveFirst", Svg("<path d=\"L0 0 10 10\"/>"), {"<path>", "must start with a move"}},
+        BadFile{"GradientFill",
+                Svg("<path id=\"sky\" fill=\"url(#g)\" d=\"M0 0 H9 V9 Z\"/>"),
+                {"<path id=\"sky\">", "unsupported colour \"url(#g)\""}},
+        BadFile{"TextElement",
+                Svg("<text id=\"title\">Hi</text>"),
+                {"<text id=\"title\">", "unsupported element"}},
+        BadFile{"BadTransform",
+                Svg("<g transform=\"spin(3)\"><path d=\"M0 0 H9 V9 Z\"/></g>"),
+                {"<g>", "unsupported transform \"spin\""}},
+        BadFile{"PartWithoutArea",
+                Svg("<path id=\"line\" d=\"M0 0 L10 10 Z\"/>"),
+                {"<path id=\"line\">", "no area"}},
+        BadFile{"NoParts",
+                Svg("<g id=\"outline\"><path d=\"M0 0 H9 V9 Z\"/></g>"),
+                {"no filled parts"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(SvgPicture, PartsComeInDocumentOrderWithTheirFillsAndTheOutlineApart) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <defs><path id="hidden" d="M0 0 H9 V9 Z" fill="red"/></defs>
+    <path id="a" d="M0 0 H10 V10 H0 Z" fill="#f00"/>
+    <g fill="rgb(0, 50%, 255)">
+      <rect id="b" x="20" y="0" width="10" height="10"/>
+      <circle id="c" cx="45" cy="5" r="5" style="stroke:black; fill: #00ff00"/>
+    </g>
+    <path id="d" d="M60 0 H70 V10 Z" fill="navy" fill-opacity="0.5"/>
+    <path id="stroke-only" d="M0 50 H90 V60 Z" fill="none" stroke="#123456"/>
+    <g id="outline"><rect x="0" y="0" width="100" height="100" fill="white"/></g>
+  )svg"),
+                                 "t.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  const SvgPicture& picture = *load.picture;
+  ASSERT_EQ(picture.parts.size(), 4u);
+  EXPECT_EQ(picture.parts[0].id, "a");
+  EXPECT_EQ(picture.parts[0].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(picture.parts[1].id, "b");
+  EXPECT_EQ(picture.parts[1].color, (Color{0, 0.5f, 1, 1}));  // inherited from the group
+  EXPECT_EQ(picture.parts[2].id, "c");
+  EXPECT_EQ(picture.parts[2].color, (Color{0, 1, 0, 1}));  // style wins over inheritance
+  EXPECT_EQ(picture.parts[3].color, (Color{0, 0, 128.0f / 255, 0.5f}));
+  EXPECT_EQ(picture.parts[3].line, 9);
+  ASSERT_EQ(picture.outline.size(), 2u);
+  EXPECT_EQ(picture.outline[0].id, "stroke-only");
+  EXPECT_EQ(picture.outline[0].color, (Color{0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}));
+  EXPECT_EQ(picture.viewWidth, 100);
+}
+
+TEST(SvgPicture, TransformsOfGroupsAndElementsAreApplied) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <g transform="translate(10, 20) scale(2)">
+      <path d="M0 0 H5 V5 H0 Z" transform="translate(1 0)"/>
+    </g>
+    <path d="M0 0 H1 V1 H0 Z" transform="rotate(90)"/>)svg"),
+                                 "t.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  const Ring& moved = load.picture->parts[0].rings[0];
+  ExpectNear(moved[0], {12, 20});  // (0 + 1) * 2 + 10
+  ExpectNear(moved[2], {22, 30});
+  const Ring& turned = load.picture->parts[1].rings[0];
+  ExpectNear(turned[1], {0, 1});  // (1, 0) turned a quarter
+}
+
+TEST(SvgPicture, AMissingFileIsAnErrorNamingIt) {
+  SvgLoad load = LoadSvgPicture("/nonexistent/level.svg");
+  EXPECT_FALSE(load.picture);
+  EXPECT_EQ(load.error, "/nonexistent/level.svg: cannot be read");
+}
+
+// Every shipped level reads without error.
+TEST(SvgPicture, EveryLevelPictureLoads) {
+  std::filesystem::path folder = std::filesystem::path(MIROTALE_SOURCE_DIR) / "assets/levels";
+  int levels = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".svg") continue;
+    ++levels;
+    SvgLoad load = LoadSvgPicture(entry.path());
+    EXPECT_TRUE(load.picture) << load.error;
+  }
+  EXPECT_GT(levels, 0);
+}
+
+}  // namespace
+}  // namespace mt
