@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -21,7 +24,36 @@ struct TestHttpServer::Route {
   size_t sent = 0;
 };
 
-TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
+namespace {
+
+// A server for 127.0.0.1 with a fresh P-256 key and a certificate signed by that same key.
+std::unique_ptr<httplib::Server> MakeSelfSignedServer() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* certificate = X509_new();
+  if (!key || !certificate) throw std::runtime_error("no key or certificate for the TLS server");
+  X509_set_version(certificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509_sign(certificate, key, EVP_sha256());
+  auto server = std::make_unique<httplib::SSLServer>(certificate, key);
+  X509_free(certificate);  // the server's context holds its own references
+  EVP_PKEY_free(key);
+  if (!server->is_valid()) throw std::runtime_error("the TLS server cannot use its certificate");
+  return server;
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer(Transport transport)
+    : server_(transport == Transport::SelfSignedTls ? MakeSelfSignedServer()
+                                                    : std::make_unique<httplib::Server>()),
+      transport_(transport) {
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     std::shared_ptr<Route> route;
     {
@@ -99,7 +131,8 @@ TestHttpServer::~TestHttpServer() {
 }
 
 std::string TestHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (transport_ == Transport::SelfSignedTls ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+         std::to_string(port_) + path;
 }
 
 void TestHttpServer::Serve(const std::string& path, std::string body, int status,

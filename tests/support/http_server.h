@@ -21,13 +21,15 @@ namespace mt::testing {
 
 class TestHttpServer {
  public:
-  TestHttpServer();
+  enum class Transport { Plain, SelfSignedTls };
+  // SelfSignedTls serves https with a certificate made for the run, which no system trusts.
+  explicit TestHttpServer(Transport transport = Transport::Plain);
   ~TestHttpServer();  // ends every stall, then stops
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" + path.
+  // "http://127.0.0.1:PORT" + path ("https://" for the TLS transport).
   std::string Url(const std::string& path) const;
 
   void Serve(const std::string& path, std::string body, int status = 200,
@@ -51,6 +53,7 @@ class TestHttpServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  Transport transport_;
   mutable std::mutex mutex_;
   std::condition_variable stallEnded_;
   bool stallsReleased_ = false;

@@ -173,6 +173,19 @@ TEST_F(HttpTest, RedirectsToAnotherWebLinkAreFollowed) {
   EXPECT_EQ(request.text(), "arrived");
 }
 
+TEST(HttpsPeers, AnUntrustedCertificateIsRefused) {
+  TraceCapture trace;
+  TestHttpServer server(TestHttpServer::Transport::SelfSignedTls);
+  server.Serve("/ids.json", R"({"Android":[]})");
+  Engine engine;
+  HttpRequest request = Http::Get(engine, server.Url("/ids.json"));
+  ASSERT_TRUE(RunUntil(engine, [&] { return request.done(); }));
+  EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+  EXPECT_NE(request.error().find("certificate"), std::string::npos) << request.error();
+  EXPECT_TRUE(request.text().empty());
+  EXPECT_EQ(server.Hits("/ids.json"), 0);
+}
+
 TEST_F(HttpTest, OfflineDeviceFailsAtOnceWithoutATransfer) {
   server.Serve("/doc", "hello");
   engine.device().reachability = Reachability::NotReachable;
