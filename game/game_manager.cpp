@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
+#include "platform/trace/trace.h"
 #include "platform/tween/tween.h"
 
 namespace mt {
@@ -79,8 +80,16 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, int32_t paint
   Activity* activity = activities ? activities->currentActivity.get() : nullptr;
   currentShape = activity ? activity->currentShape : Handle<ShapeHolder>();
   ShapeHolder* shape = currentShape.get();
+  if (shape) shape->SetAccuracy();
+  if (Trace::IsOn()) {
+    nlohmann::json paint = {{"swatch", paintedColorIndex}};
+    if (ImagePart* part = painted.get())
+      paint.update(
+          {{"part", part->object().name()}, {"index", part->index}, {"matched", part->isMatched}});
+    if (shape) paint["accuracy"] = shape->currentPercentage;
+    Trace::Emit("paint", std::move(paint));
+  }
   if (!shape) return;
-  shape->SetAccuracy();
   isShapeFilled = shape->AllPartsFilled();
   bool allMatched = shape->AllColorsMatched();
   Placement* root = shape->object().Get<Placement>();

@@ -9,6 +9,9 @@
 // After the last part: confetti, the picture grows to scale 2 over 0.1 s (game time), returns
 // to its scale over 1 s (quintic ease-out, real time), then the activity completes and the
 // panel's accuracy line shows "Accuracy: N%". From then on taps are ignored.
+//
+// Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
+// the swatch it was painted with, whether that matched, and the picture's accuracy after it.
 #pragma once
 
 #include <cstdint>

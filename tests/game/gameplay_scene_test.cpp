@@ -81,6 +81,7 @@ TEST_F(GamePlaySceneTest, ShowsTheHousePictureWithOneSwatchPerPart) {
 TEST_F(GamePlaySceneTest, AScriptPaintsAPartAndThenCompletesThePicture) {
   std::string script = TapSwatch(0) + TapPart(0) +
                        "until trace sound \"bubble\" 2\n"
+                       "expect trace paint \"wall\"\n"
                        "expect text Canvas/Percentage \"14%\"\n";
   // The windows share a colour: painting each from the other's swatch leaves both unmatched.
   script += TapSwatch(4) + TapPart(3) + "wait 0.2\n" + TapSwatch(3) + TapPart(4) + "wait 0.2\n";

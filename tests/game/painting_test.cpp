@@ -58,6 +58,14 @@ TEST_F(PaintingTest, PaintColoursPopsAndThenFillsJudgesSoundsAndEmptiesTheBrush)
   EXPECT_TRUE(game().brush->isEmpty);
   EXPECT_EQ(CountTrace("sound"), 1);
   EXPECT_EQ(percentageText(), "25%");
+  ASSERT_EQ(CountTrace("paint"), 1);
+  for (const auto& event : trace.events) {
+    if (event["kind"] != "paint") continue;
+    EXPECT_EQ(event["part"], "part2");
+    EXPECT_EQ(event["swatch"], 2);
+    EXPECT_EQ(event["matched"], true);
+    EXPECT_EQ(event["accuracy"], 25);
+  }
 }
 
 TEST_F(PaintingTest, AnEqualColourFromAnotherPartsSwatchDoesNotMatch) {
