@@ -7,8 +7,14 @@
 #include <thread>
 
 #include "app/first_scene.h"
+#include "platform/audio/mixer/mixer_backend.h"
+#include "platform/device/links.h"
+#include "platform/device/sdl/desktop_device.h"
 #include "platform/engine/engine.h"
+#include "platform/input/sdl/sdl_events.h"
 #include "platform/log/log.h"
+#include "platform/render/offscreen/offscreen_backend.h"
+#include "platform/render/sdl/window_backend.h"
 #include "platform/script/script_runner.h"
 #include "platform/trace/trace.h"
 
@@ -120,6 +126,28 @@ int RunGame(const RunOptions& options) {
     Log::Warning("Data folder '" + settings.device.dataFolder.string() +
                  "' cannot be created: " + error.message());
 
+  // The desktop: a window where there is a display (else the game runs on without one), the
+  // mixer's sound and the system's link handler.
+  std::unique_ptr<WindowBackend> window;
+  MixerSoundBackend mixer;
+  DesktopLinks desktopLinks;
+  if (!options.headless) {
+    window = std::make_unique<WindowBackend>();
+    std::string why;
+    if (!window->Open({.screenWidth = settings.device.screenWidth,
+                       .screenHeight = settings.device.screenHeight},
+                      &why)) {
+      Log::Warning("No window (" + why + "); the game runs without one");
+      window.reset();
+    }
+    DescribeDesktopDevice(settings.device);
+    if (mixer.Open(&why))
+      SoundOutput::SetBackend(&mixer);
+    else
+      Log::Warning("No sound (" + why + ")");
+    Links::SetBackend(&desktopLinks);
+  }
+
   Engine engine(std::move(settings));
   Trace::Emit("run", {{"event", "start"},
                       {"headless", options.headless},
@@ -128,7 +156,16 @@ int RunGame(const RunOptions& options) {
   RegisterScenes(engine);
   engine.LoadScene(kFirstScene);
 
-  ScriptRunner runner(engine, std::move(steps));
+  OffscreenScreenshots screenshots(engine);
+  ScriptRunner runner(engine, std::move(steps),
+                      [&screenshots](const std::string& path, std::string* why) {
+                        return screenshots.Write(path, why);
+                      });
+  std::unique_ptr<SdlEventPump> events;
+  if (window) {
+    AttachRenderBackend(engine, *window);
+    events = std::make_unique<SdlEventPump>(engine, *window);
+  }
   bool scripted = !options.scriptFile.empty();
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
@@ -141,6 +178,7 @@ int RunGame(const RunOptions& options) {
           options.seconds <= 0)
         engine.Quit();
     }
+    if (events) events->Pump();
     engine.Frame();
     if (options.seconds > 0 && engine.time().realTime >= options.seconds) engine.Quit();
     if (!options.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -152,6 +190,8 @@ int RunGame(const RunOptions& options) {
     std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
   Trace::Emit("run", {{"event", "end"}, {"exit", code}});
   engine.Shutdown();
+  SoundOutput::SetBackend(nullptr);
+  Links::SetBackend(nullptr);
   return code;
 }
 

@@ -1,0 +1,400 @@
+#include "platform/render/sdl/frame_painter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/log/log.h"
+
+namespace mt {
+namespace {
+
+// Frames a cached texture may go unused before it is released (about 3 s at 60 frames/s).
+constexpr uint64_t kKeepFrames = 180;
+// Shapes larger than this on either side are rasterised at a lower scale.
+constexpr int kMaxTextureSide = 8192;
+
+// Outside the device screen.
+constexpr SDL_Color kLetterbox{38, 40, 46, 255};
+// The device screen behind everything.
+constexpr SDL_Color kBackdrop{250, 247, 242, 255};
+
+Uint8 Channel(float value) {
+  return Uint8(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
+
+// A cheap identity of a shape's contents, so that a new shape allocated where a freed one was
+// does not reuse the old texture.
+uint64_t Fingerprint(const SpriteShape& shape) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  auto mixFloat = [&mix](float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    mix(bits);
+  };
+  mix(shape.rings.size());
+  mixFloat(shape.lineWidth);
+  for (const Ring& ring : shape.rings) {
+    mix(ring.size());
+    if (!ring.empty()) {
+      mixFloat(ring.front().x);
+      mixFloat(ring.front().y);
+      mixFloat(ring.back().x);
+      mixFloat(ring.back().y);
+    }
+  }
+  return hash;
+}
+
+// Turns cairo's premultiplied coverage into white with straight alpha, the form SDL's blend
+// mode expects; the colour comes from the texture's tint when drawn.
+SDL_Texture* WhiteMaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < width; ++x) row[x] = (row[x] & 0xff000000u) | 0x00ffffffu;
+  }
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) {
+    Log::Warning(std::string("Texture not created: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(texture, nullptr, data, stride);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+}  // namespace
+
+std::filesystem::path FindUiFont(bool bold) {
+  if (const char* chosen = std::getenv("MIROTALE_FONT"); chosen && *chosen) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(chosen, error)) return chosen;
+    Log::Warning(std::string("MIROTALE_FONT '") + chosen + "' is not a file; using Roboto");
+  }
+  const char* name = bold ? "Roboto-Bold.ttf" : "Roboto-Medium.ttf";
+  for (const char* folder :
+       {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF",
+        "/usr/share/fonts/truetype/roboto/hinted", "/usr/share/fonts/truetype/roboto/unhinted"}) {
+    std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+FramePainter::FramePainter(SDL_Renderer* renderer) : renderer_(renderer) {
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) Log::Warning(std::string("Text rendering unavailable: ") + TTF_GetError());
+}
+
+FramePainter::~FramePainter() {
+  for (auto& [key, cached] : shapes_)
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, cached] : texts_)
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, cached] : rounded_)
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, font] : fonts_)
+    if (font) TTF_CloseFont(font);
+  if (ttfReady_) TTF_Quit();
+}
+
+FramePainter::Fit FramePainter::FitScreen(int screenWidth, int screenHeight, int outputWidth,
+                                          int outputHeight) {
+  Fit fit;
+  if (screenWidth <= 0 || screenHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return fit;
+  fit.scale =
+      std::min(float(outputWidth) / float(screenWidth), float(outputHeight) / float(screenHeight));
+  fit.offsetX = (float(outputWidth) - float(screenWidth) * fit.scale) / 2;
+  fit.offsetY = (float(outputHeight) - float(screenHeight) * fit.scale) / 2;
+  return fit;
+}
+
+void FramePainter::Paint(const FrameModel& frame) {
+  ++frame_;
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  fit_ = FitScreen(frame.screenWidth, frame.screenHeight, outputWidth, outputHeight);
+
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+  SDL_RenderClear(renderer_);
+  SDL_Rect screen{int(std::lround(fit_.offsetX)), int(std::lround(fit_.offsetY)),
+                  int(std::lround(float(frame.screenWidth) * fit_.scale)),
+                  int(std::lround(float(frame.screenHeight) * fit_.scale))};
+  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+  SDL_RenderFillRect(renderer_, &screen);
+  SDL_RenderSetClipRect(renderer_, &screen);
+
+  if (frame.view)
+    for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
+  for (const FrameModel::UiItem& item : frame.ui) DrawUi(item);
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Evict();
+}
+
+void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
+                              const FrameModel& frame) {
+  if (!item.shape || item.shape->rings.empty() || item.color.a <= 0) return;
+  if (view.halfHeight <= 0 || frame.screenHeight <= 0) return;
+  float devicePerUnit = float(frame.screenHeight) / (2 * view.halfHeight);
+  Cached* cached = ShapeTexture(*item.shape, devicePerUnit * fit_.scale);
+  if (!cached || !cached->texture) return;
+
+  // Local to device pixels: world = offset + local * scale; device y grows downwards.
+  auto deviceX = [&](float worldX) {
+    return (worldX - view.eye.x) * devicePerUnit + float(frame.screenWidth) / 2;
+  };
+  auto deviceY = [&](float worldY) {
+    return float(frame.screenHeight) / 2 - (worldY - view.eye.y) * devicePerUnit;
+  };
+  const WorldMap& map = item.map;
+  float unitsWide = float(cached->width) / cached->pixelsPerUnit;
+  float unitsHigh = float(cached->height) / cached->pixelsPerUnit;
+  float x0 = deviceX(map.offset.x + cached->left * map.scale.x);
+  float y0 = deviceY(map.offset.y + cached->top * map.scale.y);
+  float x1 = deviceX(map.offset.x + (cached->left + unitsWide) * map.scale.x);
+  float y1 = deviceY(map.offset.y + (cached->top - unitsHigh) * map.scale.y);
+  int flip = SDL_FLIP_NONE;
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    flip |= SDL_FLIP_HORIZONTAL;
+  }
+  if (y1 < y0) {
+    std::swap(y0, y1);
+    flip |= SDL_FLIP_VERTICAL;
+  }
+  if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+  SDL_FRect target{fit_.offsetX + x0 * fit_.scale, fit_.offsetY + y0 * fit_.scale,
+                   (x1 - x0) * fit_.scale, (y1 - y0) * fit_.scale};
+  SDL_SetTextureColorMod(cached->texture, Channel(item.color.r), Channel(item.color.g),
+                         Channel(item.color.b));
+  SDL_SetTextureAlphaMod(cached->texture, Channel(item.color.a));
+  SDL_RenderCopyExF(renderer_, cached->texture, nullptr, &target, 0, nullptr,
+                    SDL_RendererFlip(flip));
+}
+
+void FramePainter::DrawUi(const FrameModel::UiItem& item) {
+  if (item.width <= 0 || item.height <= 0 || item.color.a <= 0) return;
+  if (item.text.empty()) {
+    DrawRect(item.left, item.top, item.width, item.height, item.color, 0);
+    return;
+  }
+  DrawText(item.text, item.fontSize, false, item.color, item.left, item.top, item.width,
+           item.height);
+}
+
+void FramePainter::DrawRect(float left, float top, float width, float height, Color color,
+                            float radius) {
+  SDL_FRect target{fit_.offsetX + left * fit_.scale, fit_.offsetY + top * fit_.scale,
+                   width * fit_.scale, height * fit_.scale};
+  int pixelRadius = int(std::lround(std::min({radius * fit_.scale, target.w / 2, target.h / 2})));
+  if (pixelRadius < 1) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
+                           Channel(color.a));
+    SDL_RenderFillRectF(renderer_, &target);
+    return;
+  }
+  Cached* cached = RoundedTexture(int(std::ceil(target.w)), int(std::ceil(target.h)), pixelRadius);
+  if (!cached || !cached->texture) return;
+  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
+  SDL_RenderCopyF(renderer_, cached->texture, nullptr, &target);
+}
+
+void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, Color color,
+                            float left, float top, float width, float height) {
+  int pixelSize = int(std::lround(fontSize * fit_.scale));
+  if (pixelSize < 4) return;
+  Cached* cached = TextTexture(text, pixelSize, bold);
+  if (!cached || !cached->texture) return;
+  // Centred in its rectangle; shrunk to fit when wider.
+  float boxWidth = width * fit_.scale, boxHeight = height * fit_.scale;
+  float shrink = std::min(1.0f, boxWidth / float(cached->width));
+  float w = float(cached->width) * shrink, h = float(cached->height) * shrink;
+  SDL_FRect target{fit_.offsetX + left * fit_.scale + (boxWidth - w) / 2,
+                   fit_.offsetY + top * fit_.scale + (boxHeight - h) / 2, w, h};
+  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
+  SDL_RenderCopyF(renderer_, cached->texture, nullptr, &target);
+}
+
+FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float pixelsPerUnit) {
+  uint64_t fingerprint = Fingerprint(shape);
+  auto found = shapes_.find(&shape);
+  if (found != shapes_.end()) {
+    Cached& cached = found->second;
+    if (cached.fingerprint == fingerprint &&
+        std::abs(cached.pixelsPerUnit - pixelsPerUnit) < 0.001f * pixelsPerUnit) {
+      cached.lastUsed = frame_;
+      return &cached;
+    }
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+    shapes_.erase(found);
+  }
+
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const Ring& ring : shape.rings)
+    for (Vec2 p : ring) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+  Cached& cached = shapes_[&shape];
+  cached.fingerprint = fingerprint;
+  cached.lastUsed = frame_;
+  if (!(minX <= maxX) || !(minY <= maxY) || !(pixelsPerUnit > 0)) return &cached;  // no points
+
+  // A margin for the anti-aliased edge, and for half the line of an outline.
+  float margin = shape.lineWidth / 2 + 2 / pixelsPerUnit;
+  minX -= margin;
+  minY -= margin;
+  maxX += margin;
+  maxY += margin;
+  float scale = pixelsPerUnit;
+  float longest = std::max(maxX - minX, maxY - minY) * scale;
+  if (longest > kMaxTextureSide) scale *= kMaxTextureSide / longest;
+  int width = std::max(1, int(std::ceil((maxX - minX) * scale)));
+  int height = std::max(1, int(std::ceil((maxY - minY) * scale)));
+  cached.left = minX;
+  cached.top = maxY;
+  cached.pixelsPerUnit = scale;
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    Log::Warning("Shape not rasterised: " +
+                 std::string(cairo_status_to_string(cairo_surface_status(surface))));
+    cairo_surface_destroy(surface);
+    return &cached;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, -scale);  // world units, y up
+  cairo_translate(cr, -minX, -maxY);
+  for (const Ring& ring : shape.rings) {
+    if (ring.empty()) continue;
+    cairo_move_to(cr, ring[0].x, ring[0].y);
+    for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+    cairo_close_path(cr);
+  }
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  if (shape.lineWidth > 0) {
+    cairo_set_line_width(cr, shape.lineWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  } else {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cached.texture = WhiteMaskTexture(renderer_, surface);
+  cached.width = width;
+  cached.height = height;
+  cairo_surface_destroy(surface);
+  return &cached;
+}
+
+FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int radius) {
+  auto key = std::make_tuple(width, height, radius);
+  if (auto found = rounded_.find(key); found != rounded_.end()) {
+    found->second.lastUsed = frame_;
+    return &found->second;
+  }
+  Cached& cached = rounded_[key];
+  cached.lastUsed = frame_;
+  if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+    return &cached;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  double r = radius, w = width, h = height;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cached.texture = WhiteMaskTexture(renderer_, surface);
+  cached.width = width;
+  cached.height = height;
+  cairo_surface_destroy(surface);
+  return &cached;
+}
+
+TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
+  auto key = std::make_pair(pixelSize, bold);
+  if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+  TTF_Font*& font = fonts_[key];
+  if (!ttfReady_) return font = nullptr;
+  std::filesystem::path file = FindUiFont(bold);
+  if (file.empty()) {
+    if (!fontMissingLogged_)
+      Log::Warning(
+          "No UI font found (install fonts-roboto or set MIROTALE_FONT); texts are not "
+          "drawn");
+    fontMissingLogged_ = true;
+    return font = nullptr;
+  }
+  font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!font && !fontMissingLogged_) {
+    Log::Warning("Font '" + file.string() + "' not opened: " + TTF_GetError());
+    fontMissingLogged_ = true;
+  }
+  return font;
+}
+
+FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pixelSize, bool bold) {
+  TextKey key{text, pixelSize, bold};
+  if (auto found = texts_.find(key); found != texts_.end()) {
+    found->second.lastUsed = frame_;
+    return &found->second;
+  }
+  Cached& cached = texts_[key];
+  cached.lastUsed = frame_;
+  TTF_Font* font = Font(pixelSize, bold);
+  if (!font) return &cached;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return &cached;
+  cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  cached.width = surface->w;
+  cached.height = surface->h;
+  SDL_FreeSurface(surface);
+  if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+  return &cached;
+}
+
+void FramePainter::Evict() {
+  auto sweep = [this](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame_ - it->second.lastUsed > kKeepFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  sweep(shapes_);
+  sweep(texts_);
+  sweep(rounded_);
+}
+
+}  // namespace mt

@@ -1,0 +1,88 @@
+// Draws a frame model through an SDL renderer: the one drawing routine the window and the
+// offscreen backends share, so both show the same frame.
+//
+// The device screen (the model's screenWidth x screenHeight pixels) is scaled to fit the output
+// and centred on it; the margins are filled with the letterbox colour. Everything is drawn at
+// output resolution: sprite shapes are rasterised once with cairo (anti-aliased, white with
+// coverage in alpha) at the output's pixels per world unit and drawn tinted by their colour;
+// texts are rendered with SDL2_ttf at their output size. Rasterised shapes and texts are kept
+// while they are used and released a few seconds of frames after they were last drawn.
+//
+// Private to the SDL backends: nothing outside platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/render/frame_renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace mt {
+
+// The UI font: Roboto from Debian's fonts-roboto when installed. MIROTALE_FONT names another
+// TrueType file. Empty when none is found (texts are then not drawn, with one warning).
+std::filesystem::path FindUiFont(bool bold = false);
+
+class FramePainter {
+ public:
+  // The renderer is not owned and must outlive the painter.
+  explicit FramePainter(SDL_Renderer* renderer);
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
+
+  // Clears the output and draws the frame on it (does not present).
+  void Paint(const FrameModel& frame);
+
+  // Where the device screen lands on the output: output = offset + device * scale.
+  struct Fit {
+    float scale = 1;
+    float offsetX = 0, offsetY = 0;
+  };
+  static Fit FitScreen(int screenWidth, int screenHeight, int outputWidth, int outputHeight);
+  const Fit& lastFit() const { return fit_; }
+
+  size_t cachedShapes() const { return shapes_.size(); }
+
+ private:
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // texture pixels
+    float left = 0, top = 0;    // local point at the texture's top-left corner (shapes)
+    float pixelsPerUnit = 0;    // raster scale (shapes)
+    uint64_t fingerprint = 0;   // guards against a new shape at a freed shape's address
+    uint64_t lastUsed = 0;      // frame counter
+  };
+  using TextKey = std::tuple<std::string, int, bool>;  // text, pixel size, bold
+
+  void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
+                  const FrameModel& frame);
+  void DrawUi(const FrameModel::UiItem& item);
+  void DrawRect(float left, float top, float width, float height, Color color, float radius);
+  void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
+                float top, float width, float height);
+  Cached* ShapeTexture(const SpriteShape& shape, float pixelsPerUnit);
+  Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
+  Cached* RoundedTexture(int width, int height, int radius);
+  TTF_Font* Font(int pixelSize, bool bold);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  Fit fit_;
+  uint64_t frame_ = 0;
+  std::map<const SpriteShape*, Cached> shapes_;
+  std::map<TextKey, Cached> texts_;
+  std::map<std::tuple<int, int, int>, Cached> rounded_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  bool ttfReady_ = false;
+  bool fontMissingLogged_ = false;
+};
+
+}  // namespace mt

@@ -1,0 +1,97 @@
+#include "platform/render/sdl/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/log.h"
+#include "platform/render/sdl/frame_painter.h"
+
+namespace mt {
+
+WindowBackend::WindowBackend() = default;
+
+WindowBackend::~WindowBackend() {
+  painter_.reset();  // its textures belong to the renderer
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
+  settings_ = settings;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("no display: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  // Linear filtering for scaled textures; touches arrive as touches, not as mouse clicks too.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+
+  int height = settings.windowHeight;
+  if (height <= 0) {
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    height = std::max(320, int(float(usable.h) * 0.85f));
+  }
+  float aspect = settings.screenHeight > 0
+                     ? float(settings.screenWidth) / float(settings.screenHeight)
+                     : 9.0f / 16.0f;
+  int width = std::max(1, int(std::lround(float(height) * aspect)));
+  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    *error = std::string("window not created: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) {
+    Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    *error = std::string("renderer not created: ") + SDL_GetError();
+    return false;
+  }
+  painter_ = std::make_unique<FramePainter>(renderer_);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  int pixelsWide = 0, pixelsHigh = 0;
+  SDL_GetRendererOutputSize(renderer_, &pixelsWide, &pixelsHigh);
+  Log::Info("Window open: " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+            std::to_string(pixelsWide) + "x" + std::to_string(pixelsHigh) + " pixels, " +
+            (info.name ? info.name : "unknown") + " renderer)");
+  return true;
+}
+
+uint32_t WindowBackend::windowId() const {
+  return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+void WindowBackend::DrawFrame(const FrameModel& frame) {
+  if (!painter_) return;
+  painter_->Paint(frame);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowBackend::WindowSize(int* width, int* height) const {
+  *width = *height = 0;
+  if (window_) SDL_GetWindowSize(window_, width, height);
+}
+
+ScreenPoint WindowBackend::WindowToScreen(float windowX, float windowY) const {
+  if (!window_ || !renderer_) return {windowX, windowY};
+  int windowWidth = 0, windowHeight = 0, pixelsWide = 0, pixelsHigh = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &pixelsWide, &pixelsHigh);
+  float density = windowWidth > 0 ? float(pixelsWide) / float(windowWidth) : 1;
+  FramePainter::Fit fit = FramePainter::FitScreen(settings_.screenWidth, settings_.screenHeight,
+                                                  pixelsWide, pixelsHigh);
+  return {(windowX * density - fit.offsetX) / fit.scale,
+          (windowY * density - fit.offsetY) / fit.scale};
+}
+
+}  // namespace mt

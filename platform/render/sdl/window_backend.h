@@ -1,0 +1,60 @@
+// The window backend: an SDL2 desktop window that shows the device screen. It opens in the
+// device screen's portrait shape, sized to fit the desktop, and can be resized freely: the
+// screen is scaled to fit the window and centred, with dark margins. On high-density displays
+// it draws at the display's full pixel resolution, so shapes and texts stay sharp.
+//
+// The game always sees the device screen (Engine::device()); WindowToScreen() turns a point
+// of the window into a point of that screen, for the input backend.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/input/pointer.h"
+#include "platform/render/frame_renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace mt {
+
+class FramePainter;
+
+struct WindowSettings {
+  std::string title = "Mirotale";
+  int screenWidth = 1080;  // the device screen, in pixels
+  int screenHeight = 1920;
+  // The window's height in window units; 0: about 85% of the display's usable height.
+  int windowHeight = 0;
+};
+
+class WindowBackend : public RenderBackend {
+ public:
+  WindowBackend();
+  ~WindowBackend() override;
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  // Opens the window; false with an error text when there is no display or SDL fails.
+  bool Open(const WindowSettings& settings, std::string* error);
+  bool open() const { return window_ != nullptr; }
+  uint32_t windowId() const;
+
+  // Draws the frame and shows it.
+  void DrawFrame(const FrameModel& frame) override;
+
+  // A point in window units (as SDL's mouse events give it) on the device screen, in pixels.
+  ScreenPoint WindowToScreen(float windowX, float windowY) const;
+  // The window's size in window units.
+  void WindowSize(int* width, int* height) const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<FramePainter> painter_;
+  WindowSettings settings_;
+  bool videoStarted_ = false;
+};
+
+}  // namespace mt
