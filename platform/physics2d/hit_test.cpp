@@ -11,6 +11,7 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 
 #include "platform/physics2d/hit_polygon.h"
 #include "platform/render/placement.h"
@@ -175,21 +176,23 @@ HitPolygon* HitTest::FirstAt(Vec2 point, uint32_t layers) {
   BgPoint p{point.x, point.y};
   HitPolygon* best = nullptr;
   const Index::Slot* bestSlot = nullptr;
-  for (auto it = index.tree.qbegin(bgi::covers(p)); it != index.tree.qend(); ++it) {
-    const Index::Slot& slot = index.slots[it->second];
+  // A callback output iterator: the R-tree's query iterators are type-erased and allocate.
+  auto consider = [&](const Index::Entry& entry) {
+    const Index::Slot& slot = index.slots[entry.second];
     HitPolygon* collider = slot.collider;
-    if (!collider || collider->layer < 0 || collider->layer > 31) continue;
-    if (!(layers & (1u << collider->layer))) continue;
+    if (!collider || collider->layer < 0 || collider->layer > 31) return;
+    if (!(layers & (1u << collider->layer))) return;
     if (best && (collider->order < best->order ||
                  (collider->order == best->order && slot.sequence < bestSlot->sequence)))
-      continue;
+      return;
     const WorldMap& map = slot.map;
-    if (map.scale.x == 0 || map.scale.y == 0) continue;
+    if (map.scale.x == 0 || map.scale.y == 0) return;
     Vec2 local{(point.x - map.offset.x) / map.scale.x, (point.y - map.offset.y) / map.scale.y};
-    if (!collider->ContainsLocal(local)) continue;
+    if (!collider->ContainsLocal(local)) return;
     best = collider;
     bestSlot = &slot;
-  }
+  };
+  index.tree.query(bgi::covers(p), boost::iterators::make_function_output_iterator(consider));
   return best;
 }
 
