@@ -1,8 +1,8 @@
-// The calls the ad configuration makes into the ad facade (`AddsCalling`) and the AppLovin MAX
-// adapter (`AppLovinAdsManager`).
+// The calls the ad configuration makes into the ad facade (`AddsCalling`, ads/facade) and the
+// AppLovin MAX adapter (`AppLovinAdsManager`).
 //
-// Neither component is part of this build yet. Until they are, the classes below stand in with
-// the same names and members: Instance() finds nothing, so every call finds no instance and
+// Neither component is part of this build yet. Until they are, stand-ins with the same names
+// and members answer: Instance() finds nothing, so every call finds no instance and
 // returns quietly, exactly as it does in a scene that holds no facade. When the real components
 // land, this header includes theirs instead and the call sites stay as they are.
 //
@@ -12,15 +12,9 @@
 
 #include <string>
 
-namespace mt {
+#include "ads/facade/adds_calling.h"
 
-class AddsCalling {
- public:
-  static AddsCalling* Instance() { return nullptr; }
-  void HideAllAds() {}
-  void ShowBanner() {}
-  void ShowAppOpenAd() {}
-};
+namespace mt {
 
 class AppLovinAdsManager {
  public:

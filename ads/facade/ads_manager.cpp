@@ -1,0 +1,77 @@
+#include "ads/facade/ads_manager.h"
+
+#include <malloc.h>
+
+#include "ads/facade/adds_calling.h"
+#include "platform/engine/engine.h"
+#include "platform/trace/trace.h"
+#include "services/analytics/tw_analytics.h"
+
+namespace mt {
+namespace {
+
+void Record(const std::string& call, bool delivered) {
+  Trace::Emit("ad", {{"call", call}, {"from", "AdsManager"}, {"delivered", delivered}});
+}
+
+// Runs `forward` on the facade if there is one; swallows whatever fails underneath.
+template <class Forward>
+void ToFacade(const std::string& call, Forward forward) {
+  try {
+    AddsCalling* facade = AddsCalling::Instance();
+    Record(call, facade != nullptr);
+    if (facade) forward(*facade);
+  } catch (...) {
+    // The ad kit must never stop a game screen; the failure is deliberately dropped.
+  }
+}
+
+float Draw() {
+  Engine* engine = Engine::Current();
+  return engine ? engine->random().Range(0.0f, 1.0f) : 0.0f;
+}
+
+}  // namespace
+
+void AdsManager::Interstitial_Ad() {
+  ToFacade("AddsCalling.ShowAds", [](AddsCalling& facade) { facade.ShowAds(); });
+}
+
+void AdsManager::Rewarded_Ad(std::function<void()> m_Reward) {
+  ToFacade("AddsCalling.ShowRewardedAds",
+           [&](AddsCalling& facade) { facade.ShowRewardedAds(m_Reward); });
+}
+
+void AdsManager::Analytics(const std::string& str) {
+  try {
+    if (TWAnalytics* analytics = TWAnalytics::Instance()) analytics->LogScreen(str);
+  } catch (...) {
+    // Analytics never interrupts the game.
+  }
+}
+
+void AdsManager::Rate_Us() {
+  ToFacade("AddsCalling.ShowRating", [](AddsCalling& facade) { facade.ShowRating(); });
+}
+
+void AdsManager::ShowNativeRating(bool hasProbility) {
+  if (hasProbility && !(Draw() < 0.5f)) return;
+  ToFacade("AddsCalling.ShowNativeRating", [](AddsCalling& facade) { facade.ShowNativeRating(); });
+}
+
+void AdsManager::MoreGames() {
+  ToFacade("AddsCalling.MoreGames", [](AddsCalling& facade) { facade.MoreGames(); });
+}
+
+void AdsManager::Unload_Resources() {
+  // Nothing in this engine holds unreferenced assets (shared resources go with their last
+  // user), so what is left to give back is the heap's free memory.
+  malloc_trim(0);
+  Trace::Emit("memory", {{"event", "unload-resources"}});
+}
+
+bool AdsManager::ProbabilityCheck(float val) {
+  return Draw() < val;
+}
+
+}  // namespace mt
