@@ -3,6 +3,10 @@
 // Backends and the script driver queue presses, releases and moves as they happen; the engine
 // applies them at the start of each frame, at most one press or release per frame, so a press
 // and release that arrive together are seen as a press in one frame and a release in the next.
+//
+// Touches are queued by finger id. The first finger to go down while nothing is held becomes
+// the primary pointer until it lifts; other fingers are ignored meanwhile (a second finger
+// neither presses nor moves the pointer). The mouse is a pointer of its own id.
 #pragma once
 
 #include <deque>
@@ -16,9 +20,14 @@ struct ScreenPoint {
 
 class Pointer {
  public:
-  void QueuePress(ScreenPoint at) { queue_.push_back({Event::Press, at}); }
-  void QueueRelease(ScreenPoint at) { queue_.push_back({Event::Release, at}); }
-  void QueueMove(ScreenPoint to) { queue_.push_back({Event::Move, to}); }
+  static constexpr int kMouse = -1;
+
+  void QueuePress(ScreenPoint at) { QueueTouchDown(kMouse, at); }
+  void QueueRelease(ScreenPoint at) { QueueTouchUp(kMouse, at); }
+  void QueueMove(ScreenPoint to) { QueueTouchMove(kMouse, to); }
+  void QueueTouchDown(int finger, ScreenPoint at) { queue_.push_back({Event::Press, finger, at}); }
+  void QueueTouchUp(int finger, ScreenPoint at) { queue_.push_back({Event::Release, finger, at}); }
+  void QueueTouchMove(int finger, ScreenPoint to) { queue_.push_back({Event::Move, finger, to}); }
 
   // Called by the engine at the start of a frame.
   void BeginFrame();
@@ -31,10 +40,12 @@ class Pointer {
  private:
   struct Event {
     enum Kind { Press, Release, Move } kind;
+    int finger;
     ScreenPoint at;
   };
   std::deque<Event> queue_;
   ScreenPoint position_;
+  int primary_ = kMouse;  // the finger that holds the pointer, while held
   bool held_ = false, pressed_ = false, released_ = false;
 };
 
@@ -42,13 +53,29 @@ inline void Pointer::BeginFrame() {
   pressed_ = released_ = false;
   while (!queue_.empty()) {
     Event event = queue_.front();
+    if (held_ && event.finger != primary_) {  // another finger while one holds: dropped
+      queue_.pop_front();
+      continue;
+    }
     if (event.kind != Event::Move && (pressed_ || released_)) break;  // next frame
     queue_.pop_front();
-    position_ = event.at;
-    if (event.kind == Event::Press && !held_) held_ = pressed_ = true;
-    if (event.kind == Event::Release && held_) {
-      held_ = false;
-      released_ = true;
+    switch (event.kind) {
+      case Event::Press:
+        if (held_) break;
+        primary_ = event.finger;
+        position_ = event.at;
+        held_ = pressed_ = true;
+        break;
+      case Event::Release:
+        if (!held_) break;
+        position_ = event.at;
+        held_ = false;
+        released_ = true;
+        break;
+      case Event::Move:
+        // A hovering mouse moves the pointer; a finger that is not down does not exist.
+        if (held_ || event.finger == kMouse) position_ = event.at;
+        break;
     }
   }
 }
