@@ -1,0 +1,84 @@
+// Building a picture's objects from an SVG file: parts in document order with their tag,
+// colour, collider and place; the outline on top; and a bad file logged, not built.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/picture_loader.h"
+#include "game/shape_holder.h"
+#include "platform/log/log.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/render.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+namespace {
+
+std::filesystem::path WriteFile(const std::string& name, const std::string& text) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(PictureLoader, BuildsOnePartPerFilledShapeInDocumentOrder) {
+  // A 200x100 view: a red square on the left, a blue one overlapping it from the right.
+  std::filesystem::path file = WriteFile("mirotale-two-squares.svg", R"svg(
+    <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">
+      <rect id="left" x="0" y="0" width="100" height="100" fill="#ff0000"/>
+      <rect x="50" y="25" width="100" height="50" fill="#0000ff"/>
+      <g id="outline"><rect x="0" y="0" width="200" height="100" stroke="#000"/></g>
+    </svg>)svg");
+  Engine engine;
+  SceneObject* root =
+      LoadPicture(engine, file, {.name = "Picture", .position = {0, 1, 0}, .height = 2});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Get<Placement>()->scale(), (Vec3{1, 1, 1}));
+  ShapeHolder& shape = *root->Get<ShapeHolder>();
+  ASSERT_EQ(shape.imageParts.size(), 2u);
+  SceneObject& left = shape.imageParts[0]->object();
+  SceneObject& right = shape.imageParts[1]->object();
+  EXPECT_EQ(left.name(), "left");
+  EXPECT_EQ(right.name(), "Part 1");
+  EXPECT_EQ(left.tag(), "ImagePart");
+  EXPECT_EQ(left.Get<Sprite>()->color, (Color{1, 0, 0, 1}));
+  // The view's centre (100, 50) sits on the root; one SVG unit is 2/100 world units, y up.
+  Vec3 leftCentre = left.Get<Placement>()->WorldPosition();
+  EXPECT_FLOAT_EQ(leftCentre.x, -1);
+  EXPECT_FLOAT_EQ(leftCentre.y, 1);
+  // Where they overlap, the later part is hit; elsewhere each its own.
+  HitTest& hits = HitTest::Of(engine);
+  EXPECT_EQ(hits.FirstAt({-0.2f, 1}), right.Get<HitPolygon>());
+  EXPECT_EQ(hits.FirstAt({-1.5f, 1}), left.Get<HitPolygon>());
+  EXPECT_EQ(hits.FirstAt({-0.2f, 1.8f}), left.Get<HitPolygon>());
+  EXPECT_EQ(hits.FirstAt({1.9f, 1}), nullptr);  // only the outline is there
+  SceneObject* outline = root->Find("Outline");
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->Get<HitPolygon>(), nullptr);
+  EXPECT_GT(outline->Get<Sprite>()->order, right.Get<Sprite>()->order);
+  EXPECT_GT(outline->Get<Sprite>()->shape->lineWidth, 0);
+}
+
+TEST(PictureLoader, ABadFileIsLoggedNamingFileAndElementAndBuildsNothing) {
+  std::filesystem::path file = WriteFile("mirotale-bad.svg",
+                                         "<svg viewBox=\"0 0 10 10\">\n"
+                                         "<path id=\"ear\" d=\"M0 0 L5 5 X\"/>\n</svg>");
+  TraceMemory trace;
+  Trace::AddSink(&trace);
+  Engine engine;
+  size_t before = engine.objectCount();
+  EXPECT_EQ(LoadPicture(engine, file, {}), nullptr);
+  Trace::RemoveSink(&trace);
+  EXPECT_EQ(engine.objectCount(), before);
+  ASSERT_FALSE(trace.events.empty());
+  const auto& logged = trace.events.back();
+  EXPECT_EQ(logged["level"], "error");
+  EXPECT_THAT(logged["text"].get<std::string>(),
+              ::testing::AllOf(::testing::HasSubstr(file.string()),
+                               ::testing::HasSubstr("line 2, <path id=\"ear\">"),
+                               ::testing::HasSubstr("unsupported path command 'X'")));
+}
+
+}  // namespace
+}  // namespace mt
