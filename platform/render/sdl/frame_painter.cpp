@@ -76,6 +76,20 @@ SDL_Texture* WhiteMaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface) 
   return texture;
 }
 
+// Copies a texture into a target rectangle. A target within a pixel of the texture's own size
+// is snapped to whole pixels at that size, so that the copy is one to one: sharp, and the fast
+// path of the software renderer.
+void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height,
+                 SDL_FRect target, SDL_RendererFlip flip = SDL_FLIP_NONE) {
+  if (std::abs(target.w - float(width)) < 1 && std::abs(target.h - float(height)) < 1) {
+    SDL_Rect exact{int(std::lround(target.x + (target.w - float(width)) / 2)),
+                   int(std::lround(target.y + (target.h - float(height)) / 2)), width, height};
+    SDL_RenderCopyEx(renderer, texture, nullptr, &exact, 0, nullptr, flip);
+    return;
+  }
+  SDL_RenderCopyExF(renderer, texture, nullptr, &target, 0, nullptr, flip);
+}
+
 }  // namespace
 
 std::filesystem::path FindUiFont(bool bold) {
@@ -184,8 +198,8 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
   SDL_SetTextureColorMod(cached->texture, Channel(item.color.r), Channel(item.color.g),
                          Channel(item.color.b));
   SDL_SetTextureAlphaMod(cached->texture, Channel(item.color.a));
-  SDL_RenderCopyExF(renderer_, cached->texture, nullptr, &target, 0, nullptr,
-                    SDL_RendererFlip(flip));
+  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target,
+              SDL_RendererFlip(flip));
 }
 
 void FramePainter::DrawUi(const FrameModel::UiItem& item) {
@@ -214,7 +228,7 @@ void FramePainter::DrawRect(float left, float top, float width, float height, Co
   if (!cached || !cached->texture) return;
   SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
   SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
-  SDL_RenderCopyF(renderer_, cached->texture, nullptr, &target);
+  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
 void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, Color color,
@@ -231,7 +245,7 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
                    fit_.offsetY + top * fit_.scale + (boxHeight - h) / 2, w, h};
   SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
   SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
-  SDL_RenderCopyF(renderer_, cached->texture, nullptr, &target);
+  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
 FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float pixelsPerUnit) {
