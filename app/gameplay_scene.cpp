@@ -93,7 +93,7 @@ void BuildGamePlayScene(Engine& engine) {
   manager.Add<SoundSource>();
   GameManager& game = manager.Add<GameManager>();
   game.brush = brushObject.Add<Brush>().handle<Brush>();
-  game.bubble_sound = {"bubble", (AssetFolder() / "sounds/bubble.wav").string()};
+  game.bubble_sound = {"bubble", "sounds/pop.wav"};  // made by the build into its assets folder
 
   // The level: one activity whose picture fills the upper part of the screen.
   SceneObject& activities = engine.CreateObject("ActivityManager");

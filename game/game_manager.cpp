@@ -26,7 +26,11 @@ void GameManager::OnFrame() {
   ScreenPoint at = pointer.position();
   if (at.x >= 0 && at.x <= float(device.screenWidth) && at.y >= 0 &&
       at.y <= float(device.screenHeight)) {
-    if (const Camera* camera = Camera::Primary(engine())) {
+    if (!camera_ || !camera_->IsActiveAndEnabled() || !camera_->primary) {
+      Camera* primary = Camera::Primary(engine());
+      camera_ = primary ? primary->handle<Camera>() : Handle<Camera>();
+    }
+    if (const Camera* camera = camera_.get()) {
       Vec3 world = camera->ScreenToWorld(at, 10);
       Postion = {world.x, world.y, -5};
     }

@@ -21,6 +21,7 @@
 #include "game/shape_holder.h"
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/render/camera.h"
 #include "platform/render/geometry.h"
 
 namespace mt {
@@ -46,6 +47,7 @@ class GameManager : public Singletonn<GameManager> {
   Handle<SoundSource> audioSource;
   Vec3 Postion;  // the pointer in the world, z fixed at -5
   Handle<UIManager> uimanager;
+  Handle<Camera> camera_;  // the primary camera, looked up again only when it goes away
 };
 
 }  // namespace mt

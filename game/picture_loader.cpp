@@ -54,6 +54,8 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
   ViewMap map{layout.height / picture.viewHeight, picture.viewLeft + picture.viewWidth / 2,
               picture.viewTop + picture.viewHeight / 2};
   SceneObject& root = engine.CreateObject(layout.name, parent);
+  // Built inactive, so that the shape's enable step (the slider set-up) sees every part.
+  root.SetActive(false);
   root.Add<Placement>().SetPosition(layout.position);
   auto& shape = root.Add<ShapeHolder>();
 
@@ -91,6 +93,7 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
   outlineSprite.shape = std::move(outlineShape);
   outlineSprite.color = outlineColor;
   outlineSprite.order = order;
+  root.SetActive(true);
   return root;
 }
 
