@@ -38,6 +38,10 @@ struct Affine {
 
 // --- Number scanning -------------------------------------------------------------------------
 
+constexpr double kLargestNumber = 1e7;
+// Groups inside groups beyond this are refused rather than walked on the call stack.
+constexpr int kDeepestNesting = 64;
+
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : text_(text) {}
@@ -78,7 +82,9 @@ class Scanner {
     }
     std::string token(text_.substr(start, pos_ - start));
     double value = std::strtod(token.c_str(), nullptr);
-    if (!std::isfinite(value)) throw std::invalid_argument(Where(start, "the number is too large"));
+    // Beyond this a picture's coordinates are nonsense, and they could not be turned into floats.
+    if (!(std::fabs(value) <= kLargestNumber))
+      throw std::invalid_argument(Where(start, "the number is out of range"));
     return value;
   }
   // An arc flag: a single 0 or 1, which needs no separator after it.
@@ -484,8 +490,12 @@ class Walker {
  public:
   Walker(std::string_view text, SvgPicture& picture) : text_(text), picture_(picture) {}
 
-  void Element(const pugi::xml_node& node, Style style) {
+  void Element(const pugi::xml_node& node, Style style, int depth = 0) {
     std::string_view tag = node.name();
+    if (depth > kDeepestNesting) {
+      current_ = node;
+      throw std::invalid_argument("groups are nested too deeply");
+    }
     if (tag.find(':') != std::string_view::npos) return;  // editor data of another namespace
     if (tag == "defs" || tag == "title" || tag == "desc" || tag == "metadata" || tag == "style")
       return;
@@ -500,7 +510,7 @@ class Walker {
 
     if (tag == "svg" || tag == "g") {
       for (const pugi::xml_node& child : node.children())
-        if (child.type() == pugi::node_element) Element(child, style);
+        if (child.type() == pugi::node_element) Element(child, style, depth + 1);
       return;
     }
     std::vector<Ring> rings;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/component.h"
 
@@ -29,8 +30,8 @@ class Slider : public Component {
 
  private:
   float Clamped(float value) const {
-    if (wholeNumbers) value = float(int(value + (value < 0 ? -0.5f : 0.5f)));
-    return std::clamp(value, min_, max_);
+    value = std::clamp(value, min_, max_);
+    return wholeNumbers ? std::round(value) : value;
   }
   float min_ = 0;
   float max_ = 1;

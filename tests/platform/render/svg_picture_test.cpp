@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/render/svg_picture.h"
 
@@ -82,6 +84,15 @@ TEST(PathData, CurvesAndArcsAreFlattenedThroughTheirPoints) {
   EXPECT_NEAR(low, 5, 0.1);  // the reflected control point (30, 10) pulls the second half down
 }
 
+// `inner` inside `depth` groups.
+std::string Nested(int depth, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<g>";
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += "</g>";
+  return text;
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -125,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"PartWithoutArea",
                 Svg("<path id=\"line\" d=\"M0 0 L10 10 Z\"/>"),
                 {"<path id=\"line\">", "no area"}},
+        BadFile{"HugeNumber",
+                Svg("<path id=\"far\" d=\"M0 0 H1e300 V9 Z\"/>"),
+                {"<path id=\"far\">", "out of range"}},
+        BadFile{"DeepNesting",
+                Svg(Nested(100, "<rect width=\"1\" height=\"1\"/>")),
+                {"<g>", "nested too deeply"}},
         BadFile{"NoParts",
                 Svg("<g id=\"outline\"><path d=\"M0 0 H9 V9 Z\"/></g>"),
                 {"no filled parts"}}),
@@ -173,6 +190,17 @@ TEST(SvgPicture, TransformsOfGroupsAndElementsAreApplied) {
   ExpectNear(moved[2], {22, 30});
   const Ring& turned = load.picture->parts[1].rings[0];
   ExpectNear(turned[1], {0, 1});  // (1, 0) turned a quarter
+}
+
+// Whatever a damaged file holds, loading ends in a picture or an error.
+TEST(SvgPicture, EveryTruncationOfALevelEndsInAPictureOrAnError) {
+  std::ifstream in(std::filesystem::path(MIROTALE_SOURCE_DIR) / "assets/levels/house.svg");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (size_t length = 0; length < text.size(); ++length) {
+    SvgLoad load = ParseSvgPicture(std::string_view(text).substr(0, length), "cut.svg");
+    EXPECT_NE(bool(load.picture), !load.error.empty()) << "at " << length;
+  }
 }
 
 TEST(SvgPicture, AMissingFileIsAnErrorNamingIt) {
