@@ -151,21 +151,29 @@ void HitTest::Unregister(HitPolygon& collider) {
 void HitTest::Sync() {
   Index& index = *index_;
   if (!index.dirty && index.seenGeneration == Placement::generation()) return;
+  // After colliders came or changed shape, the whole tree is packed afresh (quicker to build
+  // and to query than one insertion at a time); after moves, only moved entries are replaced.
+  bool rebuild = index.dirty;
+  std::vector<Index::Entry> packed;
   for (uint32_t i = 0; i < index.slots.size(); ++i) {
     Index::Slot& slot = index.slots[i];
     if (!slot.collider) continue;
     const auto& area = slot.collider->area();
     bool hasArea = area && !area->rings.empty();
     WorldMap map = WorldMapOf(slot.collider->object());
-    if (slot.indexed && hasArea && SameMap(map, slot.map) && !index.dirty) continue;
-    if (slot.indexed) index.tree.remove(Index::Entry{slot.box, i});
+    if (!rebuild && slot.indexed && hasArea && SameMap(map, slot.map)) continue;
+    if (!rebuild && slot.indexed) index.tree.remove(Index::Entry{slot.box, i});
     slot.indexed = false;
     slot.map = map;
     if (!hasArea) continue;
     slot.box = WorldBox(*area, map);
-    index.tree.insert(Index::Entry{slot.box, i});
     slot.indexed = true;
+    if (rebuild)
+      packed.push_back({slot.box, i});
+    else
+      index.tree.insert(Index::Entry{slot.box, i});
   }
+  if (rebuild) index.tree = decltype(index.tree)(packed.begin(), packed.end());
   index.dirty = false;
   index.seenGeneration = Placement::generation();
 }
