@@ -3,8 +3,8 @@
 // Colliders register while enabled on active objects. Their world bounds sit in an R-tree
 // (the broad phase); a query takes the colliders whose bounds hold the point and tests each
 // exactly in its own local space. The index is brought up to date lazily, at the first query
-// after any placement changed or a collider came or went, by refreshing only the entries whose
-// world map changed. Moving a collider's object under another parent is not noticed until some
+// after any placement changed or a collider came, went or changed shape: moved entries are
+// replaced, and after comings and goings the tree is packed afresh. Moving a collider's object under another parent is not noticed until some
 // placement changes; call Invalidate() after doing so.
 //
 // The first hit is the one on top: the highest `order`, and among equal orders the collider

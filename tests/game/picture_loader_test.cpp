@@ -28,6 +28,7 @@ TEST(PictureLoader, BuildsOnePartPerFilledShapeInDocumentOrder) {
     <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">
       <rect id="left" x="0" y="0" width="100" height="100" fill="#ff0000"/>
       <rect x="50" y="25" width="100" height="50" fill="#0000ff"/>
+      <rect id="corner" x="190" y="0" width="10" height="10" fill="#00ff00"/>
       <g id="outline"><rect x="0" y="0" width="200" height="100" stroke="#000"/></g>
     </svg>)svg");
   Engine engine;
@@ -36,7 +37,7 @@ TEST(PictureLoader, BuildsOnePartPerFilledShapeInDocumentOrder) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->Get<Placement>()->scale(), (Vec3{1, 1, 1}));
   ShapeHolder& shape = *root->Get<ShapeHolder>();
-  ASSERT_EQ(shape.imageParts.size(), 2u);
+  ASSERT_EQ(shape.imageParts.size(), 3u);
   SceneObject& left = shape.imageParts[0]->object();
   SceneObject& right = shape.imageParts[1]->object();
   EXPECT_EQ(left.name(), "left");
@@ -47,6 +48,9 @@ TEST(PictureLoader, BuildsOnePartPerFilledShapeInDocumentOrder) {
   Vec3 leftCentre = left.Get<Placement>()->WorldPosition();
   EXPECT_FLOAT_EQ(leftCentre.x, -1);
   EXPECT_FLOAT_EQ(leftCentre.y, 1);
+  Vec3 corner = shape.imageParts[2]->object().Get<Placement>()->WorldPosition();
+  EXPECT_FLOAT_EQ(corner.x, 1.9f);  // the file's top right is the picture's top right
+  EXPECT_FLOAT_EQ(corner.y, 1.9f);
   // Where they overlap, the later part is hit; elsewhere each its own.
   HitTest& hits = HitTest::Of(engine);
   EXPECT_EQ(hits.FirstAt({-0.2f, 1}), right.Get<HitPolygon>());
@@ -56,7 +60,7 @@ TEST(PictureLoader, BuildsOnePartPerFilledShapeInDocumentOrder) {
   SceneObject* outline = root->Find("Outline");
   ASSERT_NE(outline, nullptr);
   EXPECT_EQ(outline->Get<HitPolygon>(), nullptr);
-  EXPECT_GT(outline->Get<Sprite>()->order, right.Get<Sprite>()->order);
+  EXPECT_GT(outline->Get<Sprite>()->order, shape.imageParts[2]->object().Get<Sprite>()->order);
   EXPECT_GT(outline->Get<Sprite>()->shape->lineWidth, 0);
 }
 
