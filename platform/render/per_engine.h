@@ -22,6 +22,7 @@ class PerEngine {
     auto& services = Services();
     if (auto found = services.find(&engine); found != services.end())
       if (auto service = found->second.lock()) return *service;
+    std::erase_if(services, [](const auto& entry) { return entry.second.expired(); });
     auto service = std::make_shared<T>(engine);
     engine.AddPhaseHook(phase, [service] { service->RunPhase(); });
     services[&engine] = service;
