@@ -57,7 +57,9 @@ void MixerSoundBackend::PlayOnce(const SoundClip& clip, float volume) {
   Mix_Chunk* chunk = Chunk(clip.path);
   if (!chunk) return;
   int channel = Mix_PlayChannel(-1, chunk, 0);
-  if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
+  if (channel < 0) return;
+  Mix_Volume(channel, MixVolume(volume));
+  if (paused_) Mix_Pause(channel);  // a clip started during the pause waits for its end
 }
 
 void MixerSoundBackend::PlayMusic(const SoundClip& clip, float volume) {
@@ -87,7 +89,16 @@ void MixerSoundBackend::StopMusic() {
   musicPath_.clear();
 }
 
+int MixerSoundBackend::playingClips() const {
+  return open_ ? Mix_Playing(-1) : 0;
+}
+
+bool MixerSoundBackend::musicPlaying() const {
+  return open_ && music_ && Mix_PlayingMusic();
+}
+
 void MixerSoundBackend::SetPaused(bool paused) {
+  paused_ = paused;
   if (!open_) return;
   if (paused) {
     Mix_Pause(-1);

@@ -34,6 +34,11 @@ class MixerSoundBackend : public SoundBackend {
   // The global pause: every channel and the music hold where they are.
   void SetPaused(bool paused);
 
+  // Clips sounding now (paused ones included), and whether music is loaded and playing.
+  int playingClips() const;
+  bool musicPlaying() const;
+  bool paused() const { return paused_; }
+
  private:
   Mix_Chunk* Chunk(const std::string& path);
 
@@ -42,6 +47,7 @@ class MixerSoundBackend : public SoundBackend {
   std::map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
   Mix_Music* music_ = nullptr;
   std::string musicPath_;
+  bool paused_ = false;
 };
 
 }  // namespace mt

@@ -1,0 +1,81 @@
+// Sound through SDL2_mixer on SDL's dummy audio driver (no sound card): the game's generated
+// clips load and play, music loops and is replaced, the global pause holds everything, and a
+// missing file is reported once and stays silent.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "platform/audio/mixer/mixer_backend.h"
+#include "platform/log/log.h"
+
+namespace mt {
+namespace {
+
+class Warnings : public LogSink {
+ public:
+  std::vector<std::string> lines;
+  void Write(LogLevel level, std::string_view text) override {
+    if (level == LogLevel::Warning) lines.emplace_back(text);
+  }
+};
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    ASSERT_TRUE(mixer.Open(&error)) << error;
+    Log::AddSink(&warnings);
+  }
+  void TearDown() override { Log::RemoveSink(&warnings); }
+  static SoundClip Clip(const char* file) {
+    return {file, std::string(MIROTALE_SOUNDS_DIR) + "/" + file};
+  }
+  MixerSoundBackend mixer;
+  Warnings warnings;
+};
+
+TEST_F(MixerTest, PlaysClipsOverOneAnother) {
+  mixer.PlayOnce(Clip("pop.wav"), 1);
+  mixer.PlayOnce(Clip("click.wav"), 0.5f);
+  mixer.PlayOnce(Clip("pop.wav"), 1);
+  EXPECT_EQ(mixer.playingClips(), 3);
+  EXPECT_TRUE(warnings.lines.empty());
+}
+
+TEST_F(MixerTest, MusicLoopsAndAnEmptyClipStopsIt) {
+  mixer.PlayMusic(Clip("music_menu.wav"), 0.6f);
+  EXPECT_TRUE(mixer.musicPlaying());
+  mixer.PlayMusic(Clip("music_gameplay.wav"), 0.6f);
+  EXPECT_TRUE(mixer.musicPlaying());
+  mixer.PlayMusic({}, 1);
+  EXPECT_FALSE(mixer.musicPlaying());
+}
+
+TEST_F(MixerTest, ThePauseHoldsClipsAndMusicStartedBeforeAndDuringIt) {
+  mixer.PlayMusic(Clip("music_menu.wav"), 1);
+  mixer.PlayOnce(Clip("complete.wav"), 1);
+  mixer.SetPaused(true);
+  mixer.PlayOnce(Clip("pop.wav"), 1);
+  EXPECT_EQ(Mix_Paused(-1), 2) << "every sounding clip waits";
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  mixer.SetPaused(false);
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+}
+
+TEST_F(MixerTest, AMissingFileIsReportedOnceAndStaysSilent) {
+  SoundClip missing{"gone", "/no/such/folder/gone.wav"};
+  mixer.PlayOnce(missing, 1);
+  mixer.PlayOnce(missing, 1);
+  EXPECT_EQ(mixer.playingClips(), 0);
+  ASSERT_EQ(warnings.lines.size(), 1u);
+  EXPECT_NE(warnings.lines[0].find("gone.wav"), std::string::npos) << warnings.lines[0];
+  mixer.PlayMusic(missing, 1);
+  EXPECT_FALSE(mixer.musicPlaying());
+}
+
+}  // namespace
+}  // namespace mt
