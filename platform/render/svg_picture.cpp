@@ -203,7 +203,7 @@ class PathBuilder {
  private:
   void Finish() {
     if (ring_.size() > 1 && ring_.front() == ring_.back()) ring_.pop_back();
-    if (ring_.size() >= 3) rings_.push_back(std::move(ring_));
+    if (ring_.size() >= 2) rings_.push_back(std::move(ring_));  // a line still outlines
     ring_.clear();
   }
   Vec2 current_, start_;
@@ -514,16 +514,21 @@ class Walker {
       return;
     }
     std::vector<Ring> rings;
+    bool onlyLines = false;  // an element without area: it can only outline
     if (tag == "path") {
       rings = FlattenPathData(node.attribute("d").value());
-    } else if (tag == "polygon") {
+    } else if (tag == "polygon" || tag == "polyline") {
       Scanner in(node.attribute("points").value());
       Ring ring;
       while (!in.AtEnd()) {
         double x = in.Number(), y = in.Number();
         ring.push_back({float(x), float(y)});
       }
-      if (ring.size() >= 3) rings.push_back(std::move(ring));
+      if (ring.size() >= 2) rings.push_back(std::move(ring));
+    } else if (tag == "line") {
+      rings.push_back({{float(Attribute(node, "x1", 0)), float(Attribute(node, "y1", 0))},
+                       {float(Attribute(node, "x2", 0)), float(Attribute(node, "y2", 0))}});
+      onlyLines = true;
     } else if (tag == "rect") {
       double x = Attribute(node, "x", 0), y = Attribute(node, "y", 0);
       double w = Attribute(node, "width", 0), h = Attribute(node, "height", 0);
@@ -539,9 +544,8 @@ class Walker {
       double rx = Attribute(node, "rx", 0), ry = Attribute(node, "ry", 0);
       if (rx > 0 && ry > 0)
         rings = Ellipse(Attribute(node, "cx", 0), Attribute(node, "cy", 0), rx, ry);
-    } else if (tag == "text" || tag == "image" || tag == "use" || tag == "line" ||
-               tag == "polyline" || tag == "switch" || tag == "foreignObject" || tag == "a" ||
-               tag == "symbol") {
+    } else if (tag == "text" || tag == "image" || tag == "use" || tag == "switch" ||
+               tag == "foreignObject" || tag == "a" || tag == "symbol") {
       throw std::invalid_argument("unsupported element");
     } else {
       return;  // gradients, filters and the like outside defs draw nothing themselves
@@ -550,11 +554,12 @@ class Walker {
       for (Vec2& point : ring) point = style.map.Apply(point.x, point.y);
 
     SvgShape shape{node.attribute("id").value(), {}, std::move(rings), LineOf(node)};
-    if (style.outline || !style.fill) {
+    if (style.outline || !style.fill || onlyLines) {
       shape.color = style.stroke.value_or(style.fill.value_or(Color{0, 0, 0, 1}));
       picture_.outline.push_back(std::move(shape));
       return;
     }
+    std::erase_if(shape.rings, [](const Ring& ring) { return ring.size() < 3; });
     if (shape.rings.empty()) throw std::invalid_argument("the shape has no area");
     shape.color = *style.fill;
     shape.color.a *= style.fillOpacity;

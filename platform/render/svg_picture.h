@@ -1,7 +1,7 @@
 // Reads a picture to colour from an SVG file.
 //
 // What is read: the root's viewBox (or its width and height), and the drawing elements path,
-// polygon, rect, circle and ellipse, in document order, with the transforms of their groups
+// polygon, polyline, rect, circle, ellipse and line (outline only), in document order, with the transforms of their groups
 // and their own, and their fill (the fill attribute or a style's fill, inherited from groups;
 // black when nothing says otherwise) and fill-opacity. Curves and arcs are flattened into
 // straight segments. Each element with a fill becomes a part; elements inside a group whose id
@@ -48,7 +48,8 @@ SvgLoad LoadSvgPicture(const std::filesystem::path& file);
 // `name` is what error texts call the document (usually its file name).
 SvgLoad ParseSvgPicture(std::string_view text, const std::string& name);
 
-// Parses SVG path data into rings (one per subpath, closed implicitly). Throws
+// Parses SVG path data into rings, one per subpath of at least two points (a filled shape uses
+// those of three or more, closed implicitly; an outline draws every one). Throws
 // std::invalid_argument with a description on malformed or unsupported data.
 std::vector<Ring> FlattenPathData(std::string_view data);
 

@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TwoSubpathsAndARelativeMoveAfterClose",
                  "M0 0 L10 0 L10 10 L0 10 Z m20 0 l10 0 l0 10 z",
                  {kSquare, {{20, 0}, {30, 0}, {30, 10}}}},
-        PathCase{
-            "DegenerateSubpathsAreDropped", "M5 5 L6 6 Z M0 0 L10 0 L10 10 L0 10 Z", {kSquare}}),
+        PathCase{"ALoneMoveIsDropped", "M5 5 Z M0 0 L10 0 L10 10 L0 10 Z", {kSquare}},
+        PathCase{"AStraightLineIsKeptForOutlines", "M0 0 L10 0", {{{0, 0}, {10, 0}}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PathData, CurvesAndArcsAreFlattenedThroughTheirPoints) {
@@ -158,6 +158,7 @@ TEST(SvgPicture, PartsComeInDocumentOrderWithTheirFillsAndTheOutlineApart) {
     <path id="d" d="M60 0 H70 V10 Z" fill="navy" fill-opacity="0.5"/>
     <path id="stroke-only" d="M0 50 H90 V60 Z" fill="none" stroke="#123456"/>
     <g id="outline"><rect x="0" y="0" width="100" height="100" fill="white"/></g>
+    <line x1="0" y1="90" x2="100" y2="90" stroke="black"/>
   )svg"),
                                  "t.svg");
   ASSERT_TRUE(load.picture) << load.error;
@@ -171,7 +172,8 @@ TEST(SvgPicture, PartsComeInDocumentOrderWithTheirFillsAndTheOutlineApart) {
   EXPECT_EQ(picture.parts[2].color, (Color{0, 1, 0, 1}));  // style wins over inheritance
   EXPECT_EQ(picture.parts[3].color, (Color{0, 0, 128.0f / 255, 0.5f}));
   EXPECT_EQ(picture.parts[3].line, 9);
-  ASSERT_EQ(picture.outline.size(), 2u);
+  ASSERT_EQ(picture.outline.size(), 3u);
+  EXPECT_EQ(picture.outline[2].rings, (std::vector<Ring>{{{0, 90}, {100, 90}}}));  // a line
   EXPECT_EQ(picture.outline[0].id, "stroke-only");
   EXPECT_EQ(picture.outline[0].color, (Color{0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}));
   EXPECT_EQ(picture.viewWidth, 100);
