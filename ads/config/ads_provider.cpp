@@ -16,8 +16,8 @@ bool AdsProvider::Is_JsonLoaded = false;
 
 namespace {
 
-std::optional<std::string> TextOf(const JsonNode& element, const char* key) {
-  const JsonNode* value = element.Find(key);
+std::optional<std::string> TextOf(const JsonValue& element, const char* key) {
+  const JsonValue* value = element.Find(key);
   return value ? value->AsText() : std::nullopt;
 }
 
@@ -31,7 +31,7 @@ bool IsSpace(char c) {
 
 }  // namespace
 
-AdsProvider::AdIdsData AdsProvider::parseIDs(const JsonNode& element) {
+AdsProvider::AdIdsData AdsProvider::parseIDs(const JsonValue& element) {
   AdIdsData data;
   data.AdmobAOId = TextOf(element, "AdmobAOId");
   data.AdmobBannerId = TextOf(element, "AdmobBannerId");
@@ -99,12 +99,12 @@ Task AdsProvider::Download() {
 
 void AdsProvider::ApplyDocument(const std::string& body) {
   std::string error;
-  std::optional<JsonNode> root = JsonNode::Parse(body, &error);
+  std::optional<JsonValue> root = JsonValue::Parse(body, &error);
   if (!root) {
     Log::Warning("The ad-id file is not a JSON document (" + error + "); nothing was applied");
     return;
   }
-  const JsonNode* section = root->Find(KEY_ANDROID);
+  const JsonValue* section = root->Find(KEY_ANDROID);
   if (!section) return;  // no section: nothing to apply
   if (!section->IsArray()) {
     Log::Warning(std::string("The ad-id file's \"") + KEY_ANDROID +
@@ -112,7 +112,7 @@ void AdsProvider::ApplyDocument(const std::string& body) {
     return;
   }
   size_t index = 0;
-  for (const JsonNode& element : section->items()) {
+  for (const JsonValue& element : section->items()) {
     ++index;
     if (!element.IsObject()) {
       Log::Warning("Element " + std::to_string(index) + " of the ad-id file's \"" + KEY_ANDROID +

@@ -16,7 +16,7 @@
 
 namespace mt {
 
-class JsonNode;
+class JsonValue;
 
 class AdsProvider : public Component {
  public:
@@ -51,7 +51,7 @@ class AdsProvider : public Component {
   static bool Is_JsonLoaded;
 
   // Reads one element of the "Android" array into a new record.
-  static AdIdsData parseIDs(const JsonNode& element);
+  static AdIdsData parseIDs(const JsonValue& element);
   // The "ad_miss_count" text as a 32-bit decimal integer (surrounding white space and one
   // leading sign allowed); 0 when absent or not such an integer.
   static int ParseMissCount(const std::optional<std::string>& text);

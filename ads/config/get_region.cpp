@@ -34,10 +34,10 @@ bool GetRegion::IsIpAddress(std::string_view text) {
 
 std::optional<GetRegion::GeoLookupData> GetRegion::GeoLookupData::CreateFromJSON(
     const std::string& jsonString) {
-  std::optional<JsonNode> root = JsonNode::Parse(jsonString);
+  std::optional<JsonValue> root = JsonValue::Parse(jsonString);
   if (!root || !root->IsObject()) return std::nullopt;
   GeoLookupData data;
-  if (const JsonNode* name = root->Find("country_name")) data.country_name = name->AsText();
+  if (const JsonValue* name = root->Find("country_name")) data.country_name = name->AsText();
   return data;
 }
 

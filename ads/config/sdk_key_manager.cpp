@@ -36,8 +36,8 @@ std::optional<SdkKeyScriptable> SdkKeyManager::GetSdkObject() {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  std::optional<JsonNode> root = JsonNode::Parse(text.str());
-  const JsonNode* field = root ? root->Find(kAssetName) : nullptr;
+  std::optional<JsonValue> root = JsonValue::Parse(text.str());
+  const JsonValue* field = root ? root->Find(kAssetName) : nullptr;
   std::optional<std::string> key = field ? field->AsText() : std::nullopt;
   if (!key) {
     // The parser's message may quote the file's text, which holds the key: it stays out.

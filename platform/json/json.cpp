@@ -12,27 +12,27 @@ class JsonTreeBuilder {
 
   explicit JsonTreeBuilder(int maxDepth) : maxDepth_(maxDepth) {}
 
-  bool null() { return Scalar(JsonNode::Type::Null, {}); }
-  bool boolean(bool value) { return Scalar(JsonNode::Type::Bool, value ? "true" : "false"); }
+  bool null() { return Scalar(JsonValue::Type::Null, {}); }
+  bool boolean(bool value) { return Scalar(JsonValue::Type::Bool, value ? "true" : "false"); }
   bool number_integer(json::number_integer_t value) {
-    return Scalar(JsonNode::Type::Number, std::to_string(value));
+    return Scalar(JsonValue::Type::Number, std::to_string(value));
   }
   bool number_unsigned(json::number_unsigned_t value) {
-    return Scalar(JsonNode::Type::Number, std::to_string(value));
+    return Scalar(JsonValue::Type::Number, std::to_string(value));
   }
   bool number_float(json::number_float_t, const json::string_t& written) {
-    return Scalar(JsonNode::Type::Number, written);
+    return Scalar(JsonValue::Type::Number, written);
   }
-  bool string(json::string_t& value) { return Scalar(JsonNode::Type::String, std::move(value)); }
+  bool string(json::string_t& value) { return Scalar(JsonValue::Type::String, std::move(value)); }
   bool binary(json::binary_t&) { return false; }  // not produced by JSON text
 
-  bool start_object(std::size_t) { return Open(JsonNode::Type::Object); }
+  bool start_object(std::size_t) { return Open(JsonValue::Type::Object); }
   bool key(json::string_t& name) {
     key_ = std::move(name);
     return true;
   }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(JsonNode::Type::Array); }
+  bool start_array(std::size_t) { return Open(JsonValue::Type::Array); }
   bool end_array() { return Close(); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
@@ -40,17 +40,17 @@ class JsonTreeBuilder {
     return false;
   }
 
-  JsonNode root;
+  JsonValue root;
   std::string error_;
 
  private:
-  JsonNode& Place(JsonNode node) {
+  JsonValue& Place(JsonValue node) {
     if (stack_.empty()) {
       root = std::move(node);
       return root;
     }
-    JsonNode& parent = *stack_.back();
-    if (parent.type_ == JsonNode::Type::Array) {
+    JsonValue& parent = *stack_.back();
+    if (parent.type_ == JsonValue::Type::Array) {
       parent.items_.push_back(std::move(node));
       return parent.items_.back();
     }
@@ -58,19 +58,19 @@ class JsonTreeBuilder {
     key_.clear();
     return parent.members_.back().second;
   }
-  bool Scalar(JsonNode::Type type, std::string text) {
-    JsonNode node;
+  bool Scalar(JsonValue::Type type, std::string text) {
+    JsonValue node;
     node.type_ = type;
     node.text_ = std::move(text);
     Place(std::move(node));
     return true;
   }
-  bool Open(JsonNode::Type type) {
+  bool Open(JsonValue::Type type) {
     if (static_cast<int>(stack_.size()) >= maxDepth_) {
       error_ = "nested deeper than " + std::to_string(maxDepth_) + " levels";
       return false;
     }
-    JsonNode node;
+    JsonValue node;
     node.type_ = type;
     stack_.push_back(&Place(std::move(node)));
     return true;
@@ -81,11 +81,11 @@ class JsonTreeBuilder {
   }
 
   int maxDepth_;
-  std::vector<JsonNode*> stack_;  // open containers; each is the last child of the one before
+  std::vector<JsonValue*> stack_;  // open containers; each is the last child of the one before
   std::string key_;
 };
 
-std::optional<JsonNode> JsonNode::Parse(std::string_view text, std::string* error, int maxDepth) {
+std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* error, int maxDepth) {
   JsonTreeBuilder builder(maxDepth);
   bool ok = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true);
   if (!ok) {
@@ -95,13 +95,13 @@ std::optional<JsonNode> JsonNode::Parse(std::string_view text, std::string* erro
   return std::move(builder.root);
 }
 
-const JsonNode* JsonNode::Find(std::string_view key) const {
+const JsonValue* JsonValue::Find(std::string_view key) const {
   for (auto member = members_.rbegin(); member != members_.rend(); ++member)
     if (member->first == key) return &member->second;
   return nullptr;
 }
 
-std::optional<std::string> JsonNode::AsText() const {
+std::optional<std::string> JsonValue::AsText() const {
   switch (type_) {
     case Type::Bool:
     case Type::Number:

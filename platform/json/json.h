@@ -17,18 +17,18 @@
 
 namespace mt {
 
-class JsonNode {
+class JsonValue {
  public:
   enum class Type { Null, Bool, Number, String, Array, Object };
 
   // Objects and arrays nested deeper than this are refused by default.
   static constexpr int kDefaultMaxDepth = 64;
 
-  JsonNode() = default;
+  JsonValue() = default;
 
   // The tree of a complete document, or nullopt with the reason in `error` (when not null):
   // malformed text, trailing garbage, or nesting deeper than `maxDepth`.
-  static std::optional<JsonNode> Parse(std::string_view text, std::string* error = nullptr,
+  static std::optional<JsonValue> Parse(std::string_view text, std::string* error = nullptr,
                                        int maxDepth = kDefaultMaxDepth);
 
   Type type() const { return type_; }
@@ -39,11 +39,11 @@ class JsonNode {
   bool IsNumber() const { return type_ == Type::Number; }
 
   // An object's member, or nullptr when this is not an object or has no such key.
-  const JsonNode* Find(std::string_view key) const;
+  const JsonValue* Find(std::string_view key) const;
   // An array's elements (empty for anything that is not an array).
-  const std::vector<JsonNode>& items() const { return items_; }
+  const std::vector<JsonValue>& items() const { return items_; }
   // An object's members in document order (empty for anything that is not an object).
-  const std::vector<std::pair<std::string, JsonNode>>& members() const { return members_; }
+  const std::vector<std::pair<std::string, JsonValue>>& members() const { return members_; }
 
   // A scalar as text: a string's value, a number's written form, "true" or "false".
   // nullopt for null, arrays and objects.
@@ -53,8 +53,8 @@ class JsonNode {
   friend class JsonTreeBuilder;
   Type type_ = Type::Null;
   std::string text_;  // string value, number as written, "true"/"false"
-  std::vector<JsonNode> items_;
-  std::vector<std::pair<std::string, JsonNode>> members_;
+  std::vector<JsonValue> items_;
+  std::vector<std::pair<std::string, JsonValue>> members_;
 };
 
 }  // namespace mt

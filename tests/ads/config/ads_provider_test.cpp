@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissCase{"", 0}, MissCase{"   ", 0}, MissCase{std::nullopt, 0}));
 
 TEST(AdIdsDocument, AJsonNumberIsReadInItsWrittenForm) {
-  auto element = JsonNode::Parse(R"({"ad_miss_count": 1, "Ads_Percentage": 50})");
+  auto element = JsonValue::Parse(R"({"ad_miss_count": 1, "Ads_Percentage": 50})");
   ASSERT_TRUE(element);
   AdsProvider::AdIdsData data = AdsProvider::parseIDs(*element);
   EXPECT_EQ(data.ad_miss_count, "1");

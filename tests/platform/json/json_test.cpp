@@ -8,11 +8,11 @@ namespace mt {
 namespace {
 
 TEST(JsonReader, ReadsObjectsArraysAndScalarsAsText) {
-  auto root = JsonNode::Parse(R"({"Android":[{"id":"a\"b","n":7},{"flag":true,"none":null}],
+  auto root = JsonValue::Parse(R"({"Android":[{"id":"a\"b","n":7},{"flag":true,"none":null}],
                                    "deep":{"x":{"y":"z"}}})");
   ASSERT_TRUE(root);
   ASSERT_TRUE(root->IsObject());
-  const JsonNode* android = root->Find("Android");
+  const JsonValue* android = root->Find("Android");
   ASSERT_TRUE(android && android->IsArray());
   ASSERT_EQ(android->items().size(), 2u);
   EXPECT_EQ(android->items()[0].Find("id")->AsText(), "a\"b");
@@ -34,7 +34,7 @@ struct NumberCase {
 class JsonNumbers : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(JsonNumbers, KeepTheirWrittenForm) {
-  auto root = JsonNode::Parse(std::string("[") + GetParam().written + "]");
+  auto root = JsonValue::Parse(std::string("[") + GetParam().written + "]");
   ASSERT_TRUE(root);
   ASSERT_EQ(root->items().size(), 1u);
   EXPECT_TRUE(root->items()[0].IsNumber());
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "123456789012345678901234567890"}));
 
 TEST(JsonReader, TheLastOfDuplicateKeysCounts) {
-  auto root = JsonNode::Parse(R"({"k":"first","k":"second"})");
+  auto root = JsonValue::Parse(R"({"k":"first","k":"second"})");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->Find("k")->AsText(), "second");
 }
@@ -59,7 +59,7 @@ class JsonMalformed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(JsonMalformed, IsRefusedWithAReason) {
   std::string error;
-  EXPECT_FALSE(JsonNode::Parse(GetParam(), &error));
+  EXPECT_FALSE(JsonValue::Parse(GetParam(), &error));
   EXPECT_FALSE(error.empty());
 }
 
@@ -70,18 +70,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, JsonMalformed,
 
 TEST(JsonReader, NestingUpToTheLimitIsRead) {
   std::string text = std::string(8, '[') + std::string(8, ']');
-  EXPECT_TRUE(JsonNode::Parse(text, nullptr, 8));
+  EXPECT_TRUE(JsonValue::Parse(text, nullptr, 8));
   std::string error;
-  EXPECT_FALSE(JsonNode::Parse("[" + text + "]", &error, 8));
+  EXPECT_FALSE(JsonValue::Parse("[" + text + "]", &error, 8));
   EXPECT_NE(error.find("nested deeper than 8"), std::string::npos) << error;
 }
 
 TEST(JsonReader, AHugelyNestedDocumentIsRefusedWithoutExhaustingTheStack) {
   std::string text = std::string(1'000'000, '[') + std::string(1'000'000, ']');
-  EXPECT_FALSE(JsonNode::Parse(text));
+  EXPECT_FALSE(JsonValue::Parse(text));
   std::string objects;
   for (int i = 0; i < 200'000; ++i) objects += "{\"a\":";
-  EXPECT_FALSE(JsonNode::Parse(objects + "1" + std::string(200'000, '}')));
+  EXPECT_FALSE(JsonValue::Parse(objects + "1" + std::string(200'000, '}')));
 }
 
 }  // namespace
