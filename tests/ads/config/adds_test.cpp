@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/facade/ads_manager.h"
 #include "app/pref_keys.h"
+#include "services/analytics/tw_analytics.h"
 #include "tests/ads/config/ad_config_fixture.h"
 
 namespace mt {
@@ -266,15 +268,17 @@ TEST_F(AdConfigTest, TheLogSwitchedOffAtStartUpSuppressesEveryLaterLineButNotThe
 
   adds.SetPreference("admob");  // an error line
   Log::Warning("a warning");
-  Trace::Emit("screen", {{"name", "Activity3Complete"}});  // an analytics screen name
-  adds.SetAdsStatus("yes");                                // an ad call
+  engine.CreateObject("Analytics").Add<TWAnalytics>();
+  AdsManager::Analytics("Activity3Complete");  // an analytics screen name
+  adds.SetAdsStatus("yes");                    // an ad call
   ASSERT_TRUE(testing::RunUntil(engine, [&] { return AdCalls("AddsCalling.ShowAppOpenAd") > 0; }));
 
   EXPECT_EQ(log.lines, std::vector<std::string>{"info: before the start-up"});
   std::vector<std::string> suppressed;
   for (const auto& line : trace.OfKind("log"))
     if (line["suppressed"] == true) suppressed.push_back(line["text"]);
-  EXPECT_EQ(suppressed, (std::vector<std::string>{"NO AD PREF KEY FOUND", "a warning"}));
+  EXPECT_EQ(suppressed, (std::vector<std::string>{"NO AD PREF KEY FOUND", "a warning",
+                                                  "Activity3Complete"}));
   EXPECT_EQ(trace.OfKind("screen").size(), 1u);
   EXPECT_EQ(AdCalls("AddsCalling.HideAllAds"), 1u);
   EXPECT_EQ(AdCalls("AddsCalling.ShowBanner"), 1u);
