@@ -1,0 +1,81 @@
+#include "game/level_list.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+
+namespace mt {
+namespace {
+
+// Why the entry cannot be used, or nullopt when it can (then `entry` holds it).
+std::optional<std::string> ReadEntry(const nlohmann::json& item, LevelEntry& entry) {
+  if (!item.is_object()) return "is not an object";
+  auto file = item.find("file");
+  if (file == item.end() || !file->is_string() || file->get<std::string>().empty())
+    return "has no \"file\" text";
+  entry.file = file->get<std::string>();
+  if (entry.file.find_first_of("/\\") != std::string::npos || entry.file == "." ||
+      entry.file == "..")
+    return "names a \"file\" outside the list's folder";
+  if (auto title = item.find("title"); title != item.end()) {
+    if (!title->is_string()) return "has a \"title\" that is not text";
+    entry.title = title->get<std::string>();
+  }
+  if (auto cash = item.find("Cash"); cash != item.end()) {
+    if (!cash->is_number_integer()) return "has a \"Cash\" that is not a whole number";
+    if (cash->is_number_unsigned()
+            ? cash->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())
+            : (cash->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+               cash->get<int64_t>() > std::numeric_limits<int32_t>::max()))
+      return "has a \"Cash\" outside the 32-bit range";
+    entry.Cash = int32_t(cash->get<int64_t>());
+  }
+  if (auto delay = item.find("OnInitDelayTimer"); delay != item.end()) {
+    if (!delay->is_number()) return "has an \"OnInitDelayTimer\" that is not a number";
+    double seconds = delay->get<double>();
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > 3600)
+      return "has an \"OnInitDelayTimer\" outside 0 to 3600 seconds";
+    entry.OnInitDelayTimer = float(seconds);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<LevelEntry> ParseLevelList(std::string_view text, const std::string& source) {
+  auto refuse = [&source](const std::string& why) {
+    Log::Warning("Level list '" + source + "' not used: " + why + "; no levels are shown");
+    return std::vector<LevelEntry>{};
+  };
+  nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded()) return refuse("it is not JSON");
+  if (!document.is_array()) return refuse("it is not an array of levels");
+  std::vector<LevelEntry> levels;
+  levels.reserve(document.size());
+  for (size_t i = 0; i < document.size(); ++i) {
+    LevelEntry entry;
+    if (auto why = ReadEntry(document[i], entry))
+      return refuse("entry " + std::to_string(i) + " " + *why);
+    levels.push_back(std::move(entry));
+  }
+  return levels;
+}
+
+std::vector<LevelEntry> LoadLevelList(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::Warning("Level list '" + path.string() + "' cannot be read; no levels are shown");
+    return {};
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseLevelList(text.str(), path.string());
+}
+
+}  // namespace mt
