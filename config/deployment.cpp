@@ -1,5 +1,7 @@
 #include "config/deployment.h"
 
+#include <cctype>
+
 #include "config/settings.h"
 
 namespace mt::config {
@@ -34,6 +36,9 @@ Deployment BuiltIn() {
   d.ipLookupUrl = "https://api.ipify.org/";
   d.geoLookupBase = "https://ipapi.co/";
   d.sdkAccountLabels = {"Mirotale", "StudioMain", "Backup", "Publisher", "Legacy"};
+  d.storeHost = "https://play.google.com";
+  d.developerName = "Mirotale Studio";
+  d.privacyPage = "https://mirotale.app/privacy-policy";
   return d;
 }
 
@@ -55,6 +60,31 @@ Deployment ReadDeployment() {
 const Deployment& CurrentDeployment() {
   static const Deployment deployment = ReadDeployment();
   return deployment;
+}
+
+std::string EncodeQueryValue(const std::string& value) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += char(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  return encoded;
+}
+
+std::string StoreDetailsLink(const Deployment& deployment) {
+  return deployment.storeHost +
+         "/store/apps/details?id=" + EncodeQueryValue(deployment.ids.Package);
+}
+
+std::string DeveloperPageLink(const Deployment& deployment) {
+  return deployment.storeHost +
+         "/store/apps/developer?id=" + EncodeQueryValue(deployment.developerName);
 }
 
 Secret KeyPass() {

@@ -50,7 +50,18 @@ struct Deployment {
   std::string ipLookupUrl;    // what-is-my-IP service, at its root
   std::string geoLookupBase;  // geolocation service; the address and "/json/" are appended
   std::array<std::string, 5> sdkAccountLabels;
+  std::string storeHost;      // the app store's web address, scheme included, no final slash
+  std::string developerName;  // the maker's name in the store (its developer page's id)
+  std::string privacyPage;    // the privacy-policy web page
 };
+
+// The store's details page of the app: storeHost + "/store/apps/details?id=" + package id.
+std::string StoreDetailsLink(const Deployment& deployment);
+// The maker's developer page: storeHost + "/store/apps/developer?id=" + developer name.
+std::string DeveloperPageLink(const Deployment& deployment);
+// A query value with every byte outside the unreserved set (letters, digits, "-._~")
+// percent-encoded, so that no value can add a parameter or end the link.
+std::string EncodeQueryValue(const std::string& value);
 
 // Read at first use: the built-in values with the settings that override links applied.
 const Deployment& CurrentDeployment();

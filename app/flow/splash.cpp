@@ -1,6 +1,25 @@
 #include "app/flow/splash.h"
 
+#include <algorithm>
+
+#include "platform/render/camera.h"
+#include "platform/render/sprite.h"
+
 namespace mt {
+
+void Splash::OnCreated() {
+  if (Camera* camera = Camera::Main(engine())) camera->SetAspect(1.6f);
+  engine().device().keepScreenOn = true;
+}
+
+void Splash::OnFrame() {
+  life -= float(engine().time().gameDelta);
+  if (Sprite* picture = object().Get<Sprite>()) picture->color.a = std::clamp(life, 0.0f, 1.0f);
+  if (life < 0 && !leaving_) {
+    leaving_ = true;  // the load takes effect at the end of this frame; ask once
+    engine().LoadScene(levelNum);
+  }
+}
 
 void Splashh::OnSceneStart() {
   engine().device().keepScreenOn = true;

@@ -27,11 +27,56 @@ bool SoundOutput::paused() {
   return g_paused;
 }
 
-void SoundSource::PlayOnce(const SoundClip& clip) {
-  if (clip.empty() || mute || !IsActiveAndEnabled() || g_paused) return;
+SoundSource::SoundSource(const SoundSource& other)
+    : Component(other),
+      volume(other.volume),
+      mute(other.mute),
+      clip(other.clip),
+      loop(other.loop) {}
+
+uint64_t SoundSource::NextId() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+float SoundSource::Level() const {
+  return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+void SoundSource::Play() {
+  if (clip.empty() || !IsActiveAndEnabled() || g_paused) return;
+  playing_ = true;
+  playingClip_ = clip;
+  sentLevel_ = Level();
+  Trace::Emit("sound", {{"event", "play"},
+                        {"clip", clip.name},
+                        {"source", object().name()},
+                        {"volume", sentLevel_},
+                        {"loop", loop}});
+  g_backend->PlaySource(id_, clip, sentLevel_, loop);
+}
+
+void SoundSource::Stop() {
+  if (!playing_) return;
+  playing_ = false;
+  Trace::Emit("sound",
+              {{"event", "stop"}, {"clip", playingClip_.name}, {"source", object().name()}});
+  g_backend->StopSource(id_);
+}
+
+void SoundSource::OnFrame() {
+  if (!playing_) return;
+  float level = Level();
+  if (level == sentLevel_) return;
+  sentLevel_ = level;
+  g_backend->SetSourceVolume(id_, level);
+}
+
+void SoundSource::PlayOnce(const SoundClip& sound) {
+  if (sound.empty() || mute || !IsActiveAndEnabled() || g_paused) return;
   float level = std::clamp(volume, 0.0f, 1.0f);
-  Trace::Emit("sound", {{"clip", clip.name}, {"source", object().name()}, {"volume", level}});
-  g_backend->PlayOnce(clip, level);
+  Trace::Emit("sound", {{"clip", sound.name}, {"source", object().name()}, {"volume", level}});
+  g_backend->PlayOnce(sound, level);
 }
 
 }  // namespace mt

@@ -1,11 +1,14 @@
 #include "platform/render/camera.h"
 
+#include <cmath>
+
 #include "platform/engine/engine.h"
 #include "platform/render/placement.h"
 
 namespace mt {
 
 float Camera::aspect() const {
+  if (aspectOverride_) return *aspectOverride_;
   const Device& device = engine().device();
   if (device.screenWidth <= 0 || device.screenHeight <= 0) return 1;
   return float(device.screenWidth) / float(device.screenHeight);
@@ -28,6 +31,16 @@ ScreenPoint Camera::WorldToScreen(Vec3 world) const {
   float x = halfWidth > 0 ? ((world.x - eye.x) / halfWidth + 1) / 2 : 0.5f;
   float y = halfHeight > 0 ? (1 - (world.y - eye.y) / halfHeight) / 2 : 0.5f;
   return {x * float(device.screenWidth), y * float(device.screenHeight)};
+}
+
+void Camera::SetAspect(float widthOverHeight) {
+  if (std::isfinite(widthOverHeight) && widthOverHeight > 0) aspectOverride_ = widthOverHeight;
+}
+
+Camera* Camera::Main(const Engine& engine) {
+  for (Camera* camera : engine.FindAll<Camera>())
+    if (camera->primary && camera->enabled()) return camera;
+  return nullptr;
 }
 
 Camera* Camera::Primary(const Engine& engine) {

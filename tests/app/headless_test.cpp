@@ -25,6 +25,13 @@ struct RunResult {
       if (event["kind"] == kind) values.push_back(event[field].dump());
     return values;
   }
+  // The run's closing event: downloads the ad kit started may still report after it, as the
+  // engine shuts down.
+  const nlohmann::json& End() const {
+    for (auto event = trace.rbegin(); event != trace.rend(); ++event)
+      if ((*event)["kind"] == "run" && (*event)["event"] == "end") return *event;
+    return trace.back();
+  }
 };
 
 class Headless : public ::testing::Test {
@@ -73,10 +80,11 @@ TEST_F(Headless, ScriptReachesTheMenuClicksAndQuits) {
       "until scene MainMenu 5\n"
       "expect text MainMenu/Title \"Mirotale\"\n"
       "click MainMenu/Play\n"
-      "until trace log \"Play pressed\" 1\n"
+      "until scene LevelSelection 5\n"
       "quit\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.Values("scene", "name"), (std::vector<std::string>{"\"Splash\"", "\"MainMenu\""}));
+  EXPECT_EQ(run.Values("scene", "name"),
+            (std::vector<std::string>{"\"Splash\"", "\"MainMenu\"", "\"LevelSelection\""}));
   EXPECT_EQ(run.Values("click", "path"), std::vector<std::string>{"\"MainMenu/Play\""});
   // Every event carries the stamp; frames never go backwards.
   long long lastFrame = 0;
@@ -103,7 +111,7 @@ TEST_F(Headless, UntilGivesUpAfterItsTimeoutInRealSeconds) {
   RunResult run = Play("until scene Nowhere 0.5\n");
   EXPECT_EQ(run.exitCode, 1);
   ASSERT_FALSE(run.trace.empty());
-  double lastRealTime = run.trace.back()["rt"];
+  double lastRealTime = run.End()["rt"];
   EXPECT_GT(lastRealTime, 0.5);
   EXPECT_LT(lastRealTime, 0.6);
 }
@@ -119,7 +127,9 @@ TEST_F(Headless, MalformedScriptStopsBeforeAnythingRuns) {
 TEST_F(Headless, PreferencesSurviveARestart) {
   RunResult first = Play("pref Coins 77\npref-float Volume 0.25\nframes 1\nquit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
-  EXPECT_EQ(first.Values("pref", "key"), (std::vector<std::string>{"\"Coins\"", "\"Volume\""}));
+  // The script's two writes, then the ad settings' start-up counter.
+  EXPECT_EQ(first.Values("pref", "key"),
+            (std::vector<std::string>{"\"Coins\"", "\"Volume\"", "\"LessAds\""}));
   RunResult second = Play("expect pref Coins 77\nexpect pref Volume 0.25\nquit\n");
   EXPECT_EQ(second.exitCode, 0) << second.errors;
 }
@@ -130,7 +140,7 @@ TEST_F(Headless, SecondsBoundTheRunAndTheSeedIsRecorded) {
   ASSERT_FALSE(run.trace.empty());
   EXPECT_EQ(run.trace.front()["screen"], nlohmann::json::parse("[720,1280,320.0]"));
   EXPECT_EQ(run.trace.front()["memory"], 1024);
-  EXPECT_NEAR(run.trace.back()["rt"].get<double>(), 2.0, 0.02);
+  EXPECT_NEAR(run.End()["rt"].get<double>(), 2.0, 0.02);
 }
 
 struct BadArguments {

@@ -1,0 +1,96 @@
+#include "app/scenes/main_menu_scene.h"
+
+#include "app/scenes/scene_parts.h"
+#include "app/ui_style.h"
+#include "game/menus/main_menu.h"
+#include "game/sound/sound_manager.h"
+#include "platform/audio/audio.h"
+
+namespace mt {
+
+using namespace scenes;
+
+void BuildMainMenuScene(Engine& engine) {
+  Layout dp(engine);
+  SceneObject& root = ScreenRoot(engine, "MainMenu");
+  MainMenu& menu = root.Add<MainMenu>();
+  // The panel's click sound plays on a source of its own, at full volume: the sound switch
+  // silences the music source only.
+  SoundSource& click = root.Add<SoundSource>();
+  SoundManager& sound = root.Add<SoundManager>();
+  sound._button_Click = click.handle<SoundSource>();
+  sound._button_sound = {"click", "sounds/click.wav"};
+
+  float margin = dp.Dp(style::kSpaceM);
+  Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.25f}, {},
+        {dp.Screen().x, dp.Dp(80)});
+
+  // The coin counter, top right.
+  Vec2 pill = dp.Dp(140, style::kTouchTarget);
+  SceneObject& coins =
+      UiObject(engine, "Coins", &root, {1, 0}, {-pill.x / 2 - margin, pill.y / 2 + margin}, pill);
+  coins.Add<Image>().color = style::kSurface;
+  menu.currentReward_txt =
+      Label(engine, "Count", coins, "0", style::kTextNumber, style::kCoin, {0.5f, 0.5f}, {}, pill)
+          .handle<Text>();
+
+  // The main column.
+  Vec2 wide = dp.Dp(280, style::kButtonHeight);
+  float step = dp.Dp(style::kButtonHeight + style::kSpaceM);
+  Bind(MakeButton(engine, "Play", root, "Play", PrimaryLook(), {0.5f, 0.5f}, {}, wide), root,
+       "OnClickPlay");
+  Bind(MakeButton(engine, "FreeCoins", root, "Free coins +" + std::to_string(kFreeCoinsAmount),
+                  SurfaceLook(), {0.5f, 0.5f}, {0, step}, wide),
+       root, "Free_coins", kFreeCoinsAmount);
+
+  // The row of links, near the bottom.
+  Vec2 small = dp.Dp(100, style::kTouchTarget);
+  float across = small.x + margin;
+  float low = -dp.Dp(style::kSpaceXl) - small.y / 2;
+  Bind(MakeButton(engine, "Rate", root, "Rate", SurfaceLook(), {0.5f, 1}, {-across, low}, small),
+       root, "Rate_us");
+  Bind(MakeButton(engine, "MoreGames", root, "More", SurfaceLook(), {0.5f, 1}, {0, low}, small),
+       root, "More_Games");
+  Bind(MakeButton(engine, "Privacy", root, "Privacy", SurfaceLook(), {0.5f, 1}, {across, low},
+                  small),
+       root, "Privacy_policy");
+
+  Button& settings = MakeButton(engine, "SettingsButton", root, "Sound", SurfaceLook(), {0, 0},
+                                {small.x / 2 + margin, small.y / 2 + margin}, small);
+  Bind(settings, root, "Button_Sound");
+
+  // The settings panel with the sound switch, drawn over everything else of the menu; a scrim under
+  // its card takes every click.
+  SceneObject& panel = UiObject(engine, "Settings", &root, {0.5f, 0.5f}, {}, dp.Screen());
+  panel.Add<Image>().color = style::kScrim;
+  Vec2 cardSize = dp.Dp(300, 260);
+  SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
+  card.Add<Image>().color = style::kSurface;
+  Label(engine, "Title", card, "Sound", style::kTextTitle, style::kText, {0.5f, 0}, {0, dp.Dp(40)},
+        {cardSize.x, dp.Dp(48)});
+  Vec2 toggle = dp.Dp(200, style::kButtonHeight);
+  Button& on =
+      MakeButton(engine, "SoundOn", card, "Sound: off", SurfaceLook(), {0.5f, 0.5f}, {}, toggle);
+  Button& off =
+      MakeButton(engine, "SoundOff", card, "Sound: on", PrimaryLook(), {0.5f, 0.5f}, {}, toggle);
+  Bind(on, root, "TurnSoundOn");
+  Bind(on, root, "Button_Sound");
+  Bind(off, root, "TurnSoundOff");
+  Bind(off, root, "Button_Sound");
+  on.object().SetActive(false);  // the sound starts on; the panel shows the source's state
+  Button& done = MakeButton(engine, "Done", card, "Done", SurfaceLook(), {0.5f, 1},
+                            {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
+  Bind(done, root, "Button_Sound");
+  Bind(done, root, "Changes_done");
+  panel.SetActive(false);
+  sound.soundOnButton = on.handle<Button>();
+  sound.soundOffButton = off.handle<Button>();
+  sound.Setting_panal = panel.handle();
+  settings.onClick.AddListener([panelHandle = panel.handle()] {
+    if (SceneObject* shown = panelHandle.get()) shown->SetActive(true);
+  });
+
+  MakeLoading(engine);
+}
+
+}  // namespace mt

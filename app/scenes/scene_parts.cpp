@@ -1,0 +1,77 @@
+#include "app/scenes/scene_parts.h"
+
+#include <algorithm>
+
+#include "app/ui_style.h"
+
+namespace mt::scenes {
+
+float Layout::Dp(float dp) const {
+  return style::Dp(device, dp);
+}
+
+SceneObject& UiObject(Engine& engine, const std::string& name, SceneObject* parent, Vec2 anchor,
+                      Vec2 offset, Vec2 size) {
+  SceneObject& object = engine.CreateObject(name, parent);
+  UiRect& rect = object.Add<UiRect>();
+  rect.anchor = anchor;
+  rect.offset = offset;
+  rect.size = size;
+  return object;
+}
+
+SceneObject& ScreenRoot(Engine& engine, const std::string& name) {
+  Layout layout(engine);
+  SceneObject& root = UiObject(engine, name, nullptr, {0.5f, 0.5f}, {}, layout.Screen());
+  root.Add<Image>().color = style::kBackground;
+  return root;
+}
+
+Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,
+            float fontSizeDp, Color color, Vec2 anchor, Vec2 offset, Vec2 size) {
+  Layout layout(engine);
+  SceneObject& object = UiObject(engine, name, &parent, anchor, offset, size);
+  Text& label = object.Add<Text>();
+  label.text = text;
+  label.color = color;
+  label.fontSize = layout.Dp(fontSizeDp);
+  return label;
+}
+
+ButtonLook PrimaryLook() {
+  return {style::kPrimary, style::kOnPrimary, style::kTextTitle};
+}
+ButtonLook SurfaceLook() {
+  return {style::kSurface, style::kText, style::kTextBody};
+}
+
+Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
+                   const std::string& label, ButtonLook look, Vec2 anchor, Vec2 offset, Vec2 size) {
+  Layout layout(engine);
+  float least = layout.Dp(style::kTouchTarget);
+  size = {std::max(size.x, least), std::max(size.y, least)};
+  SceneObject& object = UiObject(engine, name, &parent, anchor, offset, size);
+  object.Add<Image>().color = look.fill;
+  Label(engine, "Label", object, label, look.fontSizeDp, look.text, {0.5f, 0.5f}, {}, size);
+  return object.Add<Button>();
+}
+
+void Bind(Button& button, SceneObject& target, const std::string& operation,
+          OperationArgument argument) {
+  button.onClick.Add({target.handle(), operation, std::move(argument)});
+}
+
+Loading& MakeLoading(Engine& engine) {
+  Layout layout(engine);
+  SceneObject& root = engine.CreateObject("Loading");
+  SceneObject& overlay = UiObject(engine, "Overlay", &root, {0.5f, 0.5f}, {}, layout.Screen());
+  overlay.Add<Image>().color = style::kScrim;
+  Label(engine, "Text", overlay, "Loading…", style::kTextTitle, style::kOnPrimary, {0.5f, 0.5f}, {},
+        layout.Dp(240, style::kButtonHeight));
+  overlay.SetActive(false);
+  Loading& loading = root.Add<Loading>();
+  loading.loadingPanel = overlay.handle();
+  return loading;
+}
+
+}  // namespace mt::scenes

@@ -1,0 +1,52 @@
+// Building blocks the menu scene builders share, so that every screen uses the same palette,
+// sizes and shapes (app/ui_style.h): full-screen roots, labels, buttons of at least a touch
+// target's size, and the loading overlay.
+#pragma once
+
+#include <string>
+
+#include "app/flow/loading.h"
+#include "platform/engine/engine.h"
+#include "platform/render/geometry.h"
+#include "platform/ui/ui.h"
+
+namespace mt::scenes {
+
+// Sizes below are in dp; these helpers turn them into the device's pixels.
+struct Layout {
+  explicit Layout(Engine& engine) : device(engine.device()) {}
+  float Dp(float dp) const;
+  Vec2 Dp(float width, float height) const { return {Dp(width), Dp(height)}; }
+  Vec2 Screen() const { return {float(device.screenWidth), float(device.screenHeight)}; }
+  const Device& device;
+};
+
+// A UI object placed at `anchor` of its parent, moved by `offset` pixels, `size` pixels large.
+SceneObject& UiObject(Engine& engine, const std::string& name, SceneObject* parent, Vec2 anchor,
+                      Vec2 offset, Vec2 size);
+// A full-screen root with the background colour.
+SceneObject& ScreenRoot(Engine& engine, const std::string& name);
+// A text on its own object, filling the parent's width at the anchor.
+Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,
+            float fontSizeDp, Color color, Vec2 anchor, Vec2 offset, Vec2 size);
+
+// A button: a coloured rectangle with a centred label (child "Label"); at least the touch
+// target's size on both sides.
+struct ButtonLook {
+  Color fill;
+  Color text;
+  float fontSizeDp;
+};
+ButtonLook PrimaryLook();
+ButtonLook SurfaceLook();
+Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
+                   const std::string& label, ButtonLook look, Vec2 anchor, Vec2 offset, Vec2 size);
+// Binds a click to an operation of a component on `target`.
+void Bind(Button& button, SceneObject& target, const std::string& operation,
+          OperationArgument argument = {});
+
+// The loading screen of a scene: root "Loading" with its overlay "Loading/Overlay" (a scrim
+// that takes every click, and a "Loading…" line), inactive until a load starts.
+Loading& MakeLoading(Engine& engine);
+
+}  // namespace mt::scenes

@@ -1,0 +1,94 @@
+#include "app/scenes/splash_scene.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "ads/config/adds.h"
+#include "ads/config/ads_provider.h"
+#include "ads/config/get_region.h"
+#include "app/first_scene.h"
+#include "app/flow/preempt_anrs.h"
+#include "app/flow/splash.h"
+#include "app/ui_style.h"
+#include "game/sound/music.h"
+#include "game/sound/music_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/render/camera.h"
+#include "platform/render/placement.h"
+#include "platform/render/sprite.h"
+#include "services/analytics/tw_analytics.h"
+
+namespace mt {
+namespace {
+
+Ring Circle(Vec2 centre, float radius) {
+  Ring ring;
+  constexpr int kPoints = 64;
+  for (int i = 0; i < kPoints; ++i) {
+    float angle = 2 * std::numbers::pi_v<float> * float(i) / kPoints;
+    ring.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+  }
+  return ring;
+}
+
+// The splash picture: a disc of the game's main colour with three paint drops on it, one
+// sprite so that the splash fades it as a whole.
+std::shared_ptr<const SpriteShape> SplashPicture() {
+  auto shape = std::make_shared<SpriteShape>();
+  shape->rings.push_back(Circle({0, 0}, 2.2f));
+  // Holes through the disc, where the background shows: three drops in a triangle.
+  shape->rings.push_back(Circle({0, 0.9f}, 0.55f));
+  shape->rings.push_back(Circle({-0.8f, -0.5f}, 0.55f));
+  shape->rings.push_back(Circle({0.8f, -0.5f}, 0.55f));
+  return shape;
+}
+
+}  // namespace
+
+void BuildSplashScene(Engine& engine) {
+  SceneObject& camera = engine.CreateObject("Main Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+
+  SceneObject& splash = engine.CreateObject("Splash");
+  splash.Add<Placement>();
+  Sprite& picture = splash.Add<Sprite>();
+  picture.shape = SplashPicture();
+  picture.color = style::kPrimary;
+  splash.Add<Splash>().levelNum = kMainMenuBuildNumber;
+
+  // The ad kit's long-lived components share one object, which the ad settings keep across
+  // scene loads; the switches are the deployment's (no purchases, every network, full-width
+  // banners, the usual memory class).
+  SceneObject& ads = engine.CreateObject("Adds");
+  Adds& settings = ads.Add<Adds>();
+  settings.DisableAds = Adds::Status::No;
+  settings.DisableInhouse = Adds::Status::No;
+  settings.DisableIAP = Adds::Status::No;
+  settings.Banner = Adds::BannerType::SmartBanner;
+  settings.Ads = Adds::AdsPercentage::P100;
+  settings.PrefKey = Adds::AdPrefKey::IronSource;
+  settings.RussiaPrefKey = Adds::AdPrefKey::IronSource;
+  settings.LowMemoryDevice = Adds::Memory::_2GB;
+  ads.Add<AdsProvider>();
+  ads.Add<GetRegion>();
+  ads.Add<TWAnalytics>();
+
+  engine.CreateObject("PreemptANRs").Add<PreemptANRs>();
+
+  // The music player: its own source carries the music and is the one the sound panel
+  // switches ("AudioObject"); it persists from its creation on.
+  SceneObject& player = engine.CreateObject("MusicPlayer");
+  player.SetTag("AudioObject");
+  SoundSource& music = player.Add<SoundSource>();
+  music.loop = true;
+  MusicManager& manager = player.Add<MusicManager>();
+  manager.m_audios = {{"music_menu", "sounds/music_menu.wav"},
+                      {"music_gameplay", "sounds/music_gameplay.wav"}};
+  manager.Onclick = {"click", "sounds/click.wav"};
+  manager.background_audio = music.handle<SoundSource>();
+  player.Add<Music>();
+}
+
+}  // namespace mt

@@ -1,0 +1,246 @@
+// The menu scenes as the headless driver plays them, one script per screen, checked on the
+// trace: scene loads, screen names, ad requests, preference writes, links and sounds.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayedRun {
+  int exitCode = -1;
+  std::vector<nlohmann::json> trace;
+  std::string errors;
+
+  std::vector<std::string> Values(const std::string& kind, const std::string& field) const {
+    std::vector<std::string> values;
+    for (const auto& event : trace)
+      if (event["kind"] == kind && event.contains(field))
+        values.push_back(event[field].is_string() ? event[field].get<std::string>()
+                                                  : event[field].dump());
+    return values;
+  }
+  // Events of a kind whose field has the value.
+  std::vector<nlohmann::json> Where(const std::string& kind, const std::string& field,
+                                    const std::string& value) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& event : trace)
+      if (event["kind"] == kind && event.value(field, "") == value) found.push_back(event);
+    return found;
+  }
+};
+
+class MenuScenes : public ::testing::Test {
+ protected:
+  fs::path folder;
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("mirotale-menus-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Plays the script headless. The ad kit's downloads are pointed at a closed loopback port,
+  // so that every run fails them at once and the same way, whatever the machine's network.
+  PlayedRun Play(const std::string& script) {
+    std::ofstream(folder / "run.script") << script;
+    fs::remove(folder / "trace.jsonl");
+    std::string command =
+        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
+        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
+        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
+        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
+        (folder / "data").string() + "' 2>'" + (folder / "stderr.txt").string() + "'";
+    int status = std::system(command.c_str());
+    PlayedRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(Read(folder / "trace.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      if (!event.is_discarded()) run.trace.push_back(event);
+    }
+    run.errors = Read(folder / "stderr.txt");
+    return run;
+  }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MenuScenes, SplashLeavesForTheMenuAfterOneAndAHalfSecondsAndTheMenuMusicStarts) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "expect text MainMenu/Title \"Mirotale\"\n"
+      "expect text MainMenu/Coins/Count \"0\"\n"
+      "expect not active Loading/Overlay\n"
+      "wait 1\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.Values("scene", "name"), (Strings{"Splash", "MainMenu"}));
+  auto menu = run.Where("scene", "name", "MainMenu");
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_NEAR(menu[0]["t"].get<double>(), 1.5, 0.05);
+  EXPECT_EQ(run.Values("screen", "name"), Strings{"Main_Menu"});
+  auto plays = run.Where("sound", "event", "play");
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0]["clip"], "music_menu");
+  EXPECT_EQ(plays[0]["source"], "MusicPlayer");
+  EXPECT_EQ(plays[0]["loop"], true);
+  // The splash makes no request of its own; the ad settings' start-up writes its one counter.
+  EXPECT_TRUE(run.Where("ad", "from", "AdsManager").empty());
+  EXPECT_EQ(run.Values("pref", "key"), Strings{"LessAds"});
+}
+
+TEST_F(MenuScenes, MainMenuGivesFreeCoinsOpensLinksAndPlayLeadsToTheLevelList) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "pref Coins 2147483600\n"
+      "click MainMenu/FreeCoins\n"
+      "expect pref Coins 2147483647\n"
+      "expect text MainMenu/Coins/Count \"2147483647\"\n"
+      "click MainMenu/Rate\n"
+      "click MainMenu/MoreGames\n"
+      "click MainMenu/Privacy\n"
+      "click MainMenu/Play\n"
+      "expect active Loading/Overlay\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.Values("scene", "name"), (Strings{"Splash", "MainMenu", "LevelSelection"}));
+  EXPECT_EQ(run.Values("screen", "name"),
+            (Strings{"Main_Menu", "GetFreeCoins", "PlaY", "Level_selection"}));
+  EXPECT_EQ(run.Values("ad", "call"),
+            (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowAds"}));
+  EXPECT_EQ(run.Values("link", "url"),
+            (Strings{"https://play.google.com/store/apps/details?id=com.mirotale.colouring",
+                     "https://play.google.com/store/apps/developer?id=Mirotale%20Studio",
+                     "https://mirotale.app/privacy-policy"}));
+  auto coins = run.Where("pref", "key", "Coins");
+  ASSERT_EQ(coins.size(), 2u);  // the script's, then the capped total
+  EXPECT_EQ(coins[1]["value"], 2147483647);
+}
+
+TEST_F(MenuScenes, LevelListShowsProgressAndALevelButtonStartsThatLevel) {
+  PlayedRun run = Play(
+      "pref UnlockLevel 2\n"
+      "pref-float Volume 1\n"
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "expect active LevelSelection/List/Content/Level0/Tick\n"
+      "expect active LevelSelection/List/Content/Level1/Tick\n"
+      "expect not active LevelSelection/List/Content/Level1/Border\n"
+      "expect active LevelSelection/List/Content/Level2/Border\n"
+      "expect not active LevelSelection/List/Content/Level2/Tick\n"
+      "expect not active LevelSelection/List/Content/Level2/Lock\n"
+      "expect active LevelSelection/List/Content/Level3/Lock\n"
+      "expect not active LevelSelection/List/Content/Level3/Tick\n"
+      "click LevelSelection/List/Content/Level2\n"
+      "until scene GamePlay 5\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.Values("scene", "name"),
+            (Strings{"Splash", "MainMenu", "LevelSelection", "GamePlay"}));
+  Strings screens = run.Values("screen", "name");
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_EQ(Strings(screens.begin(), screens.begin() + 4),
+            (Strings{"Main_Menu", "PlaY", "Level_selection", "Activity2Selected"}));
+  auto activity = run.Where("pref", "key", "Activity");
+  ASSERT_EQ(activity.size(), 1u);
+  EXPECT_EQ(activity[0]["value"], 2);
+  auto clicks = run.Where("sound", "clip", "click");
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0]["source"], "LevelSelection");
+  EXPECT_EQ(clicks[0]["volume"], 1.0);
+  Strings requests;
+  for (const auto& event : run.Where("ad", "from", "AdsManager")) requests.push_back(event["call"]);
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(Strings(requests.begin(), requests.begin() + 2),
+            (Strings{"AddsCalling.ShowAds", "AddsCalling.ShowAds"}));  // Play, then the level
+}
+
+TEST_F(MenuScenes, ALockedLevelTakesNoClickAndBackReturnsToTheMenu) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "expect active LevelSelection/List/Content/Level0/Border\n"
+      "expect active LevelSelection/List/Content/Level1/Lock\n"
+      "click LevelSelection/Back\n"
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.Values("scene", "name"),
+            (Strings{"Splash", "MainMenu", "LevelSelection", "MainMenu"}));
+  // The menu track went on across the screens: it was started once.
+  EXPECT_EQ(run.Where("sound", "event", "play").size(), 1u);
+
+  PlayedRun locked = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "click LevelSelection/List/Content/Level1\n");
+  EXPECT_EQ(locked.exitCode, 1);  // the button does not take the click
+  EXPECT_TRUE(locked.Where("pref", "key", "Activity").empty());
+}
+
+TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScene) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/SettingsButton\n"
+      "expect active MainMenu/Settings\n"
+      "expect active MainMenu/Settings/Card/SoundOff\n"
+      "expect not active MainMenu/Settings/Card/SoundOn\n"
+      "click MainMenu/Settings/Card/SoundOff\n"
+      "expect active MainMenu/Settings/Card/SoundOn\n"
+      "click MainMenu/Settings/Card/Done\n"
+      "wait 1.9\n"
+      "expect active MainMenu/Settings\n"
+      "wait 0.2\n"
+      "expect not active MainMenu/Settings\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "click LevelSelection/Back\n"
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/SettingsButton\n"
+      "expect active MainMenu/Settings/Card/SoundOn\n"
+      "expect not active MainMenu/Settings/Card/SoundOff\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // Every button of the panel clicks on the panel's own source, at full volume.
+  auto clicks = run.Where("sound", "source", "MainMenu");
+  ASSERT_EQ(clicks.size(), 4u);  // settings, off, done, settings
+  for (const auto& click : clicks) EXPECT_EQ(click["volume"], 1.0);
+  EXPECT_EQ(run.Where("sound", "event", "play").size(), 1u);
+}
+
+}  // namespace
