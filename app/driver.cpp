@@ -141,6 +141,7 @@ int RunGame(const RunOptions& options) {
       window.reset();
     }
     DescribeDesktopDevice(settings.device);
+    mixer.SetAssetFolder(MIROTALE_BUILT_ASSETS);  // the build synthesises the sounds there
     if (mixer.Open(&why))
       SoundOutput::SetBackend(&mixer);
     else

@@ -16,12 +16,14 @@ bool g_paused = false;
 
 void SoundOutput::SetBackend(SoundBackend* backend) {
   g_backend = backend ? backend : &g_silent;
+  if (g_paused) g_backend->SetPaused(true);
 }
 SoundBackend& SoundOutput::backend() {
   return *g_backend;
 }
 void SoundOutput::SetPaused(bool paused) {
   g_paused = paused;
+  g_backend->SetPaused(paused);
 }
 bool SoundOutput::paused() {
   return g_paused;

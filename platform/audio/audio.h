@@ -36,6 +36,9 @@ class SoundBackend {
                           bool /*loop*/) {}
   virtual void StopSource(uint64_t /*source*/) {}
   virtual void SetSourceVolume(uint64_t /*source*/, float /*volume*/) {}
+  // The global pause, passed on by SoundOutput::SetPaused: what is playing holds its place
+  // until the pause is lifted.
+  virtual void SetPaused(bool /*paused*/) {}
 };
 
 // Plays nothing.

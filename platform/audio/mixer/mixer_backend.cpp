@@ -11,6 +11,11 @@
 namespace mt {
 namespace {
 
+// Channels 0 to kSourceChannels - 1 are kept for the sources' own playback; clips played once
+// share the rest.
+constexpr int kSourceChannels = 8;
+constexpr int kChannels = 32;
+
 int MixVolume(float volume) {
   return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
@@ -18,11 +23,7 @@ int MixVolume(float volume) {
 }  // namespace
 
 MixerSoundBackend::~MixerSoundBackend() {
-  if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-  }
-  if (music_) Mix_FreeMusic(music_);
+  if (open_) Mix_HaltChannel(-1);
   for (auto& [path, chunk] : chunks_)
     if (chunk) Mix_FreeChunk(chunk);
   if (open_) Mix_CloseAudio();
@@ -39,15 +40,18 @@ bool MixerSoundBackend::Open(std::string* error) {
     *error = std::string("audio device not opened: ") + Mix_GetError();
     return false;
   }
-  Mix_AllocateChannels(16);
+  Mix_AllocateChannels(kChannels);
+  Mix_ReserveChannels(kSourceChannels);
   open_ = true;
   return true;
 }
 
 Mix_Chunk* MixerSoundBackend::Chunk(const std::string& path) {
   if (auto found = chunks_.find(path); found != chunks_.end()) return found->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-  if (!chunk) Log::Warning("Sound '" + path + "' not loaded: " + Mix_GetError());
+  std::filesystem::path file = path;
+  if (file.is_relative() && !assets_.empty()) file = assets_ / file;
+  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  if (!chunk) Log::Warning("Sound '" + file.string() + "' not loaded: " + Mix_GetError());
   chunks_[path] = chunk;
   return chunk;
 }
@@ -57,56 +61,73 @@ void MixerSoundBackend::PlayOnce(const SoundClip& clip, float volume) {
   Mix_Chunk* chunk = Chunk(clip.path);
   if (!chunk) return;
   int channel = Mix_PlayChannel(-1, chunk, 0);
-  if (channel < 0) return;
+  if (channel < 0) return;  // every shared channel is busy: this clip is dropped
   Mix_Volume(channel, MixVolume(volume));
   if (paused_) Mix_Pause(channel);  // a clip started during the pause waits for its end
 }
 
-void MixerSoundBackend::PlayMusic(const SoundClip& clip, float volume) {
-  if (!open_) return;
-  if (clip.path.empty()) {
-    StopMusic();
-    return;
+int MixerSoundBackend::FreeSourceChannel() {
+  for (int channel = 0; channel < kSourceChannels; ++channel) {
+    bool taken = std::any_of(sources_.begin(), sources_.end(),
+                             [channel](const auto& entry) { return entry.second == channel; });
+    if (!taken) return channel;
   }
-  Mix_VolumeMusic(MixVolume(volume));
-  if (clip.path == musicPath_ && Mix_PlayingMusic()) return;
-  StopMusic();
-  music_ = Mix_LoadMUS(clip.path.c_str());
-  if (!music_) {
-    Log::Warning("Music '" + clip.path + "' not loaded: " + Mix_GetError());
-    return;
-  }
-  musicPath_ = clip.path;
-  if (Mix_PlayMusic(music_, -1) != 0)
-    Log::Warning(std::string("Music not played: ") + Mix_GetError());
+  // Every reserved channel is held: take the one whose clip has ended, if any.
+  for (auto it = sources_.begin(); it != sources_.end(); ++it)
+    if (!Mix_Playing(it->second)) {
+      int channel = it->second;
+      sources_.erase(it);
+      return channel;
+    }
+  return -1;
 }
 
-void MixerSoundBackend::StopMusic() {
+void MixerSoundBackend::PlaySource(uint64_t source, const SoundClip& clip, float volume,
+                                   bool loop) {
   if (!open_) return;
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
-  music_ = nullptr;
-  musicPath_.clear();
+  StopSource(source);
+  if (clip.path.empty()) return;
+  Mix_Chunk* chunk = Chunk(clip.path);
+  if (!chunk) return;
+  int channel = FreeSourceChannel();
+  if (channel < 0) {
+    Log::Warning("Sound '" + clip.name + "' not played: every source channel is busy");
+    return;
+  }
+  sources_[source] = channel;
+  Mix_Volume(channel, MixVolume(volume));
+  Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+  if (paused_) Mix_Pause(channel);
+}
+
+void MixerSoundBackend::StopSource(uint64_t source) {
+  auto found = sources_.find(source);
+  if (found == sources_.end()) return;
+  if (open_) Mix_HaltChannel(found->second);
+  sources_.erase(found);
+}
+
+void MixerSoundBackend::SetSourceVolume(uint64_t source, float volume) {
+  if (auto found = sources_.find(source); found != sources_.end() && open_)
+    Mix_Volume(found->second, MixVolume(volume));
+}
+
+void MixerSoundBackend::SetPaused(bool paused) {
+  paused_ = paused;
+  if (!open_) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 int MixerSoundBackend::playingClips() const {
   return open_ ? Mix_Playing(-1) : 0;
 }
 
-bool MixerSoundBackend::musicPlaying() const {
-  return open_ && music_ && Mix_PlayingMusic();
-}
-
-void MixerSoundBackend::SetPaused(bool paused) {
-  paused_ = paused;
-  if (!open_) return;
-  if (paused) {
-    Mix_Pause(-1);
-    Mix_PauseMusic();
-  } else {
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
-  }
+bool MixerSoundBackend::sourcePlaying(uint64_t source) const {
+  auto found = sources_.find(source);
+  return open_ && found != sources_.end() && Mix_Playing(found->second);
 }
 
 }  // namespace mt

@@ -1,17 +1,20 @@
-// Sound on the desktop through SDL2_mixer: short clips on mixing channels, one music track
-// looping on the music channel, and the global pause, which halts both until it is lifted.
+// Sound on the desktop through SDL2_mixer: clips played once go to shared mixing channels; each
+// sound source's own playback (its clip, once or looping, as the music player's track) gets a
+// channel reserved for it while it plays. The global pause holds every channel.
 //
-// Clips are loaded from their file on first use and kept. A clip whose file is missing or
-// unreadable is logged once and stays silent; the game goes on.
+// Clips are loaded from their file on first use and kept. A relative clip path is looked up in
+// the asset folder (SetAssetFolder; the build's assets, where the sounds are synthesised). A
+// clip whose file is missing or unreadable is logged once and stays silent; the game goes on.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "platform/audio/audio.h"
 
 struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace mt {
 
@@ -25,29 +28,30 @@ class MixerSoundBackend : public SoundBackend {
   // Opens the audio device; false with an error text when there is none.
   bool Open(std::string* error);
   bool open() const { return open_; }
+  // Where relative clip paths are looked up.
+  void SetAssetFolder(std::filesystem::path folder) { assets_ = std::move(folder); }
 
   void PlayOnce(const SoundClip& clip, float volume) override;
+  void PlaySource(uint64_t source, const SoundClip& clip, float volume, bool loop) override;
+  void StopSource(uint64_t source) override;
+  void SetSourceVolume(uint64_t source, float volume) override;
+  void SetPaused(bool paused) override;
 
-  // Loops the clip as music (replacing the current track); an empty clip stops the music.
-  void PlayMusic(const SoundClip& clip, float volume);
-  void StopMusic();
-  // The global pause: every channel and the music hold where they are.
-  void SetPaused(bool paused);
-
-  // Clips sounding now (paused ones included), and whether music is loaded and playing.
+  // Clips sounding now (paused ones included), and whether a source's own clip is sounding.
   int playingClips() const;
-  bool musicPlaying() const;
+  bool sourcePlaying(uint64_t source) const;
   bool paused() const { return paused_; }
 
  private:
   Mix_Chunk* Chunk(const std::string& path);
+  int FreeSourceChannel();
 
   bool open_ = false;
   bool audioStarted_ = false;
-  std::map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
-  Mix_Music* music_ = nullptr;
-  std::string musicPath_;
   bool paused_ = false;
+  std::filesystem::path assets_;
+  std::map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
+  std::map<uint64_t, int> sources_;           // source -> its reserved channel
 };
 
 }  // namespace mt

@@ -1,11 +1,12 @@
 // Sound through SDL2_mixer on SDL's dummy audio driver (no sound card): the game's generated
-// clips load and play, music loops and is replaced, the global pause holds everything, and a
-// missing file is reported once and stays silent.
+// clips load and play, a source's own clip loops and is replaced, the global pause holds
+// everything, relative paths find the asset folder, and a missing file is reported once.
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/log/log.h"
@@ -45,36 +46,48 @@ TEST_F(MixerTest, PlaysClipsOverOneAnother) {
   EXPECT_TRUE(warnings.lines.empty());
 }
 
-TEST_F(MixerTest, MusicLoopsAndAnEmptyClipStopsIt) {
-  mixer.PlayMusic(Clip("music_menu.wav"), 0.6f);
-  EXPECT_TRUE(mixer.musicPlaying());
-  mixer.PlayMusic(Clip("music_gameplay.wav"), 0.6f);
-  EXPECT_TRUE(mixer.musicPlaying());
-  mixer.PlayMusic({}, 1);
-  EXPECT_FALSE(mixer.musicPlaying());
+TEST_F(MixerTest, ASourcePlaysOneClipAtATimeUntilStopped) {
+  mixer.PlaySource(1, Clip("music_menu.wav"), 0.6f, true);
+  mixer.PlaySource(2, Clip("click.wav"), 1, false);
+  EXPECT_TRUE(mixer.sourcePlaying(1));
+  EXPECT_EQ(mixer.playingClips(), 2);
+  mixer.PlaySource(1, Clip("music_gameplay.wav"), 0.6f, true);  // replaces the menu track
+  EXPECT_EQ(mixer.playingClips(), 2);
+  mixer.SetSourceVolume(1, 0);
+  EXPECT_TRUE(mixer.sourcePlaying(1)) << "a silenced source keeps its place";
+  mixer.StopSource(1);
+  EXPECT_FALSE(mixer.sourcePlaying(1));
+  EXPECT_EQ(mixer.playingClips(), 1);
 }
 
-TEST_F(MixerTest, ThePauseHoldsClipsAndMusicStartedBeforeAndDuringIt) {
-  mixer.PlayMusic(Clip("music_menu.wav"), 1);
+TEST_F(MixerTest, ThePauseHoldsEverythingStartedBeforeAndDuringIt) {
+  mixer.PlaySource(1, Clip("music_menu.wav"), 1, true);
   mixer.PlayOnce(Clip("complete.wav"), 1);
   mixer.SetPaused(true);
   mixer.PlayOnce(Clip("pop.wav"), 1);
-  EXPECT_EQ(Mix_Paused(-1), 2) << "every sounding clip waits";
-  EXPECT_EQ(Mix_PausedMusic(), 1);
+  mixer.PlaySource(2, Clip("click.wav"), 1, false);
+  EXPECT_EQ(Mix_Paused(-1), 4) << "every sounding clip waits";
   mixer.SetPaused(false);
   EXPECT_EQ(Mix_Paused(-1), 0);
-  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_EQ(mixer.playingClips(), 4);
+}
+
+TEST_F(MixerTest, RelativeClipPathsAreLookedUpInTheAssetFolder) {
+  mixer.SetAssetFolder(std::filesystem::path(MIROTALE_SOUNDS_DIR).parent_path());
+  mixer.PlayOnce({"bubble", "sounds/pop.wav"}, 1);
+  EXPECT_EQ(mixer.playingClips(), 1);
+  EXPECT_TRUE(warnings.lines.empty());
 }
 
 TEST_F(MixerTest, AMissingFileIsReportedOnceAndStaysSilent) {
   SoundClip missing{"gone", "/no/such/folder/gone.wav"};
   mixer.PlayOnce(missing, 1);
   mixer.PlayOnce(missing, 1);
+  mixer.PlaySource(1, missing, 1, true);
   EXPECT_EQ(mixer.playingClips(), 0);
+  EXPECT_FALSE(mixer.sourcePlaying(1));
   ASSERT_EQ(warnings.lines.size(), 1u);
   EXPECT_NE(warnings.lines[0].find("gone.wav"), std::string::npos) << warnings.lines[0];
-  mixer.PlayMusic(missing, 1);
-  EXPECT_FALSE(mixer.musicPlaying());
 }
 
 }  // namespace
