@@ -57,9 +57,8 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
 
   float margin = dp.Dp(style::kSpaceM);
   float topBar = dp.Dp(style::kTopBar);
-  Label(engine, "Title", root, levels.empty() ? "No pictures yet" : "Choose a picture",
-        style::kTextTitle, style::kText, {0.5f, 0}, {0, topBar / 2 + margin},
-        {dp.Screen().x, topBar});
+  Label(engine, "Title", root, levels.empty() ? "No levels" : "Levels", style::kTextTitle,
+        style::kText, {0.5f, 0}, {0, topBar / 2 + margin}, {dp.Screen().x, topBar});
   Vec2 small = dp.Dp(100, style::kTouchTarget);
   Button& back = MakeButton(engine, "Back", root, "Back", SurfaceLook(), {0, 0},
                             {small.x / 2 + margin, topBar / 2 + margin}, small);
@@ -103,15 +102,15 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
     SceneObject& lock = UiObject(engine, "Lock", &card, {0.5f, 0.5f}, {}, cell);
     Image& shade = lock.Add<Image>();
     shade.color = style::kLocked;
-    shade.color.a = 0.85f;
     Label(engine, "Icon", lock, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {},
           {cell.x, dp.Dp(24)});
 
-    Vec2 badge = dp.Dp(28, 28);
+    Vec2 badge = dp.Dp(44, 24);
     SceneObject& tick = UiObject(engine, "Tick", &card, {1, 0},
                                  {-badge.x / 2 - dp.Dp(6), badge.y / 2 + dp.Dp(6)}, badge);
     tick.Add<Image>().color = style::kGood;
-    Label(engine, "Mark", tick, "✓", style::kTextBody, style::kOnPrimary, {0.5f, 0.5f}, {}, badge);
+    Label(engine, "Mark", tick, "Done", style::kTextSmall, style::kOnPrimary, {0.5f, 0.5f}, {},
+          badge);
     tick.SetActive(false);  // ticks start hidden; the list switches on the done levels'
 
     SceneObject& border = UiObject(engine, "Border", &card, {0.5f, 0.5f}, {}, cell);

@@ -30,6 +30,9 @@ void BuildMainMenuScene(Engine& engine) {
   SceneObject& coins =
       UiObject(engine, "Coins", &root, {1, 0}, {-pill.x / 2 - margin, pill.y / 2 + margin}, pill);
   coins.Add<Image>().color = style::kSurface;
+  Vec2 coin = dp.Dp(20, 20);
+  UiObject(engine, "Coin", &coins, {0, 0.5f}, {coin.x / 2 + margin, 0}, coin).Add<Image>().color =
+      style::kCoin;
   menu.currentReward_txt =
       Label(engine, "Count", coins, "0", style::kTextNumber, style::kCoin, {0.5f, 0.5f}, {}, pill)
           .handle<Text>();
@@ -70,7 +73,7 @@ void BuildMainMenuScene(Engine& engine) {
         {cardSize.x, dp.Dp(48)});
   Vec2 toggle = dp.Dp(200, style::kButtonHeight);
   Button& on =
-      MakeButton(engine, "SoundOn", card, "Sound: off", SurfaceLook(), {0.5f, 0.5f}, {}, toggle);
+      MakeButton(engine, "SoundOn", card, "Sound: off", QuietLook(), {0.5f, 0.5f}, {}, toggle);
   Button& off =
       MakeButton(engine, "SoundOff", card, "Sound: on", PrimaryLook(), {0.5f, 0.5f}, {}, toggle);
   Bind(on, root, "TurnSoundOn");
@@ -78,7 +81,7 @@ void BuildMainMenuScene(Engine& engine) {
   Bind(off, root, "TurnSoundOff");
   Bind(off, root, "Button_Sound");
   on.object().SetActive(false);  // the sound starts on; the panel shows the source's state
-  Button& done = MakeButton(engine, "Done", card, "Done", SurfaceLook(), {0.5f, 1},
+  Button& done = MakeButton(engine, "Done", card, "Done", QuietLook(), {0.5f, 1},
                             {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");

@@ -44,6 +44,9 @@ ButtonLook PrimaryLook() {
 ButtonLook SurfaceLook() {
   return {style::kSurface, style::kText, style::kTextBody};
 }
+ButtonLook QuietLook() {
+  return {style::kSurfaceShade, style::kText, style::kTextBody};
+}
 
 Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
                    const std::string& label, ButtonLook look, Vec2 anchor, Vec2 offset, Vec2 size) {

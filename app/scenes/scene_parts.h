@@ -38,7 +38,8 @@ struct ButtonLook {
   float fontSizeDp;
 };
 ButtonLook PrimaryLook();
-ButtonLook SurfaceLook();
+ButtonLook SurfaceLook();  // on the background
+ButtonLook QuietLook();    // on a card or panel
 Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
                    const std::string& label, ButtonLook look, Vec2 anchor, Vec2 offset, Vec2 size);
 // Binds a click to an operation of a component on `target`.
