@@ -4,7 +4,11 @@
 #include <functional>
 
 #include "platform/render/camera.h"
+#include "platform/render/world_label.h"
+#include "platform/ui/click_events.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 
@@ -26,20 +30,83 @@ FrameModel GatherFrame(Engine& engine) {
   for (const Sprite* sprite : sprites)
     frame.sprites.push_back({sprite->shape.get(), WorldMapOf(sprite->object()), sprite->color});
 
-  std::function<void(const SceneObject&)> visit = [&](const SceneObject& object) {
-    if (!object.activeSelf()) return;
-    if (const UiRect* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
-      ScreenRect bounds = rect->ScreenBounds();
-      if (const Image* image = object.Get<Image>(); image && image->IsActiveAndEnabled())
-        frame.ui.push_back(
-            {bounds.left, bounds.top, bounds.width, bounds.height, image->color, {}, 0});
-      if (const Text* text = object.Get<Text>(); text && text->IsActiveAndEnabled())
-        frame.ui.push_back({bounds.left, bounds.top, bounds.width, bounds.height, text->color,
-                            text->text, text->fontSize});
-    }
-    for (const SceneObject* child : object.children()) visit(*child);
-  };
-  for (const SceneObject* root : engine.Roots()) visit(*root);
+  if (const Camera* camera = Camera::Primary(engine))
+    for (const WorldLabel* label : engine.FindAll<WorldLabel>())
+      if (label->IsActiveAndEnabled() && !label->text.empty()) {
+        ScreenPoint at = camera->WorldToScreen(WorldMapOf(label->object()).offset);
+        frame.labels.push_back({at.x, at.y, label->text, label->color, label->fontSize});
+      }
+
+  // The object the pointer is pressing (a button or a swatch) is drawn a little darker.
+  const ClickRouter* router = ClickRouter::Find(engine);
+  const SceneObject* pressed =
+      router && engine.pointer().held() ? router->pressedObject() : nullptr;
+  auto darker = [](Color c) { return Color{c.r * 0.82f, c.g * 0.82f, c.b * 0.82f, c.a}; };
+
+  std::function<void(const SceneObject&, const std::optional<ScreenRect>&)> visit =
+      [&](const SceneObject& object, const std::optional<ScreenRect>& clip) {
+        if (!object.activeSelf()) return;
+        std::optional<ScreenRect> inner = clip;
+        if (const UiRect* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
+          ScreenRect bounds = rect->ScreenBounds();
+          auto item = [&](Color color) {
+            FrameModel::UiItem ui;
+            ui.left = bounds.left;
+            ui.top = bounds.top;
+            ui.width = bounds.width;
+            ui.height = bounds.height;
+            ui.color = color;
+            if (clip) {
+              ui.clipped = true;
+              ui.clipLeft = clip->left;
+              ui.clipTop = clip->top;
+              ui.clipWidth = clip->width;
+              ui.clipHeight = clip->height;
+            }
+            return ui;
+          };
+          if (const Image* image = object.Get<Image>(); image && image->IsActiveAndEnabled()) {
+            FrameModel::UiItem ui = item(&object == pressed ? darker(image->color) : image->color);
+            ui.shape = image->shape.get();
+            ui.cornerRadius = image->cornerRadius;
+            frame.ui.push_back(ui);
+            if (const Slider* slider = object.Get<Slider>();
+                slider && slider->IsActiveAndEnabled()) {
+              // The filled share of the bar, from its left end; never narrower than its height,
+              // so that a rounded bar's fill keeps its round end.
+              float share = slider->normalizedValue();
+              if (share > 0) {
+                FrameModel::UiItem fill = item(slider->fillColor);
+                fill.width = std::max(bounds.width * share, std::min(bounds.height, bounds.width));
+                fill.cornerRadius = image->cornerRadius;
+                frame.ui.push_back(fill);
+              }
+            }
+          }
+          if (const Text* text = object.Get<Text>(); text && text->IsActiveAndEnabled()) {
+            FrameModel::UiItem ui = item(text->color);
+            ui.text = text->text;
+            ui.fontSize = text->fontSize;
+            ui.bold = text->bold;
+            frame.ui.push_back(ui);
+          }
+          if (const ScrollView* scroll = object.Get<ScrollView>();
+              scroll && scroll->IsActiveAndEnabled()) {
+            ScreenRect view = bounds;
+            if (clip) {
+              float right = std::min(view.left + view.width, clip->left + clip->width);
+              float bottom = std::min(view.top + view.height, clip->top + clip->height);
+              view.left = std::max(view.left, clip->left);
+              view.top = std::max(view.top, clip->top);
+              view.width = std::max(0.0f, right - view.left);
+              view.height = std::max(0.0f, bottom - view.top);
+            }
+            inner = view;
+          }
+        }
+        for (const SceneObject* child : object.children()) visit(*child, inner);
+      };
+  for (const SceneObject* root : engine.Roots()) visit(*root, std::nullopt);
   return frame;
 }
 

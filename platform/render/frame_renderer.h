@@ -34,11 +34,24 @@ struct FrameModel {
     Color color;
     std::string text;  // empty for an image
     float fontSize = 0;
+    bool bold = false;                   // text
+    const SpriteShape* shape = nullptr;  // an image drawn as this shape, filling the rectangle
+    float cornerRadius = 0;              // pixels; an image with rounded corners
+    bool clipped = false;                // shown only inside the clip rectangle (a scroll view)
+    float clipLeft = 0, clipTop = 0, clipWidth = 0, clipHeight = 0;
+  };
+  // A text at a world point (WorldLabel), centred on it; over the sprites, under the interface.
+  struct LabelItem {
+    float x = 0, y = 0;  // screen pixels
+    std::string text;
+    Color color;
+    float fontSize = 0;
   };
   int screenWidth = 0;
   int screenHeight = 0;
   std::optional<View> view;  // none without a primary camera
   std::vector<SpriteItem> sprites;
+  std::vector<LabelItem> labels;
   std::vector<UiItem> ui;
 };
 

@@ -33,6 +33,11 @@ class ClickRouter : public PerEngine<ClickRouter, FramePhase::Input> {
   explicit ClickRouter(Engine& engine) : engine_(engine) {}
   // The receiver that would take a click at this point, or nullptr.
   ClickReceiver* ReceiverAt(ScreenPoint point) const;
+  // The object of the receiver the current press began on, or nullptr.
+  const SceneObject* pressedObject() const {
+    auto receiver = pressed_.lock();
+    return receiver ? &receiver->object() : nullptr;
+  }
   void RunPhase();
 
  private:

@@ -2,8 +2,11 @@
 // it catches the pointer, so clicks do not pass through it to what lies under it.
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/component.h"
 #include "platform/render/geometry.h"
+#include "platform/render/sprite.h"
 
 namespace mt {
 
@@ -11,6 +14,10 @@ class Image : public Component {
  public:
   Color color;
   bool catchesPointer = true;
+  // Drawn as this shape (its unit box, -0.5 to 0.5, filling the rectangle) instead of a
+  // rectangle; platform/render/shapes.h has circles and stars. Null: a rectangle.
+  std::shared_ptr<const SpriteShape> shape;
+  float cornerRadius = 0;  // pixels, for a rectangle
 };
 
 }  // namespace mt

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/component.h"
+#include "platform/render/geometry.h"
 
 namespace mt {
 
@@ -27,6 +28,8 @@ class Slider : public Component {
   float normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0; }
 
   bool wholeNumbers = false;
+  // The filled share's colour; the bar itself is the Image on the slider's object.
+  Color fillColor{0.28f, 0.69f, 0.40f, 1};
 
  private:
   float Clamped(float value) const {

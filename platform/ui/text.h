@@ -14,6 +14,7 @@ class Text : public Component {
   std::string text;
   Color color{0, 0, 0, 1};
   float fontSize = 48;  // pixels
+  bool bold = false;
 };
 
 }  // namespace mt

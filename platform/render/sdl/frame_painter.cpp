@@ -155,6 +155,10 @@ void FramePainter::Paint(const FrameModel& frame) {
 
   if (frame.view)
     for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
+  for (const FrameModel::LabelItem& label : frame.labels)
+    DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
+             label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
+  screen_ = screen;
   for (const FrameModel::UiItem& item : frame.ui) DrawUi(item);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -164,21 +168,23 @@ void FramePainter::Paint(const FrameModel& frame) {
 void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
                               const FrameModel& frame) {
   if (!item.shape || item.shape->rings.empty() || item.color.a <= 0) return;
-  if (view.halfHeight <= 0 || frame.screenHeight <= 0) return;
-  float devicePerUnit = float(frame.screenHeight) / (2 * view.halfHeight);
-  Cached* cached = ShapeTexture(*item.shape, devicePerUnit * fit_.scale);
+  if (view.halfHeight <= 0 || view.aspect <= 0 || frame.screenHeight <= 0) return;
+  // The view spans 2 * halfHeight units up the screen and aspect times that across it.
+  float perUnitX = float(frame.screenWidth) / (2 * view.halfHeight * view.aspect);
+  float perUnitY = float(frame.screenHeight) / (2 * view.halfHeight);
+  Cached* cached = ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale);
   if (!cached || !cached->texture) return;
 
   // Local to device pixels: world = offset + local * scale; device y grows downwards.
   auto deviceX = [&](float worldX) {
-    return (worldX - view.eye.x) * devicePerUnit + float(frame.screenWidth) / 2;
+    return (worldX - view.eye.x) * perUnitX + float(frame.screenWidth) / 2;
   };
   auto deviceY = [&](float worldY) {
-    return float(frame.screenHeight) / 2 - (worldY - view.eye.y) * devicePerUnit;
+    return float(frame.screenHeight) / 2 - (worldY - view.eye.y) * perUnitY;
   };
   const WorldMap& map = item.map;
-  float unitsWide = float(cached->width) / cached->pixelsPerUnit;
-  float unitsHigh = float(cached->height) / cached->pixelsPerUnit;
+  float unitsWide = float(cached->width) / cached->perUnitX;
+  float unitsHigh = float(cached->height) / cached->perUnitY;
   float x0 = deviceX(map.offset.x + cached->left * map.scale.x);
   float y0 = deviceY(map.offset.y + cached->top * map.scale.y);
   float x1 = deviceX(map.offset.x + (cached->left + unitsWide) * map.scale.x);
@@ -204,12 +210,42 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
 
 void FramePainter::DrawUi(const FrameModel::UiItem& item) {
   if (item.width <= 0 || item.height <= 0 || item.color.a <= 0) return;
-  if (item.text.empty()) {
-    DrawRect(item.left, item.top, item.width, item.height, item.color, 0);
-    return;
+  // Inside a scroll view only its rectangle shows; what lies wholly outside is skipped.
+  SDL_Rect clip = screen_;
+  if (item.clipped) {
+    SDL_Rect view{int(std::floor(fit_.offsetX + item.clipLeft * fit_.scale)),
+                  int(std::floor(fit_.offsetY + item.clipTop * fit_.scale)),
+                  int(std::ceil(item.clipWidth * fit_.scale)),
+                  int(std::ceil(item.clipHeight * fit_.scale))};
+    if (!SDL_IntersectRect(&screen_, &view, &clip)) return;
   }
-  DrawText(item.text, item.fontSize, false, item.color, item.left, item.top, item.width,
-           item.height);
+  SDL_FRect bounds{fit_.offsetX + item.left * fit_.scale, fit_.offsetY + item.top * fit_.scale,
+                   item.width * fit_.scale, item.height * fit_.scale};
+  if (bounds.x > float(clip.x + clip.w) || bounds.y > float(clip.y + clip.h) ||
+      bounds.x + bounds.w < float(clip.x) || bounds.y + bounds.h < float(clip.y))
+    return;
+  SDL_RenderSetClipRect(renderer_, &clip);
+  if (!item.text.empty())
+    DrawText(item.text, item.fontSize, item.bold, item.color, item.left, item.top, item.width,
+             item.height);
+  else if (item.shape)
+    DrawShapeInRect(*item.shape, item.color, bounds);
+  else
+    DrawRect(item.left, item.top, item.width, item.height, item.color, item.cornerRadius);
+  if (item.clipped) SDL_RenderSetClipRect(renderer_, &screen_);
+}
+
+void FramePainter::DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds) {
+  // The shape's unit box (-0.5 to 0.5, y up) fills the rectangle.
+  Cached* cached = ShapeTexture(shape, std::max(1.0f, bounds.w), std::max(1.0f, bounds.h));
+  if (!cached || !cached->texture) return;
+  float centreX = bounds.x + bounds.w / 2, centreY = bounds.y + bounds.h / 2;
+  SDL_FRect target{centreX + cached->left * cached->perUnitX,
+                   centreY - cached->top * cached->perUnitY, float(cached->width),
+                   float(cached->height)};
+  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
+  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
 void FramePainter::DrawRect(float left, float top, float width, float height, Color color,
@@ -248,13 +284,16 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
-FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float pixelsPerUnit) {
+FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float perUnitX,
+                                                 float perUnitY) {
+  // One texture per shape and raster scale (in quarter pixels per unit): sprites keep one
+  // scale, interface shapes one per size they are drawn at.
+  ShapeKey key{&shape, int(std::lround(perUnitX * 4)), int(std::lround(perUnitY * 4))};
   uint64_t fingerprint = Fingerprint(shape);
-  auto found = shapes_.find(&shape);
+  auto found = shapes_.find(key);
   if (found != shapes_.end()) {
     Cached& cached = found->second;
-    if (cached.fingerprint == fingerprint &&
-        std::abs(cached.pixelsPerUnit - pixelsPerUnit) < 0.001f * pixelsPerUnit) {
+    if (cached.fingerprint == fingerprint) {
       cached.lastUsed = frame_;
       return &cached;
     }
@@ -270,25 +309,33 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
       minY = std::min(minY, p.y);
       maxY = std::max(maxY, p.y);
     }
-  Cached& cached = shapes_[&shape];
+  Cached& cached = shapes_[key];
   cached.fingerprint = fingerprint;
   cached.lastUsed = frame_;
-  if (!(minX <= maxX) || !(minY <= maxY) || !(pixelsPerUnit > 0)) return &cached;  // no points
+  if (!(minX <= maxX) || !(minY <= maxY) || !(perUnitX > 0) || !(perUnitY > 0))
+    return &cached;  // no points
 
-  // A margin for the anti-aliased edge, and for half the line of an outline.
-  float margin = shape.lineWidth / 2 + 2 / pixelsPerUnit;
-  minX -= margin;
-  minY -= margin;
-  maxX += margin;
-  maxY += margin;
-  float scale = pixelsPerUnit;
-  float longest = std::max(maxX - minX, maxY - minY) * scale;
-  if (longest > kMaxTextureSide) scale *= kMaxTextureSide / longest;
-  int width = std::max(1, int(std::ceil((maxX - minX) * scale)));
-  int height = std::max(1, int(std::ceil((maxY - minY) * scale)));
+  // A margin for the anti-aliased edge, and for half the line of an outline (drawn in pixels
+  // of the vertical scale, so that a squeezed view does not squeeze the line).
+  float lineHalf = shape.lineWidth / 2 * perUnitY;  // pixels
+  float marginX = (lineHalf + 2) / perUnitX, marginY = (lineHalf + 2) / perUnitY;
+  minX -= marginX;
+  maxX += marginX;
+  minY -= marginY;
+  maxY += marginY;
+  float scaleX = perUnitX, scaleY = perUnitY, lineScale = 1;
+  float longest = std::max((maxX - minX) * scaleX, (maxY - minY) * scaleY);
+  if (longest > kMaxTextureSide) {
+    lineScale = kMaxTextureSide / longest;
+    scaleX *= lineScale;
+    scaleY *= lineScale;
+  }
+  int width = std::max(1, int(std::ceil((maxX - minX) * scaleX)));
+  int height = std::max(1, int(std::ceil((maxY - minY) * scaleY)));
   cached.left = minX;
   cached.top = maxY;
-  cached.pixelsPerUnit = scale;
+  cached.perUnitX = scaleX;
+  cached.perUnitY = scaleY;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -298,7 +345,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     return &cached;
   }
   cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, -scale);  // world units, y up
+  cairo_scale(cr, scaleX, -scaleY);  // world units, y up
   cairo_translate(cr, -minX, -maxY);
   for (const Ring& ring : shape.rings) {
     if (ring.empty()) continue;
@@ -306,9 +353,10 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
     cairo_close_path(cr);
   }
+  cairo_identity_matrix(cr);  // the path stays; the line is measured in pixels
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   if (shape.lineWidth > 0) {
-    cairo_set_line_width(cr, shape.lineWidth);
+    cairo_set_line_width(cr, 2 * lineHalf * lineScale);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);

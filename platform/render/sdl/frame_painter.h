@@ -20,6 +20,8 @@
 
 #include "platform/render/frame_renderer.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -54,21 +56,22 @@ class FramePainter {
  private:
   struct Cached {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;  // texture pixels
-    float left = 0, top = 0;    // local point at the texture's top-left corner (shapes)
-    float pixelsPerUnit = 0;    // raster scale (shapes)
-    uint64_t fingerprint = 0;   // guards against a new shape at a freed shape's address
-    uint64_t lastUsed = 0;      // frame counter
+    int width = 0, height = 0;         // texture pixels
+    float left = 0, top = 0;           // local point at the texture's top-left corner (shapes)
+    float perUnitX = 0, perUnitY = 0;  // raster scale, pixels per unit (shapes)
+    uint64_t fingerprint = 0;          // guards against a new shape at a freed shape's address
+    uint64_t lastUsed = 0;             // frame counter
   };
   using TextKey = std::tuple<std::string, int, bool>;  // text, pixel size, bold
 
   void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
                   const FrameModel& frame);
   void DrawUi(const FrameModel::UiItem& item);
+  void DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds);
   void DrawRect(float left, float top, float width, float height, Color color, float radius);
   void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
                 float top, float width, float height);
-  Cached* ShapeTexture(const SpriteShape& shape, float pixelsPerUnit);
+  Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY);
   Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
   Cached* RoundedTexture(int width, int height, int radius);
   TTF_Font* Font(int pixelSize, bool bold);
@@ -76,8 +79,10 @@ class FramePainter {
 
   SDL_Renderer* renderer_;
   Fit fit_;
+  SDL_Rect screen_{};  // the device screen on the output
   uint64_t frame_ = 0;
-  std::map<const SpriteShape*, Cached> shapes_;
+  using ShapeKey = std::tuple<const SpriteShape*, int, int>;
+  std::map<ShapeKey, Cached> shapes_;
   std::map<TextKey, Cached> texts_;
   std::map<std::tuple<int, int, int>, Cached> rounded_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;

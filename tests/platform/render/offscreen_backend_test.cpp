@@ -9,9 +9,11 @@
 #include "game/picture_loader.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
+#include "platform/render/shapes.h"
 #include "platform/render/svg_picture.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_rect.h"
+#include "platform/render/world_label.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/ui.h"
 
 namespace mt {
 namespace {
@@ -44,6 +46,7 @@ constexpr const char* kPicture = R"(<svg xmlns="http://www.w3.org/2000/svg" view
 struct OutputCase {
   const char* name;
   int width, height;  // the output surface; the device screen is 1080x1920
+  float aspect = 0;   // the camera's own aspect, 0: the screen's
 };
 
 class OffscreenPicture : public ::testing::TestWithParam<OutputCase> {
@@ -53,11 +56,20 @@ class OffscreenPicture : public ::testing::TestWithParam<OutputCase> {
     ASSERT_TRUE(loaded.picture) << loaded.error;
     SceneObject& camera = engine.CreateObject("Camera");
     camera.Add<Placement>().SetPosition({0, 0, -10});
-    camera.Add<Camera>().halfHeight = 5;
+    Camera& view = camera.Add<Camera>();
+    view.halfHeight = 5;
+    if (GetParamOr().aspect > 0) view.SetAspect(GetParamOr().aspect);
     picture = &BuildPicture(engine, *loaded.picture, {.name = "Picture", .height = 6});
     // The middle part is not painted yet: the game shows it white.
     PartSprite("middle")->color = Color::White();
     engine.Frame();
+  }
+
+  // The case of a parameterised test; a plain one has the device-sized output.
+  OutputCase GetParamOr() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info->value_param()) return GetParam();
+    return {"Plain", 1080, 1920};
   }
 
   Sprite* PartSprite(const std::string& name) {
@@ -103,7 +115,8 @@ TEST_P(OffscreenPicture, ShowsPaintedAndUnpaintedPartsUnderTheOutline) {
 INSTANTIATE_TEST_SUITE_P(Outputs, OffscreenPicture,
                          ::testing::Values(OutputCase{"DeviceSize", 1080, 1920},
                                            OutputCase{"HalfSize", 540, 960},
-                                           OutputCase{"WiderThanThePhone", 1600, 1920}),
+                                           OutputCase{"WiderThanThePhone", 1600, 1920},
+                                           OutputCase{"CameraWithItsOwnAspect", 1080, 1920, 0.8f}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(OffscreenPicture, DrawsAPartAtItsScaleAroundItsCentre) {
@@ -155,6 +168,113 @@ TEST(OffscreenText, DrawsGlyphsInTheTextColourInsideItsRectangle) {
     }
   EXPECT_GT(inked, 200) << "no glyphs drawn (is fonts-roboto installed?)";
   EXPECT_EQ(outside, 0);
+}
+
+// Interface items on a plain screen: a slider's fill, an image drawn as a circle, an item cut
+// off by its scroll view, the pressed look, and a label at a world point.
+struct Rect {
+  float x, y;  // the centre
+};
+Rect ItemRect(const SceneObject& content, size_t i) {
+  ScreenPoint centre = content.children()[i]->Get<UiRect>()->ScreenBounds().Centre();
+  return {centre.x, centre.y};
+}
+
+class OffscreenInterface : public ::testing::Test {
+ protected:
+  SceneObject& Box(const char* name, SceneObject* parent, Vec2 centre, Vec2 size) {
+    SceneObject& object = engine.CreateObject(name, parent);
+    UiRect& rect = object.Add<UiRect>();
+    rect.anchor = {0, 0};
+    rect.offset = centre;
+    rect.size = size;
+    return object;
+  }
+  Rgb Draw(int x, int y) {
+    backend.DrawFrame(GatherFrame(engine));
+    return backend.PixelAt(x, y);
+  }
+  Engine engine;
+  OffscreenBackend backend{{.width = 1080, .height = 1920}};
+};
+
+TEST_F(OffscreenInterface, SliderFillsItsShareOfTheBar) {
+  SceneObject& bar = Box("Bar", nullptr, {540, 100}, {800, 40});  // x 140 to 940
+  bar.Add<Image>().color = {0.8f, 0.8f, 0.8f, 1};
+  Slider& slider = bar.Add<Slider>();
+  slider.fillColor = {0, 0.6f, 0, 1};
+  slider.SetMaxValue(4);
+  slider.SetValue(1);  // a quarter: x 140 to 340
+  engine.Frame();
+  EXPECT_TRUE(Near(Draw(300, 100), {0, 153, 0}));
+  EXPECT_TRUE(Near(Draw(400, 100), {204, 204, 204}));
+  slider.SetValue(3);
+  EXPECT_TRUE(Near(Draw(700, 100), {0, 153, 0}));
+}
+
+TEST_F(OffscreenInterface, ImageShapedAsACircleLeavesItsCornersEmpty) {
+  Image& dot = Box("Dot", nullptr, {540, 500}, {200, 200}).Add<Image>();
+  dot.color = {0, 0, 1, 1};
+  dot.shape = CircleShape();
+  engine.Frame();
+  EXPECT_TRUE(Near(Draw(540, 500), {0, 0, 255}));
+  EXPECT_TRUE(Near(Draw(540, 405), {0, 0, 255}));
+  EXPECT_FALSE(Near(Draw(450, 410), {0, 0, 255}, 60)) << "a corner of the circle's box";
+}
+
+TEST_F(OffscreenInterface, ScrollViewShowsItsItemsOnlyInsideItsRectangle) {
+  SceneObject& view = Box("View", nullptr, {540, 800}, {400, 200});  // x 340 to 740
+  view.Add<ScrollView>().content = Box("Content", &view, {200, 100}, {400, 200}).handle();
+  SceneObject& content = *view.children()[0];
+  for (float x : {100.0f, 600.0f}) {  // inside, and past the view's right edge
+    Image& item = Box("Item", &content, {x, 100}, {150, 150}).Add<Image>();
+    item.color = {1, 0, 0, 1};
+  }
+  engine.Frame();
+  engine.Frame();
+  Rect inside = ItemRect(content, 0), outside = ItemRect(content, 1);
+  EXPECT_TRUE(Near(Draw(int(inside.x), int(inside.y)), {255, 0, 0}));
+  EXPECT_GT(outside.x, 740);
+  EXPECT_FALSE(Near(Draw(int(outside.x), int(outside.y)), {255, 0, 0}, 60));
+}
+
+TEST_F(OffscreenInterface, PressedButtonLooksDarkerUntilReleased) {
+  SceneObject& play = Box("Play", nullptr, {540, 1200}, {400, 150});
+  play.Add<Image>().color = {0.4f, 0.3f, 0.9f, 1};
+  play.Add<Button>();
+  engine.Frame();
+  Rgb idle = Draw(540, 1200);
+  engine.pointer().QueuePress({540, 1200});
+  engine.Frame();
+  Rgb pressed = Draw(540, 1200);
+  EXPECT_LT(pressed.r + pressed.g + pressed.b, idle.r + idle.g + idle.b - 30);
+  engine.pointer().QueueRelease({540, 1200});
+  engine.Frame();
+  EXPECT_TRUE(Near(Draw(540, 1200), idle, 2));
+}
+
+TEST_F(OffscreenInterface, LabelIsDrawnAtItsWorldPointOverSprites) {
+  SceneObject& camera = engine.CreateObject("Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+  SceneObject& part = engine.CreateObject("Part");
+  part.Add<Placement>().SetPosition({-1, 2, 0});  // x 540 - 192 = 348, y 960 - 384 = 576
+  part.Add<Sprite>().shape = CircleShape();       // one world unit: 192 pixels across
+  SceneObject& number = engine.CreateObject("Number", &part);
+  number.Add<Placement>();
+  WorldLabel& label = number.Add<WorldLabel>();
+  label.text = "8";
+  label.color = {0, 0, 0, 1};
+  label.fontSize = 120;
+  engine.Frame();
+  backend.DrawFrame(GatherFrame(engine));
+  int ink = 0;
+  for (int y = 516; y < 636; y += 2)
+    for (int x = 318; x < 378; x += 2) ink += backend.PixelAt(x, y).r < 80;
+  EXPECT_GT(ink, 100) << "no dark glyph over the white part at the label's point";
+  label.SetEnabled(false);
+  backend.DrawFrame(GatherFrame(engine));
+  EXPECT_TRUE(Near(backend.PixelAt(348, 576), {255, 255, 255}));
 }
 
 }  // namespace
