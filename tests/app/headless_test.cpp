@@ -57,7 +57,11 @@ class Headless : public ::testing::Test {
   RunResult Play(const std::string& script, const std::string& extra = "") {
     std::ofstream(folder / "run.script") << script;
     fs::remove(folder / "trace.jsonl");
+    // The ad kit's downloads go to a closed loopback port: they fail at once, the same way on
+    // every machine, instead of racing the end of the run.
     std::string command =
+        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
+        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
         std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
         "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
         (folder / "data").string() + "' " + extra + " 2>'" + (folder / "stderr.txt").string() + "'";
