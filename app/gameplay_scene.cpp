@@ -1,17 +1,29 @@
 #include "app/gameplay_scene.h"
 
+#include <algorithm>
+#include <string>
+
+#include "app/scenes/level_selection_scene.h"
+#include "app/scenes/scene_parts.h"
+#include "app/ui_style.h"
 #include "game/activity_manager.h"
 #include "game/brush.h"
 #include "game/color_picker.h"
 #include "game/colors_maker.h"
 #include "game/game_manager.h"
+#include "game/level_list.h"
 #include "game/picture_loader.h"
+#include "game/reward_manager.h"
+#include "game/star_effect.h"
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace mt {
+
+using namespace scenes;
 
 std::filesystem::path AssetFolder() {
   std::error_code error;
@@ -21,72 +33,188 @@ std::filesystem::path AssetFolder() {
 
 namespace {
 
-SceneObject& UiObject(Engine& engine, const char* name, SceneObject* parent, Vec2 anchor,
-                      Vec2 offset, Vec2 size) {
-  SceneObject& object = engine.CreateObject(name, parent);
-  UiRect& rect = object.Add<UiRect>();
-  rect.anchor = anchor;
-  rect.offset = offset;
-  rect.size = size;
-  return object;
+// The world camera shows 2 * kHalfHeight units from bottom to top.
+constexpr float kHalfHeight = 5;
+
+struct Screen {
+  explicit Screen(Engine& engine) : dp(engine), size(dp.Screen()) {}
+  Layout dp;
+  Vec2 size;
+  // Screen pixels per world unit.
+  float PixelsPerUnit() const { return size.y / (2 * kHalfHeight); }
+};
+
+SpriteShape Quad(float halfWidth, float halfHeight) {
+  return SpriteShape{{{{-halfWidth, -halfHeight},
+                       {halfWidth, -halfHeight},
+                       {halfWidth, halfHeight},
+                       {-halfWidth, halfHeight}}}};
 }
 
-Text& AddText(SceneObject& object, std::string text, float fontSize) {
-  Text& label = object.Add<Text>();
-  label.text = std::move(text);
-  label.fontSize = fontSize;
-  return label;
-}
-
-}  // namespace
-
-void BuildGamePlayScene(Engine& engine) {
+void BuildWorld(Engine& engine) {
   SceneObject& camera = engine.CreateObject("Main Camera");
   camera.Add<Placement>().SetPosition({0, 0, -10});
-  camera.Add<Camera>().halfHeight = 5;
+  camera.Add<Camera>().halfHeight = kHalfHeight;
 
-  // The interface: accuracy at the top, the palette at the bottom.
-  const Device& device = engine.device();
-  SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {},
-                                 {float(device.screenWidth), float(device.screenHeight)});
-  UIManager& ui = canvas.Add<UIManager>();
+  // Warm paper behind the picture, wide enough for any screen shape.
+  SceneObject& background = engine.CreateObject("Background");
+  background.Add<Placement>();
+  Sprite& paper = background.Add<Sprite>();
+  paper.shape = std::make_shared<SpriteShape>(Quad(50, kHalfHeight + 1));
+  paper.color = style::kBackground;
+  paper.order = -1000;
+}
 
-  SceneObject& slider = UiObject(engine, "AccuracySlider", &canvas, {0.5f, 0}, {0, 120}, {800, 40});
-  slider.Add<Image>().color = {0.85f, 0.85f, 0.85f, 1};
+// The top bar: the coin counter on the left, Skip on the right.
+void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
+                 Handle<SceneObject>* skip) {
+  const Layout& dp = screen.dp;
+  float height = dp.Dp(style::kTopBar);
+  SceneObject& bar =
+      UiObject(engine, "TopBar", &canvas, {0.5f, 0}, {0, height / 2}, {screen.size.x, height});
+  bar.Add<Image>().color = style::kSurface;
+
+  float margin = dp.Dp(style::kSpaceM);
+  Vec2 coinsSize = dp.Dp(160, style::kTouchTarget);
+  SceneObject& coins =
+      UiObject(engine, "Coins", &bar, {0, 0.5f}, {margin + coinsSize.x / 2, 0}, coinsSize);
+  float icon = dp.Dp(28);
+  Image& coin =
+      UiObject(engine, "Icon", &coins, {0, 0.5f}, {icon / 2, 0}, {icon, icon}).Add<Image>();
+  coin.color = style::kCoin;
+  coin.catchesPointer = false;
+  Text& count = Label(engine, "Count", coins, "0", style::kTextTitle, style::kText, {0, 0.5f},
+                      {icon + dp.Dp(style::kSpaceS) + dp.Dp(50), 0}, dp.Dp(100, 40));
+  coins.Add<RewardManager>().currentReward_txt = count.handle<Text>();
+
+  Vec2 skipSize = dp.Dp(96, style::kTouchTarget);
+  Button& button = MakeButton(engine, "Skip", bar, "Skip", PrimaryLook(), {1, 0.5f},
+                              {-margin - skipSize.x / 2, 0}, skipSize);
+  if (Text* label = button.object().GetInTree<Text>()) label->fontSize = dp.Dp(style::kTextBody);
+  Bind(button, ui.object(), "OnclickSkip");
+  *skip = button.object().handle();
+}
+
+// The accuracy bar and its percentage, under the top bar.
+void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui) {
+  const Layout& dp = screen.dp;
+  float top = dp.Dp(style::kTopBar + style::kSpaceM);
+  Vec2 barSize{screen.size.x - dp.Dp(2 * style::kSpaceM + 72), dp.Dp(style::kAccuracyBar)};
+  float margin = dp.Dp(style::kSpaceM);
+  SceneObject& slider = UiObject(engine, "AccuracySlider", &canvas, {0, 0},
+                                 {margin + barSize.x / 2, top + dp.Dp(12)}, barSize);
+  Image& track = slider.Add<Image>();
+  track.color = style::kTrack;
+  track.catchesPointer = false;
   ui.accuracySlider = slider.Add<Slider>().handle<Slider>();
-  SceneObject& percentage = UiObject(engine, "Percentage", &canvas, {0.5f, 0}, {0, 200}, {300, 80});
-  ui.percentageAccuracy_txt = AddText(percentage, "0%", 56).handle<Text>();
+  Text& percentage = Label(engine, "Percentage", canvas, "0%", style::kTextBody, style::kGood,
+                           {1, 0}, {-margin - dp.Dp(30), top + dp.Dp(12)}, dp.Dp(64, 24));
+  ui.percentageAccuracy_txt = percentage.handle<Text>();
+}
 
-  SceneObject& swatch = UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {130, 130});
-  swatch.Add<Image>();
-  swatch.Add<ColorPicker>();
-  swatch.SetActive(false);  // the template; the palette switches its copies on
+// The palette bar at the bottom: one row of swatches that scrolls sideways when it is longer
+// than the screen. The swatch template stays off; the palette switches its copies on.
+void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, size_t mostParts) {
+  const Layout& dp = screen.dp;
+  float height = dp.Dp(style::kPaletteBar);
+  SceneObject& bar =
+      UiObject(engine, "PaletteBar", &canvas, {0.5f, 1}, {0, -height / 2}, {screen.size.x, height});
+  bar.Add<Image>().color = style::kSurface;
+  float swatch = dp.Dp(style::kSwatch);
+  float gap = dp.Dp(style::kSpaceM);
 
-  SceneObject& palette = UiObject(engine, "Palette", &canvas, {0.5f, 1}, {0, -250}, {1040, 300});
+  SceneObject& swatchTemplate =
+      UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {swatch, swatch});
+  swatchTemplate.Add<Image>();
+  swatchTemplate.Add<ColorPicker>();
+  swatchTemplate.SetActive(false);
+
+  SceneObject& palette =
+      UiObject(engine, "Palette", &bar, {0.5f, 0.5f}, {}, {screen.size.x, height});
   GridLayout& grid = palette.Add<GridLayout>();
-  grid.cellSize = {130, 130};
-  grid.spacing = {20, 20};
-  grid.columns = 7;
-  palette.Add<ColorsMaker>().colorPrefeb = swatch.handle();
+  grid.cellSize = {swatch, swatch};
+  grid.spacing = {gap, gap};
+  grid.columns = int(std::max<size_t>(mostParts, 1));  // one row
+  palette.Add<ColorsMaker>().colorPrefeb = swatchTemplate.handle();
+}
 
-  SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, {900, 600});
-  panel.Add<Image>();
+// The completion panel: a scrim over the whole screen (it takes every tap while it is open)
+// and a card with the stars, the accuracy and reward lines and the buttons.
+void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
+                        Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
+  const Layout& dp = screen.dp;
+  SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  panel.Add<Image>().color = style::kScrim;
+  *panelHandle = panel.handle();
+
+  Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 440);
+  Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
+  cardImage.color = style::kSurface;
+  // Lines on the card, by their distance from its centre.
+  auto at = [&](float dpFromCentre) { return Vec2{0, dp.Dp(dpFromCentre)}; };
+  Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, {0.5f, 0.5f},
+        at(-180), {card.x, dp.Dp(40)});
+
+  SceneObject& starsRow =
+      UiObject(engine, "Stars", &panel, {0.5f, 0.5f}, at(-115), {card.x, dp.Dp(64)});
+  StarEffect& stars = starsRow.Add<StarEffect>();
+  float star = dp.Dp(52);
+  float pitch = star + dp.Dp(style::kSpaceM);
+  for (int i = 0; i < 3; ++i) {
+    Vec2 offset{pitch * float(i - 1), 0};
+    Image& slot = UiObject(engine, "Slot" + std::to_string(i + 1), &starsRow, {0.5f, 0.5f}, offset,
+                           {star, star})
+                      .Add<Image>();
+    slot.color = style::kStarEmpty;
+    slot.catchesPointer = false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& earned = UiObject(engine, "Star" + std::to_string(i + 1), &starsRow, {0.5f, 0.5f},
+                                   {pitch * float(i - 1), 0}, {star, star});
+    Image& image = earned.Add<Image>();
+    image.color = style::kStar;
+    image.catchesPointer = false;
+    earned.SetActive(false);
+    stars.stars.push_back(earned.handle());
+  }
+  *starsHandle = stars.handle<StarEffect>();
+
+  ui.completePanel_txt = Label(engine, "Accuracy", panel, "", style::kTextBody, style::kTextMuted,
+                               {0.5f, 0.5f}, at(-55), {card.x, dp.Dp(28)})
+                             .handle<Text>();
+  float icon = dp.Dp(24);
+  Image& coin =
+      UiObject(engine, "RewardIcon", &panel, {0.5f, 0.5f}, {-dp.Dp(40), dp.Dp(-10)}, {icon, icon})
+          .Add<Image>();
+  coin.color = style::kCoin;
+  coin.catchesPointer = false;
+  ui.completeReward_txt = Label(engine, "Reward", panel, "", style::kTextTitle, style::kText,
+                                {0.5f, 0.5f}, {dp.Dp(20), dp.Dp(-10)}, dp.Dp(100, 36))
+                              .handle<Text>();
+
+  float wide = card.x - dp.Dp(2 * style::kSpaceL);
+  Vec2 big{wide, dp.Dp(style::kButtonHeight)};
+  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), {0.5f, 0.5f}, at(55), big),
+       ui.object(), "OnclickNext");
+  float third = (wide - 2 * dp.Dp(style::kSpaceS)) / 3;
+  Vec2 small{third, dp.Dp(style::kTouchTarget)};
+  const char* names[] = {"Restart", "Home", "Rate"};
+  const char* labels[] = {"Restart", "Home", "Rate us"};
+  const char* operations[] = {"OnclickRestart", "OnclickHome", "Rate_us"};
+  const ButtonLook onCard{style::kSurfaceShade, style::kText, style::kTextBody};
+  for (int i = 0; i < 3; ++i)
+    Bind(MakeButton(engine, names[i], panel, labels[i], onCard, {0.5f, 0.5f},
+                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), dp.Dp(135)}, small),
+         ui.object(), operations[i]);
   panel.SetActive(false);
-  SceneObject& accuracy = UiObject(engine, "Accuracy", &panel, {0.5f, 0.5f}, {0, -100}, {800, 100});
-  ui.completePanel_txt = AddText(accuracy, "", 64).handle<Text>();
+}
 
-  SceneObject& confetti = UiObject(engine, "Confetti", &canvas, {0.5f, 0.5f}, {},
-                                   {float(device.screenWidth), float(device.screenHeight)});
-  confetti.SetActive(false);
-  ui.confettiParticle = confetti.handle();
-
-  // The colouring loop, its brush and its sound.
+void BuildColouring(Engine& engine, const Screen& screen) {
   SceneObject& brushObject = engine.CreateObject("Brush");
   brushObject.Add<Placement>();
-  auto brushShape = std::make_shared<SpriteShape>();
-  brushShape->rings.push_back({{-0.15f, -0.15f}, {0.15f, -0.15f}, {0.15f, 0.15f}, {-0.15f, 0.15f}});
   Sprite& brushSprite = brushObject.Add<Sprite>();
-  brushSprite.shape = std::move(brushShape);
+  float side = screen.dp.Dp(20) / screen.PixelsPerUnit();
+  brushSprite.shape = std::make_shared<SpriteShape>(Quad(side / 2, side / 2));
   brushSprite.order = 1000;
 
   SceneObject& manager = engine.CreateObject("GameManager");
@@ -94,17 +222,98 @@ void BuildGamePlayScene(Engine& engine) {
   GameManager& game = manager.Add<GameManager>();
   game.brush = brushObject.Add<Brush>().handle<Brush>();
   game.bubble_sound = {"bubble", "sounds/pop.wav"};  // made by the build into its assets folder
+}
 
-  // The level: one activity whose picture fills the upper part of the screen.
-  SceneObject& activities = engine.CreateObject("ActivityManager");
-  ActivityManager& activityManager = activities.Add<ActivityManager>();
-  SceneObject& level = engine.CreateObject("Activity 0", &activities);
-  Activity& activity = level.Add<Activity>();
-  activityManager.currentActivity = activity.handle<Activity>();
-  if (SceneObject* picture =
-          LoadPicture(engine, AssetFolder() / kGamePlayPicture,
-                      {.name = "Picture", .position = {0, 1, 0}, .height = 5}, &level))
-    activity.currentShape = picture->Get<ShapeHolder>()->handle<ShapeHolder>();
+// The picture area between the accuracy line and the palette bar, in world units.
+struct PictureArea {
+  float centreY;
+  float width;
+  float height;
+};
+
+PictureArea PictureAreaOf(const Screen& screen) {
+  const Layout& dp = screen.dp;
+  float top = dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
+  float bottom = screen.size.y - dp.Dp(style::kPaletteBar + style::kSpaceM);
+  float perUnit = screen.PixelsPerUnit();
+  float centrePx = (top + bottom) / 2;
+  return {(screen.size.y / 2 - centrePx) / perUnit,
+          (screen.size.x - 2 * dp.Dp(style::kSpaceM)) / perUnit,
+          std::max(bottom - top, 1.0f) / perUnit};
+}
+
+// One activity per level entry, each built active: an activity switches itself off when it is
+// created, and the manager switches the stored one back on.
+size_t BuildActivities(Engine& engine, const Screen& screen,
+                       const std::filesystem::path& levelList) {
+  std::vector<LevelEntry> levels = LoadLevelList(levelList);
+  SceneObject& root = engine.CreateObject("ActivityManager");
+  ActivityManager& manager = root.Add<ActivityManager>();
+  PictureArea area = PictureAreaOf(screen);
+  size_t mostParts = 0;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const LevelEntry& entry = levels[i];
+    SceneObject& level = engine.CreateObject("Activity" + std::to_string(i), &root);
+    Activity& activity = level.Add<Activity>();
+    activity.Cash = entry.Cash;
+    activity.OnInitDelayTimer = entry.OnInitDelayTimer;
+    manager.Activity.push_back(
+        {.LevelIndex = int32_t(i), .m_Activity = activity.handle<Activity>()});
+
+    std::filesystem::path file = levelList.parent_path() / entry.file;
+    SvgLoad loaded = LoadSvgPicture(file);
+    if (!loaded.picture) {
+      // The level stays, with nothing to colour, so that later levels keep their numbers.
+      Log::Error("Picture not loaded: " + loaded.error);
+      continue;
+    }
+    const SvgPicture& picture = *loaded.picture;
+    float height = area.height;
+    if (picture.viewWidth > 0 && picture.viewHeight > 0)
+      height = std::min(height, area.width * picture.viewHeight / picture.viewWidth);
+    SceneObject& built = BuildPicture(
+        engine, picture, {.name = "Picture", .position = {0, area.centreY, 0}, .height = height},
+        &level);
+    ShapeHolder* shape = built.Get<ShapeHolder>();
+    activity.currentShape = shape->handle<ShapeHolder>();
+    mostParts = std::max(mostParts, shape->imageParts.size());
+  }
+  return mostParts;
+}
+
+}  // namespace
+
+void BuildGamePlayScene(Engine& engine) {
+  BuildGamePlaySceneFromList(engine, LevelListFile());
+}
+
+void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& levelList) {
+  Screen screen(engine);
+  BuildWorld(engine);
+  size_t mostParts = BuildActivities(engine, screen, levelList);
+
+  SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, screen.size);
+  UIManager& ui = canvas.Add<UIManager>();
+  canvas.Add<SoundSource>();
+  ui.level_complete_audio = {"complete", "sounds/complete.wav"};
+
+  Handle<SceneObject> skip;
+  BuildTopBar(engine, screen, canvas, ui, &skip);
+  BuildAccuracy(engine, screen, canvas, ui);
+  BuildPalette(engine, screen, canvas, mostParts);
+
+  SceneObject& confetti = UiObject(engine, "Confetti", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  confetti.SetActive(false);
+  ui.confettiParticle = confetti.handle();
+
+  Handle<SceneObject> panel;
+  Handle<StarEffect> stars;
+  BuildCompletePanel(engine, screen, canvas, ui, &panel, &stars);
+  ui.SetPanelParts({.completePanel = panel, .starsController = stars, .skip_btn = skip});
+
+  BuildColouring(engine, screen);
+  // Last, so that its overlay lies over everything else.
+  MakeLoading(engine);
 }
 
 }  // namespace mt

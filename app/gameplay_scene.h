@@ -1,6 +1,18 @@
-// The gameplay scene: one picture to colour with its palette, the accuracy slider and text, the
-// brush, and the completion line. Until the activity flow chooses levels, it shows the first
-// level's picture.
+// The gameplay scene: every level of the level list as an activity (all off until the manager
+// shows the stored one), its palette, the coin counter, the accuracy slider and text, Skip, the
+// confetti, the completion panel (stars, accuracy and reward lines, Restart, Next, Home and
+// Rate) with its sound, the brush, and the loading screen.
+//
+// Objects scripts reach:
+//   Canvas/TopBar/Coins/Count     the coin counter
+//   Canvas/TopBar/Skip            Skip
+//   Canvas/Percentage             the accuracy percentage (Canvas/AccuracySlider its slider)
+//   Canvas/PaletteBar/Palette     the swatches
+//   Canvas/Confetti               the confetti effect
+//   Canvas/CompletePanel          the completion panel, with Accuracy, Reward, Stars/Star1..3,
+//                                 Restart, Next, Home and Rate
+//   Loading/Overlay               the loading overlay
+//   ActivityManager/Activity<n>   level n's activity, its picture under it ("Picture")
 #pragma once
 
 #include <filesystem>
@@ -11,13 +23,15 @@ namespace mt {
 
 inline constexpr const char* kGamePlayScene = "GamePlay";
 inline constexpr int kGamePlayBuildNumber = 2;
-// The picture shown, relative to the assets folder.
-inline constexpr const char* kGamePlayPicture = "levels/house.svg";
 
 // Where the game's assets are: "assets" in the working folder when there is one, else the
 // source tree's.
 std::filesystem::path AssetFolder();
 
+// Builds the scene from the shipped level list.
 void BuildGamePlayScene(Engine& engine);
+// Builds the scene from a level list file; its pictures are read from the list's folder. A bad
+// list leaves the scene without activities (the loader says why in the log).
+void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& levelList);
 
 }  // namespace mt

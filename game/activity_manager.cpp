@@ -1,16 +1,72 @@
 #include "game/activity_manager.h"
 
+#include <limits>
+#include <string>
+
+#include "ads/facade/ads_manager.h"
+#include "app/pref_keys.h"
 #include "game/colors_maker.h"
+#include "game/ui_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
 
-void ActivityManager::CurrentActivityComplete(bool isMatched) {
-  Trace::Emit("activity", {{"event", "complete"}, {"isMatched", isMatched}});
+void ActivityManager::OnSceneStart() {
+  engine().SetTimeScale(1);
+  NextActivity();
 }
 
-void ActivityManager::OnSceneStart() {
-  if (currentActivity) ColorsMaker::Instance()->AssignColors();
+void ActivityManager::NextActivity() {
+  for (const ActivityData& entry : Activity)
+    if (mt::Activity* activity = entry.m_Activity.get()) activity->object().SetActive(false);
+  int32_t level = engine().prefs().GetInt(pref::kActivity);
+  bool found = false;
+  for (const ActivityData& entry : Activity) {
+    if (entry.LevelIndex != level) continue;
+    if (mt::Activity* activity = entry.m_Activity.get()) {
+      activity->object().SetActive(true);
+      Log::Info("inside");
+      currentActivity = activity->handle<mt::Activity>();
+      found = true;
+    }
+    break;
+  }
+  if (!found)
+    Log::Warning("ActivityManager: no activity for the stored level " + std::to_string(level) +
+                 "; nothing to colour");
+  if (ColorsMaker* palette = ColorsMaker::Instance()) palette->AssignColors();
+}
+
+void ActivityManager::CurrentActivityComplete(bool isMatched) {
+  mt::Activity* activity = currentActivity.get();
+  if (!activity) {
+    Log::Warning("ActivityManager: no current activity to complete; nothing paid or unlocked");
+    return;
+  }
+  if (completed_) {
+    Log::Warning("ActivityManager: the activity is already complete; ignored");
+    return;
+  }
+  completed_ = true;
+  Trace::Emit("activity", {{"event", "complete"}, {"isMatched", isMatched}});
+  activity->ActivityComplete(isMatched);
+  UIManager* ui = UIManager::Instance();
+  if (!ui || !ui->is_skip) {
+    AdsManager::Analytics("Activity" + std::to_string(engine().prefs().GetInt(pref::kActivity)) +
+                          "Complete");
+    AdsManager::Interstitial_Ad();
+  }
+  NexActivityUnlock();
+}
+
+void ActivityManager::NexActivityUnlock() {
+  PreferenceStore& prefs = engine().prefs();
+  int32_t unlocked = prefs.GetInt(pref::kUnlockLevel);
+  // The frontier cannot move past the largest storable level number.
+  if (prefs.GetInt(pref::kActivity) == unlocked && unlocked < std::numeric_limits<int32_t>::max())
+    prefs.SetInt(pref::kUnlockLevel, unlocked + 1);
 }
 
 }  // namespace mt

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ads/facade/ads_manager.h"
 #include "game/activity_manager.h"
-#include "game/screen_names.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
@@ -13,7 +13,7 @@
 namespace mt {
 
 void GameManager::OnSceneStart() {
-  SendScreenName("Game_Play");
+  AdsManager::Analytics("Game_Play");
   SoundSource* source = object().Get<SoundSource>();
   audioSource = source ? source->handle<SoundSource>() : Handle<SoundSource>();
   UIManager* ui = UIManager::Instance();
@@ -36,6 +36,9 @@ void GameManager::OnFrame() {
     }
     if (pointer.pressedThisFrame()) {
       if (isShapeFilled) return;  // the brush is not moved on this frame either
+      // The completion panel is modal: the picture under it takes no paint (after a Skip the
+      // picture is not full, and painting it to the end would complete the level again).
+      if (const UIManager* ui = uimanager.get(); ui && ui->PanelOpen()) return;
       RayCast2D();
     }
   }

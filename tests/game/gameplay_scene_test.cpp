@@ -1,47 +1,63 @@
-// The gameplay scene as the headless driver plays it: a script taps a swatch, then a part, and
-// the trace shows the paint's sound, the accuracy text and, after the last part, the completion.
+// The gameplay scene over the shipped level list, as the headless driver plays it: the scene's
+// make-up, then a script that paints, skips, goes on to the next level and home, checked on the
+// trace (screen names, ad requests, preference writes, scene loads, sounds).
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include "app/first_scene.h"
 #include "app/gameplay_scene.h"
+#include "app/pref_keys.h"
+#include "app/scenes/level_selection_scene.h"
+#include "app/ui_style.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"
+#include "game/level_list.h"
+#include "game/ui_manager.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
 #include "platform/script/script_runner.h"
-#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui.h"
+#include "services/analytics/tw_analytics.h"
+#include "tests/support/capture.h"
 
 namespace mt {
 namespace {
 
+using Strings = std::vector<std::string>;
+
 class GamePlaySceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Trace::AddSink(&trace);
+    // The analytics component the first scene keeps for the whole run.
+    SceneObject& analytics = engine.CreateObject("Analytics");
+    analytics.Add<TWAnalytics>();
+    engine.MarkPersistent(analytics);
     RegisterScenes(engine);
+  }
+  void Start(int32_t level) {
+    engine.prefs().SetInt(pref::kActivity, level);
     ASSERT_TRUE(engine.LoadScene(kGamePlayScene));
     for (int i = 0; i < 3; ++i) engine.Frame();
+    trace.events.clear();
   }
-  void TearDown() override { Trace::RemoveSink(&trace); }
 
+  ShapeHolder& shape() { return *ActivityManager::Instance()->currentActivity->currentShape; }
+  // A tap on swatch i, if it is on the screen.
   std::string TapSwatch(size_t i) {
     ScreenPoint at =
         ColorsMaker::Instance()->colors.at(i)->object().Get<UiRect>()->ScreenBounds().Centre();
+    EXPECT_TRUE(at.x > 0 && at.x < float(engine.device().screenWidth)) << "swatch " << i;
     return fmt::format("tap {} {}\n", at.x, at.y);
   }
+  // A tap on a point where part i is the top hit: parts may lie over one another.
   std::string TapPart(size_t i) {
-    ShapeHolder& shape = *ActivityManager::Instance()->currentActivity->currentShape;
-    SceneObject& part = shape.imageParts.at(i)->object();
-    // A point where this part is the top hit: parts may lie over one another (the door over
-    // the wall), so the centre will not always do.
+    SceneObject& part = shape().imageParts.at(i)->object();
     WorldMap map = part.Get<Placement>()->ToWorld();
     for (const Ring& ring : part.Get<Sprite>()->shape->rings)
       for (Vec2 corner : ring)
-        for (float t : {0.5f, 0.8f, 0.9f}) {
-          Vec2 local{corner.x * t, corner.y * t};
-          Vec2 world = map.Apply(local);
+        for (float t : {0.2f, 0.5f, 0.8f, 0.9f}) {
+          Vec2 world = map.Apply({corner.x * t, corner.y * t});
           if (HitTest::Of(engine).FirstAt(world) == part.Get<HitPolygon>()) {
             ScreenPoint at = Camera::Primary(engine)->WorldToScreen({world.x, world.y, 0});
             return fmt::format("tap {} {}\n", at.x, at.y);
@@ -62,43 +78,100 @@ class GamePlaySceneTest : public ::testing::Test {
     }
     return runner.state() == ScriptRunner::State::Failed ? runner.failure() : "";
   }
+  Strings Values(const std::string& kind, const std::string& field) {
+    Strings values;
+    for (const auto& event : trace.OfKind(kind))
+      values.push_back(event[field].is_string() ? event[field].get<std::string>()
+                                                : event[field].dump());
+    return values;
+  }
+  Strings PrefWrites() {
+    Strings writes;
+    for (const auto& event : trace.OfKind("pref"))
+      writes.push_back(event["key"].get<std::string>() + "=" + event["value"].dump());
+    return writes;
+  }
 
-  TraceMemory trace;
+  testing::TraceCapture trace;
+  testing::LogCapture log;
   Engine engine;
 };
 
-TEST_F(GamePlaySceneTest, ShowsTheHousePictureWithOneSwatchPerPart) {
-  ShapeHolder* shape = ActivityManager::Instance()->currentActivity->currentShape.get();
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->imageParts.size(), 7u);
-  EXPECT_EQ(ColorsMaker::Instance()->colors.size(), 7u);
-  bool screen = false;
-  for (const auto& event : trace.events)
-    screen |= event["kind"] == "screen" && event["name"] == "Game_Play";
-  EXPECT_TRUE(screen);
+TEST_F(GamePlaySceneTest, HoldsEveryLevelOfTheListWithItsRewardAndDelayShowingOnlyTheStoredOne) {
+  std::vector<LevelEntry> levels = LoadLevelList(LevelListFile());
+  ASSERT_GE(levels.size(), 12u);
+  Start(3);
+  ActivityManager& manager = *ActivityManager::Instance();
+  ASSERT_EQ(manager.Activity.size(), levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const ActivityData& entry = manager.Activity[i];
+    EXPECT_EQ(entry.LevelIndex, int32_t(i));
+    ASSERT_TRUE(entry.m_Activity);
+    EXPECT_EQ(entry.m_Activity->Cash, levels[i].Cash) << i;
+    EXPECT_EQ(entry.m_Activity->OnInitDelayTimer, levels[i].OnInitDelayTimer) << i;
+    EXPECT_TRUE(entry.m_Activity->currentShape) << levels[i].file;
+    EXPECT_EQ(entry.m_Activity->object().ActiveInHierarchy(), i == 3) << i;
+  }
+  EXPECT_EQ(ColorsMaker::Instance()->colors.size(), shape().imageParts.size());
+  for (const char* path :
+       {"Canvas/TopBar/Coins/Count", "Canvas/TopBar/Skip", "Canvas/AccuracySlider",
+        "Canvas/Percentage", "Canvas/PaletteBar/Palette", "Canvas/Confetti",
+        "Canvas/CompletePanel/Accuracy", "Canvas/CompletePanel/Reward",
+        "Canvas/CompletePanel/Stars/Star3", "Canvas/CompletePanel/Restart",
+        "Canvas/CompletePanel/Next", "Canvas/CompletePanel/Home", "Canvas/CompletePanel/Rate",
+        "Loading/Overlay"})
+    EXPECT_NE(engine.FindPath(path), nullptr) << path;
+  EXPECT_EQ(Values("screen", "name"), Strings{});  // Game_Play went before the trace was cleared
 }
 
-TEST_F(GamePlaySceneTest, AScriptPaintsAPartAndThenCompletesThePicture) {
-  std::string script = TapSwatch(0) + TapPart(0) +
-                       "until trace sound \"bubble\" 2\n"
-                       "expect trace paint \"wall\"\n"
-                       "expect text Canvas/Percentage \"14%\"\n";
-  // The windows share a colour: painting each from the other's swatch leaves both unmatched.
-  script += TapSwatch(4) + TapPart(3) + "wait 0.2\n" + TapSwatch(3) + TapPart(4) + "wait 0.2\n";
-  for (size_t i : {1, 2, 5, 6}) script += TapSwatch(i) + TapPart(i) + "wait 0.2\n";
-  script +=
-      "until trace activity \"complete\" 5\n"
-      "expect text Canvas/CompletePanel/Accuracy \"Accuracy: 71%\"\n"
-      "expect active Canvas/Confetti\n";
-  EXPECT_EQ(Run(script), "");
-  int sounds = 0;
-  for (const auto& event : trace.events) {
-    sounds += event["kind"] == "sound";
-    if (event["kind"] == "activity") {
-      EXPECT_EQ(event["isMatched"], false);
-    }
+TEST_F(GamePlaySceneTest, EveryButtonIsAtLeastATouchTargetOnBothSides) {
+  Start(0);
+  UIManager::Instance()->MissionComplete("", true, 0);  // the panel's buttons show
+  float least = style::Dp(engine.device(), style::kTouchTarget);
+  int buttons = 0;
+  for (Button* button : engine.FindAll<Button>()) {
+    ScreenRect bounds = button->object().Get<UiRect>()->ScreenBounds();
+    EXPECT_GE(bounds.width, least) << button->object().Path();
+    EXPECT_GE(bounds.height, least) << button->object().Path();
+    ++buttons;
   }
-  EXPECT_EQ(sounds, 7);
+  EXPECT_EQ(buttons, 5);  // Skip, Next, Restart, Home, Rate
+}
+
+TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
+  Start(0);
+  size_t shown = 3;  // a swatch in the middle of the row, on the screen whatever the row's length
+  std::string script =
+      TapSwatch(shown) + TapPart(shown) +
+      "until trace sound \"bubble\" 2\n"
+      "expect trace paint \"matched\\\":true\"\n" +
+      fmt::format("expect text Canvas/Percentage \"{}%\"\n", 100 / shape().imageParts.size()) +
+      "click Canvas/TopBar/Skip\n"
+      "expect active Canvas/CompletePanel\n"
+      "expect not active Canvas/TopBar/Skip\n"
+      "expect active Canvas/CompletePanel/Stars/Star3\n"
+      "expect text Canvas/TopBar/Coins/Count \"100\"\n"
+      "expect text Canvas/CompletePanel/Reward \"100\"\n"
+      "click Canvas/CompletePanel/Next\n"
+      "until active ActivityManager/Activity1 5\n"
+      "expect not active Canvas/CompletePanel\n"
+      "expect not active ActivityManager/Activity0\n"
+      "click Canvas/TopBar/Skip\n"
+      "click Canvas/CompletePanel/Home\n"
+      "until scene MainMenu 5\n";
+  ASSERT_EQ(Run(script), "");
+  EXPECT_EQ(Values("screen", "name"),
+            (Strings{"Activity0Skip", "Activity0Complete", "Game_Play", "Activity1Skip",
+                     "Activity1Complete", "Go_Home", "Main_Menu"}));
+  EXPECT_EQ(Values("ad", "call"),
+            (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowRewardedAds"}));
+  EXPECT_EQ(PrefWrites(),
+            (Strings{"Coins=100", "UnlockLevel=1", "Activity=1", "Coins=200", "UnlockLevel=2"}));
+  EXPECT_EQ(Values("scene", "name"), (Strings{"GamePlay", "MainMenu"}));
+  Strings sounds = Values("sound", "clip");
+  ASSERT_GE(sounds.size(), 3u);
+  EXPECT_EQ(Strings(sounds.begin(), sounds.begin() + 3),
+            (Strings{"bubble", "complete", "complete"}));
 }
 
 }  // namespace

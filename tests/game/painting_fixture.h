@@ -101,7 +101,7 @@ class PaintingTest : public ::testing::Test {
     ActivityManager& manager = activities.Add<ActivityManager>();
     SceneObject& level = e.CreateObject("Level", &activities);
     Activity& activity = level.Add<Activity>();
-    manager.currentActivity = activity.handle<Activity>();
+    manager.Activity.push_back({.LevelIndex = 0, .m_Activity = activity.handle<Activity>()});
     SceneObject& picture = BuildPicture(
         e, FourSquares(), {.name = "Picture", .position = {0, 1, 0}, .height = 1}, &level);
     activity.currentShape = picture.Get<ShapeHolder>()->handle<ShapeHolder>();

@@ -1,0 +1,106 @@
+// Activities on their own: the start step (time scale, objects to enable, OnInit after the
+// delay in game time), the completion hooks, and the completion chain running once when two
+// paints both end on a full picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/activity_manager.h"
+#include "game/game_manager.h"
+#include "tests/game/gameplay_fixture.h"
+#include "tests/game/painting_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+// Records when its operation ran, and whether the completion panel was open then.
+class Probe : public Component {
+ public:
+  static void RegisterOperations() { Operations::Register<Probe>("Hit", &Probe::Hit); }
+  void Hit() {
+    realTimes.push_back(engine().time().realTime);
+    UIManager* ui = UIManager::Instance();
+    panelOpen.push_back(ui && ui->PanelOpen());
+  }
+  std::vector<double> realTimes;
+  std::vector<bool> panelOpen;
+};
+
+class OnInitDelay : public ::testing::TestWithParam<double> {
+ protected:
+  void SetUp() override {
+    engine.RegisterScene("Level", 0, [this](Engine& e) {
+      SceneObject& probeObject = e.CreateObject("Probe");
+      probe = probeObject.Add<Probe>().handle<Probe>();
+      SceneObject& extra = e.CreateObject("Extra");
+      extra.SetActive(false);
+      SceneObject& root = e.CreateObject("Activities");
+      ActivityManager& manager = root.Add<ActivityManager>();
+      for (int i = 0; i < 2; ++i) {
+        SceneObject& level = e.CreateObject("Level" + std::to_string(i), &root);
+        Activity& activity = level.Add<Activity>();
+        activity.OnInitDelayTimer = 0.5f;
+        activity.OnInit.Add({probeObject.handle(), "Hit", {}});
+        activity.objectsToEnable.push_back(extra.handle());
+        manager.Activity.push_back({.LevelIndex = i, .m_Activity = activity.handle<Activity>()});
+      }
+    });
+    engine.prefs().SetInt("Activity", 1);
+    engine.SetTimeScale(0);  // the activity's start sets it back to 1
+    engine.LoadScene("Level");
+  }
+
+  Engine engine;
+  Handle<Probe> probe;
+};
+
+TEST_P(OnInitDelay, OnInitRunsAfterTheDelayInGameTime) {
+  double scale = GetParam();
+  engine.Frame();  // builds the scene: every activity switches itself off
+  engine.Frame();  // scene start: the manager shows level 1
+  ASSERT_TRUE(engine.FindPath("Activities/Level1")->ActiveInHierarchy());
+  EXPECT_FALSE(engine.FindPath("Activities/Level0")->ActiveInHierarchy());
+  EXPECT_TRUE(engine.FindPath("Extra")->ActiveInHierarchy());
+  double started = engine.time().realTime;
+  engine.Frame();
+  EXPECT_EQ(engine.time().timeScale, 1);
+  engine.SetTimeScale(scale);
+  for (int i = 0; i < 600 && probe->realTimes.empty(); ++i) engine.Frame();
+  ASSERT_EQ(probe->realTimes.size(), 1u);  // only the shown activity's hooks run
+  // One frame of game time at scale 1 comes before the new scale applies.
+  double expected = 1.0 / 60 + (0.5 - 1.0 / 60) / scale;
+  EXPECT_NEAR(probe->realTimes[0] - started, expected, 1.5 / 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, OnInitDelay, ::testing::Values(1.0, 0.5, 0.25));
+
+class Hooks : public GamePlayFixture {};
+
+TEST_F(Hooks, OnCompleteRunsOnceAfterThePanelIsShown) {
+  Start(0);
+  SceneObject& probeObject = engine.CreateObject("Probe");
+  Probe& probe = probeObject.Add<Probe>();
+  activities().currentActivity->OnComplete.Add({probeObject.handle(), "Hit", {}});
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_EQ(probe.panelOpen, std::vector<bool>{true});
+}
+
+// Two paints started within one 0.1 s pop both end on a full picture: read literally, both
+// would run the completion chain and pay twice.
+TEST_F(PaintingTest, TwoPaintsEndingOnAFullPictureCompleteItOnce) {
+  Paint(0, 0);
+  Paint(1, 1);
+  Paint(2, 2);
+  TapSwatch(3);
+  TapPart(3);
+  TapPart(0);  // within the pop of part 3: the brush is still loaded
+  RunRealSeconds(2);
+  EXPECT_EQ(CountTrace("paint"), 5);
+  EXPECT_EQ(Completions().size(), 1u);
+  EXPECT_EQ(engine.prefs().GetInt("Coins"), 100);
+  EXPECT_EQ(CountTrace("ad"), 1);  // one interstitial request
+}
+
+}  // namespace
+}  // namespace mt::testing

@@ -1,0 +1,259 @@
+// The activity flow in the real gameplay scene: which level shows, completion by painting and
+// by Skip (coins, stars, screen names, ad requests, unlocking), the panel's buttons, and the
+// faults a literal reading would let through: paying twice, wrapping coin totals, acting on a
+// missing activity.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "tests/game/gameplay_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+constexpr int32_t kMaxCoins = std::numeric_limits<int32_t>::max();
+
+class Completion : public GamePlayFixture {};
+
+TEST_F(Completion, ShowsOnlyTheStoredLevelWithItsPaletteAndLogsInside) {
+  Start(1);
+  for (int i = 0; i < kLevels; ++i)
+    EXPECT_EQ(Active("ActivityManager/Activity" + std::to_string(i)), i == 1) << i;
+  EXPECT_EQ(activities().currentActivity->object().name(), "Activity1");
+  EXPECT_EQ(ColorsMaker::Instance()->colors.size(), 2u);
+  EXPECT_EQ(activities().currentActivity->Cash, 100);
+  EXPECT_TRUE(log.Has("info: inside"));
+  EXPECT_TRUE(Active("Canvas/TopBar/Skip"));
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+  EXPECT_FALSE(Active("Loading/Overlay"));
+}
+
+TEST_F(Completion, AStoredLevelThatNamesNoActivityShowsNothingToColour) {
+  Start(7);
+  for (int i = 0; i < kLevels; ++i)
+    EXPECT_FALSE(Active("ActivityManager/Activity" + std::to_string(i))) << i;
+  EXPECT_FALSE(activities().currentActivity);
+  EXPECT_TRUE(ColorsMaker::Instance()->colors.empty());
+  EXPECT_TRUE(
+      log.Has("warning: ActivityManager: no activity for the stored level 7; nothing to colour"));
+}
+
+// A painted completion: the coins, the stars by the colour match, the name twice, one
+// interstitial; the confetti stops when the panel opens.
+struct PaintCase {
+  const char* name;
+  int leftSwatch;  // the swatch the left part is painted with (0 is its own)
+  int stars;
+  const char* accuracy;
+};
+
+class PaintedCompletion : public GamePlayFixture,
+                          public ::testing::WithParamInterface<PaintCase> {};
+
+TEST_P(PaintedCompletion, PaysTheFullRewardShowsTheStarsAndAsksForOneInterstitial) {
+  Start(2, 2, 40);
+  Paint(GetParam().leftSwatch, 0);
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+  Paint(1, 1);
+  EXPECT_TRUE(Active("Canvas/Confetti"));  // from the last paint until the panel opens
+  Frames(90);
+
+  EXPECT_TRUE(Active("Canvas/CompletePanel"));
+  EXPECT_FALSE(Active("Canvas/Confetti"));
+  EXPECT_EQ(Stars(), GetParam().stars);
+  EXPECT_EQ(Pref(pref::kCoins), 40 + 250);
+  EXPECT_EQ(TextOf("Canvas/TopBar/Coins/Count"), "290");
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Reward"), "250");
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Accuracy"), GetParam().accuracy);
+  EXPECT_EQ(Screens(), (Strings{"Activity2Complete", "Activity2Complete"}));
+  EXPECT_EQ(AdCalls(), Strings{"AddsCalling.ShowAds"});
+  EXPECT_EQ(Values("sound", "clip"), (Strings{"bubble", "bubble", "complete"}));
+  EXPECT_EQ(Pref(pref::kUnlockLevel), 3);  // the last level at the frontier passes it
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaintedCompletion,
+                         ::testing::Values(PaintCase{"Perfect", 0, 3, "Accuracy: 100%"},
+                                           PaintCase{"OneWrongPart", 1, 1, "Accuracy: 50%"}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(Completion, SkipPaysUnlocksShowsThreeStarsAndSendsOneNameWithoutAnInterstitial) {
+  Start(1, 1, 5);
+  ASSERT_TRUE(Path("Canvas/TopBar/Skip").Get<Button>()->Click());
+  EXPECT_FALSE(Active("Canvas/TopBar/Skip"));
+  EXPECT_TRUE(ui().is_skip);
+  EXPECT_TRUE(Active("Canvas/CompletePanel"));
+  EXPECT_EQ(Stars(), 3);
+  EXPECT_EQ(Pref(pref::kCoins), 105);
+  EXPECT_EQ(Pref(pref::kUnlockLevel), 2);
+  EXPECT_EQ(Screens(), (Strings{"Activity1Skip", "Activity1Complete"}));
+  EXPECT_EQ(AdCalls(), Strings{"AddsCalling.ShowRewardedAds"});
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Accuracy"), "");  // only a painted completion writes it
+  EXPECT_FALSE(Active("Canvas/Confetti"));
+  EXPECT_EQ(Values("sound", "clip"), Strings{"complete"});
+}
+
+// The unlock rule: only a completion at the frontier moves it, by one, even past the last level.
+struct UnlockCase {
+  const char* name;
+  int32_t level;
+  int32_t unlocked;
+  int32_t after;
+};
+
+class Unlock : public GamePlayFixture, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(Unlock, MovesOnlyAtTheFrontier) {
+  Start(GetParam().level, GetParam().unlocked);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_EQ(Pref(pref::kUnlockLevel), GetParam().after);
+  EXPECT_EQ(PrefWrites(pref::kUnlockLevel).size(),
+            GetParam().after != GetParam().unlocked ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Unlock,
+                         ::testing::Values(UnlockCase{"FreshInstall", 0, 0, 1},
+                                           UnlockCase{"ReplayOfLevelZero", 0, 1, 1},
+                                           UnlockCase{"BelowTheFrontier", 1, 2, 2},
+                                           UnlockCase{"LastLevelAtTheFrontier", 2, 2, 3},
+                                           UnlockCase{"EverythingDone", 2, 3, 3}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(Completion, NextStoresTheFollowingLevelAndReloadsThroughTheLoadingScreen) {
+  Start(0);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  trace.events.clear();
+  ASSERT_TRUE(Path("Canvas/CompletePanel/Next").Get<Button>()->Click());
+  EXPECT_EQ(Pref(pref::kActivity), 1);
+  EXPECT_TRUE(Active("Loading/Overlay"));
+  Frames(3);
+  EXPECT_EQ(Scenes(), Strings{"GamePlay"});
+  EXPECT_EQ(activities().currentActivity->object().name(), "Activity1");
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+  EXPECT_FALSE(ui().is_skip);
+}
+
+TEST_F(Completion, NextOnTheLastLevelStoresALevelDrawnFromTheEnginesGenerator) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    engine.random().Seed(seed);
+    Start(kLevels - 1, kLevels);
+    Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+    Random expected = engine.random();  // the same sequence, drawn ahead
+    int32_t draw = expected.Range(0, kLevels);
+    ASSERT_TRUE(Path("Canvas/CompletePanel/Next").Get<Button>()->Click());
+    EXPECT_EQ(Pref(pref::kActivity), draw) << "seed " << seed;
+    Frames(3);
+  }
+}
+
+// Restart keeps the level; Home says so first and leaves for the menu.
+struct LeaveCase {
+  const char* button;
+  const char* scene;
+  Strings screens;
+};
+
+class Leave : public GamePlayFixture, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(Leave, LoadsItsSceneThroughTheLoadingScreen) {
+  Start(1, 1);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  trace.events.clear();
+  ASSERT_TRUE(
+      Path(std::string("Canvas/CompletePanel/") + GetParam().button).Get<Button>()->Click());
+  EXPECT_TRUE(Active("Loading/Overlay"));
+  Frames(3);
+  EXPECT_EQ(Scenes(), Strings{GetParam().scene});
+  EXPECT_EQ(Screens(), GetParam().screens);
+  EXPECT_EQ(Pref(pref::kActivity), 1);
+  EXPECT_TRUE(PrefWrites(pref::kActivity).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Leave,
+                         ::testing::Values(LeaveCase{"Restart", "GamePlay", {"Game_Play"}},
+                                           LeaveCase{"Home", "MainMenu", {"Go_Home"}}),
+                         [](const auto& tested) { return std::string(tested.param.button); });
+
+TEST_F(Completion, RateOpensTheStorePageOfTheApp) {
+  Start(0);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  Path("Canvas/CompletePanel/Rate").Get<Button>()->Click();
+  Strings links = Values("link", "url");
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_NE(links[0].find("/store/apps/details?id="), std::string::npos) << links[0];
+}
+
+// --- The panel is modal: a finished level cannot pay twice ---------------------------------------
+
+TEST_F(Completion, WhileThePanelIsOpenSkipTakesNeitherATapNorAClick) {
+  Start(0);
+  Paint(0, 0);
+  PaintLast(1, 1);
+  ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  ASSERT_TRUE(Active("Canvas/TopBar/Skip"));
+  TapObject("Canvas/TopBar/Skip");
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  Frames(5);
+  EXPECT_EQ(Pref(pref::kCoins), 100);
+  EXPECT_FALSE(ui().is_skip);
+  EXPECT_EQ(trace.OfKind("activity").size(), 1u);
+  EXPECT_EQ(Screens(), (Strings{"Activity0Complete", "Activity0Complete"}));
+}
+
+TEST_F(Completion, AfterSkipThePictureUnderThePanelTakesNoPaint) {
+  Start(0);
+  TapSwatch(0);  // the brush is loaded when Skip is pressed
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  TapPart(0);
+  Frames(12);
+  EXPECT_TRUE(trace.OfKind("paint").empty());
+  EXPECT_FALSE(shape().imageParts[0]->isFilled);
+  TapSwatch(1);  // under the scrim: the swatch takes no tap
+  EXPECT_EQ(GameManager::Instance()->currentColorIndex, 0);
+  EXPECT_EQ(Pref(pref::kCoins), 100);
+  EXPECT_EQ(trace.OfKind("activity").size(), 1u);
+}
+
+// --- Coins stop at the 32-bit limit -------------------------------------------------------------
+
+struct CoinCase {
+  const char* name;
+  int32_t before;
+  int32_t after;
+};
+
+class Coins : public GamePlayFixture, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(Coins, AddTheRewardAndStopAtTheLimit) {
+  Start(0, 0, GetParam().before);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_EQ(Pref(pref::kCoins), GetParam().after);
+  EXPECT_EQ(TextOf("Canvas/TopBar/Coins/Count"), std::to_string(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Coins,
+                         ::testing::Values(CoinCase{"FromNothing", 0, 100},
+                                           CoinCase{"JustBelowTheLimit", kMaxCoins - 50, kMaxCoins},
+                                           CoinCase{"AtTheLimit", kMaxCoins, kMaxCoins}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(Completion, TheCounterShowsTheStoredCoinsWhenTheSceneStarts) {
+  Start(0, 0, 1234);
+  EXPECT_EQ(TextOf("Canvas/TopBar/Coins/Count"), "1234");
+}
+
+// --- Skip with a stored level that names no activity ---------------------------------------------
+
+TEST_F(Completion, SkipWithoutAnActivityPaysNothingAndUnlocksNothing) {
+  Start(7, 7, 30);  // at the "frontier", so a literal unlock would store 8
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_EQ(Pref(pref::kCoins), 30);
+  EXPECT_EQ(Pref(pref::kUnlockLevel), 7);
+  EXPECT_TRUE(PrefWrites(pref::kCoins).empty());
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+  EXPECT_TRUE(trace.OfKind("activity").empty());
+  EXPECT_TRUE(log.Has(
+      "warning: ActivityManager: no current activity to complete; nothing paid or unlocked"));
+}
+
+}  // namespace
+}  // namespace mt::testing
