@@ -1,5 +1,6 @@
 // The menu scenes as the headless driver plays them, one script per screen, checked on the
-// trace: scene loads, screen names, ad requests, preference writes, links and sounds.
+// trace: scene loads, screen names, ad requests, preference writes, links and sounds; and the
+// level list scene as its builder makes it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +11,11 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "app/scenes/level_selection_scene.h"
+#include "game/level_list.h"
+#include "platform/ui/ui.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -244,3 +250,57 @@ TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScen
 }
 
 }  // namespace
+
+namespace mt {
+namespace {
+
+// A list file that cannot be used: no buttons, one warning, and a screen that still leaves.
+TEST(LevelSelectionScene, ABadListFileGivesAnEmptyListThatStillWorks) {
+  fs::path file = fs::temp_directory_path() / ("levels-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"([{"file": "house.svg"}, {"title": "no file"}])";
+  Engine engine;
+  engine.RegisterScene("LevelSelection", 3,
+                       [&file](Engine& e) { BuildLevelSelectionScene(e, file); });
+  engine.RegisterScene("MainMenu", 1, [](Engine& e) { e.CreateObject("InMenu"); });
+  testing::LogCapture log;
+  engine.LoadScene("LevelSelection");
+  engine.Frame();
+  engine.Frame();
+  fs::remove(file);
+  EXPECT_EQ(engine.FindPath("LevelSelection/List/Content/Level0"), nullptr);
+  EXPECT_EQ(engine.FindPath("LevelSelection/Title")->Get<Text>()->text, "No levels");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("entry 1 has no \"file\""), std::string::npos) << log.lines[0];
+  engine.FindPath("LevelSelection/Back")->Get<Button>()->Click();
+  engine.Frame();
+  engine.Frame();
+  EXPECT_EQ(engine.activeScene(), "MainMenu");
+}
+
+TEST(LevelSelectionScene, EveryShippedLevelHasAButtonBoundToItsNumberAndFingerSizedTargets) {
+  Engine engine;
+  engine.RegisterScene("LevelSelection", 3,
+                       [](Engine& e) { BuildLevelSelectionScene(e, LevelListFile()); });
+  engine.LoadScene("LevelSelection");
+  engine.Frame();
+  size_t count = LoadLevelList(LevelListFile()).size();
+  ASSERT_GE(count, 12u);
+  float least = 48 * engine.device().dpi / 160;
+  for (size_t i = 0; i < count; ++i) {
+    SceneObject* card = engine.FindPath("LevelSelection/List/Content/Level" + std::to_string(i));
+    ASSERT_NE(card, nullptr) << i;
+    const auto& bindings = card->Get<Button>()->onClick.bindings();
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings[0].operation, "select");
+    EXPECT_EQ(std::get<int>(bindings[0].argument), int(i));
+    ScreenRect bounds = card->Get<UiRect>()->ScreenBounds();
+    EXPECT_GE(bounds.width, least);
+    EXPECT_GE(bounds.height, least);
+    EXPECT_GE(bounds.left, 0);
+    EXPECT_LE(bounds.left + bounds.width, float(engine.device().screenWidth));
+    EXPECT_LE(bounds.top + bounds.height, float(engine.device().screenHeight));
+  }
+}
+
+}  // namespace
+}  // namespace mt

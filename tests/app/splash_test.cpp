@@ -83,6 +83,7 @@ class OpenLevelTest : public ::testing::Test {
       door.Add<Placement>().SetPosition({2, 0, 0});
       door.Add<HitPolygon>().SetRings({{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
       door.Add<OpenLevel>().levelName = "Next";
+      e.MarkPersistent(door);  // kept, so that its scale can be read after the load
     });
     engine.RegisterScene("Next", 1, [](Engine& e) { e.CreateObject("There"); });
     engine.LoadScene("World");
@@ -104,6 +105,8 @@ TEST_F(OpenLevelTest, PressShrinksAndReleaseRestoresAndLoadsAtOnce) {
   engine.pointer().QueueRelease(At({-3, 3}));  // released elsewhere: still the press's release
   engine.Frame();
   EXPECT_EQ(engine.activeScene(), "Next");
+  EXPECT_FLOAT_EQ(Scale(), 1);
+  EXPECT_EQ(engine.FindByName("Door")->Get<Placement>()->scale().z, 1);
 }
 
 TEST_F(OpenLevelTest, APressThatBeginsElsewhereDoesNothing) {

@@ -7,6 +7,7 @@
 
 #include "app/flow/loading.h"
 #include "app/pref_keys.h"
+#include "config/deployment.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "platform/trace/trace.h"
@@ -132,6 +133,27 @@ TEST_F(MainMenuTest, LinksComeFromTheDeploymentAndAreOnlyRecordedHeadless) {
   EXPECT_TRUE(Values("screen", "name").empty());
   EXPECT_TRUE(Values("ad", "call").empty());
 }
+
+struct EncodeCase {
+  const char* value;
+  const char* encoded;
+};
+
+class QueryValue : public ::testing::TestWithParam<EncodeCase> {};
+
+// A configured id or name can neither add a parameter nor end the link.
+TEST_P(QueryValue, IsPercentEncodedOutsideTheUnreservedSet) {
+  EXPECT_EQ(config::EncodeQueryValue(GetParam().value), GetParam().encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueryValue,
+    ::testing::Values(EncodeCase{"com.mirotale.colouring", "com.mirotale.colouring"},
+                      EncodeCase{"A-Z_a~z.09", "A-Z_a~z.09"},
+                      EncodeCase{"Mirotale Studio", "Mirotale%20Studio"},
+                      EncodeCase{"a&b=c#d", "a%26b%3Dc%23d"},
+                      EncodeCase{"x/../y?z", "x%2F..%2Fy%3Fz"},
+                      EncodeCase{"caf\xc3\xa9", "caf%C3%A9"}, EncodeCase{"", ""}));
 
 // --- Level list --------------------------------------------------------------------------------
 

@@ -156,6 +156,19 @@ TEST_F(SoundFixture, DoneClosesTheSettingsPanelTwoGameSecondsLater) {
   EXPECT_NEAR(engine.time().gameTime - started, 2.0, 0.05);
 }
 
+TEST_F(SoundFixture, SwitchingThePlayersSourceOffStopsTheMusicAndChangeSoundStartsAClip) {
+  Load("First");
+  Load("Panel");
+  MusicManager& music = *MusicManager::instance();
+  music.AudioSourceStatus(false);
+  EXPECT_FALSE(Player().isPlaying());
+  music.AudioSourceStatus(true);
+  music.ChangeSound(kGameTrack);
+  EXPECT_TRUE(Player().isPlaying());
+  EXPECT_EQ(MusicEvents(), (std::vector<std::string>{"play music_menu", "stop music_menu",
+                                                     "play music_gameplay"}));
+}
+
 TEST_F(SoundFixture, ThePlayerSurvivesSceneLoadsAndTheLatestIsTheInstance) {
   Load("First");
   MusicManager* first = MusicManager::instance();
