@@ -19,6 +19,9 @@
 #include "platform/audio/audio.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
+#include "platform/render/shapes.h"
+#include "platform/ui/confetti.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
 
 namespace mt {
@@ -82,9 +85,11 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
   Image& coin =
       UiObject(engine, "Icon", &coins, {0, 0.5f}, {icon / 2, 0}, {icon, icon}).Add<Image>();
   coin.color = style::kCoin;
+  coin.shape = CircleShape();
   coin.catchesPointer = false;
   Text& count = Label(engine, "Count", coins, "0", style::kTextTitle, style::kText, {0, 0.5f},
-                      {icon + dp.Dp(style::kSpaceS) + dp.Dp(50), 0}, dp.Dp(100, 40));
+                      {icon + dp.Dp(style::kSpaceS) + dp.Dp(36), 0}, dp.Dp(72, 40));
+  count.bold = true;
   coins.Add<RewardManager>().currentReward_txt = count.handle<Text>();
 
   Vec2 skipSize = dp.Dp(96, style::kTouchTarget);
@@ -106,9 +111,13 @@ void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UI
   Image& track = slider.Add<Image>();
   track.color = style::kTrack;
   track.catchesPointer = false;
-  ui.accuracySlider = slider.Add<Slider>().handle<Slider>();
+  track.cornerRadius = barSize.y / 2;
+  Slider& accuracy = slider.Add<Slider>();
+  accuracy.fillColor = style::kGood;
+  ui.accuracySlider = accuracy.handle<Slider>();
   Text& percentage = Label(engine, "Percentage", canvas, "0%", style::kTextBody, style::kGood,
                            {1, 0}, {-margin - dp.Dp(30), top + dp.Dp(12)}, dp.Dp(64, 24));
+  percentage.bold = true;
   ui.percentageAccuracy_txt = percentage.handle<Text>();
 }
 
@@ -125,7 +134,7 @@ void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, siz
 
   SceneObject& swatchTemplate =
       UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {swatch, swatch});
-  swatchTemplate.Add<Image>();
+  swatchTemplate.Add<Image>().shape = CircleShape();
   swatchTemplate.Add<ColorPicker>();
   swatchTemplate.SetActive(false);
 
@@ -136,6 +145,7 @@ void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, siz
   grid.spacing = {gap, gap};
   grid.columns = int(std::max<size_t>(mostParts, 1));  // one row
   palette.Add<ColorsMaker>().colorPrefeb = swatchTemplate.handle();
+  bar.Add<ScrollView>().content = palette.handle();
 }
 
 // The completion panel: a scrim over the whole screen (it takes every tap while it is open)
@@ -147,16 +157,18 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   panel.Add<Image>().color = style::kScrim;
   *panelHandle = panel.handle();
 
-  Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 440);
+  Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
   Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
   cardImage.color = style::kSurface;
+  cardImage.cornerRadius = dp.Dp(style::kCorner);
   // Lines on the card, by their distance from its centre.
   auto at = [&](float dpFromCentre) { return Vec2{0, dp.Dp(dpFromCentre)}; };
   Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, {0.5f, 0.5f},
-        at(-180), {card.x, dp.Dp(40)});
+        at(-150), {card.x, dp.Dp(40)})
+      .bold = true;
 
   SceneObject& starsRow =
-      UiObject(engine, "Stars", &panel, {0.5f, 0.5f}, at(-115), {card.x, dp.Dp(64)});
+      UiObject(engine, "Stars", &panel, {0.5f, 0.5f}, at(-88), {card.x, dp.Dp(64)});
   StarEffect& stars = starsRow.Add<StarEffect>();
   float star = dp.Dp(52);
   float pitch = star + dp.Dp(style::kSpaceM);
@@ -166,6 +178,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
                            {star, star})
                       .Add<Image>();
     slot.color = style::kStarEmpty;
+    slot.shape = StarShape();
     slot.catchesPointer = false;
   }
   for (int i = 0; i < 3; ++i) {
@@ -173,38 +186,40 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
                                    {pitch * float(i - 1), 0}, {star, star});
     Image& image = earned.Add<Image>();
     image.color = style::kStar;
+    image.shape = StarShape();
     image.catchesPointer = false;
     earned.SetActive(false);
     stars.stars.push_back(earned.handle());
   }
   *starsHandle = stars.handle<StarEffect>();
 
-  ui.completePanel_txt = Label(engine, "Accuracy", panel, "", style::kTextBody, style::kTextMuted,
-                               {0.5f, 0.5f}, at(-55), {card.x, dp.Dp(28)})
+  // A painted completion writes the accuracy here; a skipped one leaves this text.
+  ui.completePanel_txt = Label(engine, "Accuracy", panel, "Skipped", style::kTextBody,
+                               style::kTextMuted, {0.5f, 0.5f}, at(-35), {card.x, dp.Dp(28)})
                              .handle<Text>();
   float icon = dp.Dp(24);
   Image& coin =
-      UiObject(engine, "RewardIcon", &panel, {0.5f, 0.5f}, {-dp.Dp(40), dp.Dp(-10)}, {icon, icon})
+      UiObject(engine, "RewardIcon", &panel, {0.5f, 0.5f}, {-dp.Dp(40), dp.Dp(10)}, {icon, icon})
           .Add<Image>();
   coin.color = style::kCoin;
+  coin.shape = CircleShape();
   coin.catchesPointer = false;
   ui.completeReward_txt = Label(engine, "Reward", panel, "", style::kTextTitle, style::kText,
-                                {0.5f, 0.5f}, {dp.Dp(20), dp.Dp(-10)}, dp.Dp(100, 36))
+                                {0.5f, 0.5f}, {dp.Dp(20), dp.Dp(10)}, dp.Dp(100, 36))
                               .handle<Text>();
 
   float wide = card.x - dp.Dp(2 * style::kSpaceL);
   Vec2 big{wide, dp.Dp(style::kButtonHeight)};
-  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), {0.5f, 0.5f}, at(55), big),
+  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), {0.5f, 0.5f}, at(70), big),
        ui.object(), "OnclickNext");
   float third = (wide - 2 * dp.Dp(style::kSpaceS)) / 3;
   Vec2 small{third, dp.Dp(style::kTouchTarget)};
   const char* names[] = {"Restart", "Home", "Rate"};
   const char* labels[] = {"Restart", "Home", "Rate us"};
   const char* operations[] = {"OnclickRestart", "OnclickHome", "Rate_us"};
-  const ButtonLook onCard{style::kSurfaceShade, style::kText, style::kTextBody};
   for (int i = 0; i < 3; ++i)
-    Bind(MakeButton(engine, names[i], panel, labels[i], onCard, {0.5f, 0.5f},
-                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), dp.Dp(135)}, small),
+    Bind(MakeButton(engine, names[i], panel, labels[i], QuietLook(), {0.5f, 0.5f},
+                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), dp.Dp(140)}, small),
          ui.object(), operations[i]);
   panel.SetActive(false);
 }
@@ -303,6 +318,9 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   BuildPalette(engine, screen, canvas, mostParts);
 
   SceneObject& confetti = UiObject(engine, "Confetti", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  Confetti& effect = confetti.Add<Confetti>();
+  effect.colors.assign(std::begin(style::kConfetti), std::end(style::kConfetti));
+  effect.pieceSize = screen.dp.Dp(11);
   confetti.SetActive(false);
   ui.confettiParticle = confetti.handle();
 
