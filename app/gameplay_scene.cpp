@@ -115,8 +115,8 @@ void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UI
   Slider& accuracy = slider.Add<Slider>();
   accuracy.fillColor = style::kGood;
   ui.accuracySlider = accuracy.handle<Slider>();
-  Text& percentage = Label(engine, "Percentage", canvas, "0%", style::kTextBody, style::kGood,
-                           {1, 0}, {-margin - dp.Dp(30), top + dp.Dp(12)}, dp.Dp(64, 24));
+  Text& percentage = Label(engine, "Percentage", canvas, "0%", style::kTextTitle, style::kGood,
+                           {1, 0}, {-margin - dp.Dp(34), top + dp.Dp(12)}, dp.Dp(68, 36));
   percentage.bold = true;
   ui.percentageAccuracy_txt = percentage.handle<Text>();
 }
@@ -130,12 +130,16 @@ void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, siz
       UiObject(engine, "PaletteBar", &canvas, {0.5f, 1}, {0, -height / 2}, {screen.size.x, height});
   bar.Add<Image>().color = style::kSurface;
   float swatch = dp.Dp(style::kSwatch);
-  float gap = dp.Dp(style::kSpaceM);
+  float gap = dp.Dp(style::kSpaceS);
 
+  // A round swatch with its number (colour-by-number: part i and swatch i show i + 1).
   SceneObject& swatchTemplate =
       UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {swatch, swatch});
   swatchTemplate.Add<Image>().shape = CircleShape();
   swatchTemplate.Add<ColorPicker>();
+  Label(engine, "Number", swatchTemplate, "", style::kTextNumber, style::kText, {0.5f, 0.5f}, {},
+        {swatch, swatch})
+      .bold = true;
   swatchTemplate.SetActive(false);
 
   SceneObject& palette =
@@ -231,6 +235,7 @@ void BuildColouring(Engine& engine, const Screen& screen) {
   float side = screen.dp.Dp(20) / screen.PixelsPerUnit();
   brushSprite.shape = std::make_shared<SpriteShape>(Quad(side / 2, side / 2));
   brushSprite.order = 1000;
+  brushSprite.color = {1, 1, 1, 0};  // unseen: the finger (or the mouse pointer) shows the place
 
   SceneObject& manager = engine.CreateObject("GameManager");
   manager.Add<SoundSource>();

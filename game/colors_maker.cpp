@@ -1,6 +1,8 @@
 #include "game/colors_maker.h"
 
+#include "app/ui_style.h"
 #include "game/activity_manager.h"
+#include "game/part_numbers.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
@@ -26,6 +28,11 @@ void ColorsMaker::AssignColors() {
     Sprite* sprite = part->object().Get<Sprite>();
     if (Image* image = copy.Get<Image>(); image && sprite) image->color = sprite->color;
     if (sprite) sprite->color = Color::White();
+    NumberSwatch(copy, int(i) + 1);
+    std::vector<const ImagePart*> over;  // the later parts are drawn over this one
+    for (size_t j = i + 1; j < shape->imageParts.size(); ++j)
+      over.push_back(shape->imageParts[j].get());
+    NumberPart(engine(), *part, int(i) + 1, style::Dp(engine().device(), style::kTextNumber), over);
   }
 }
 

@@ -54,7 +54,9 @@ Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
   float least = layout.Dp(style::kTouchTarget);
   size = {std::max(size.x, least), std::max(size.y, least)};
   SceneObject& object = UiObject(engine, name, &parent, anchor, offset, size);
-  object.Add<Image>().color = look.fill;
+  Image& fill = object.Add<Image>();
+  fill.color = look.fill;
+  fill.cornerRadius = std::min(size.y / 2, layout.Dp(style::kCorner) * 0.75f);
   Label(engine, "Label", object, label, look.fontSizeDp, look.text, {0.5f, 0.5f}, {}, size);
   return object.Add<Button>();
 }

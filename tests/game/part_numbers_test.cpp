@@ -1,0 +1,117 @@
+// Colour-by-number: a part's number sits where the part shows (not under a part drawn over
+// it), fits the room there, goes once the part is painted, and swatch numbers read on their
+// colour.
+#include <gtest/gtest.h>
+
+#include "game/image_part.h"
+#include "game/part_numbers.h"
+#include "game/picture_loader.h"
+#include "game/shape_holder.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/render.h"
+#include "platform/render/world_label.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace mt {
+namespace {
+
+// A 100x100 view: a big square (part 0) with a square over its middle (part 1) and a sliver
+// (part 2) too thin to hold a number.
+SvgPicture Nested() {
+  SvgPicture picture;
+  picture.viewWidth = picture.viewHeight = 100;
+  picture.parts.push_back({"big", {1, 0, 0, 1}, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, 1});
+  picture.parts.push_back({"middle", {0, 0, 1, 1}, {{{25, 25}, {75, 25}, {75, 75}, {25, 75}}}, 2});
+  picture.parts.push_back(
+      {"sliver", {0, 1, 0, 1}, {{{0, 0}, {100, 0}, {100, 0.5f}, {0, 0.5f}}}, 3});
+  return picture;
+}
+
+class PartNumbers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SceneObject& camera = engine.CreateObject("Camera");
+    camera.Add<Placement>().SetPosition({0, 0, -10});
+    camera.Add<Camera>().halfHeight = 5;
+    SceneObject& root = BuildPicture(engine, Nested(), {.height = 6});
+    shape = root.Get<ShapeHolder>();
+    engine.Frame();
+    std::vector<const ImagePart*> parts;
+    for (auto& part : shape->imageParts) parts.push_back(part.get());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      std::vector<const ImagePart*> over(parts.begin() + long(i) + 1, parts.end());
+      NumberPart(engine, *shape->imageParts[i], int(i) + 1, 60, over);
+      shape->imageParts[i]->object().Get<Sprite>()->color = Color::White();
+    }
+    engine.Frame();
+  }
+  const WorldLabel* Label(size_t part) {
+    for (const SceneObject* child : shape->imageParts[part]->object().children())
+      if (child->name() == "Number") return child->Get<WorldLabel>();
+    return nullptr;
+  }
+  Vec2 LabelInPicture(size_t part) {  // in the view's units, y down
+    Vec3 world = WorldMapOf(Label(part)->object()).offset;
+    return {world.x / 0.06f + 50, 50 - world.y / 0.06f};
+  }
+
+  Engine engine;
+  ShapeHolder* shape = nullptr;
+};
+
+TEST_F(PartNumbers, SitWhereEachPartShows) {
+  ASSERT_NE(Label(0), nullptr);
+  ASSERT_NE(Label(1), nullptr);
+  EXPECT_EQ(Label(0)->text, "1");
+  EXPECT_EQ(Label(1)->text, "2");
+  Vec2 big = LabelInPicture(0);
+  bool underMiddle = big.x > 25 && big.x < 75 && big.y > 25 && big.y < 75;
+  EXPECT_FALSE(underMiddle) << "the big part's number is under the middle part at " << big.x << ","
+                            << big.y;
+  Vec2 middle = LabelInPicture(1);
+  EXPECT_NEAR(middle.x, 50, 4);
+  EXPECT_NEAR(middle.y, 50, 4);
+  EXPECT_LE(Label(0)->fontSize, 60);
+  EXPECT_EQ(Label(2), nullptr) << "a sliver has no room for a number";
+}
+
+TEST_F(PartNumbers, GoOnceThePartIsPainted) {
+  EXPECT_TRUE(Label(1)->IsActiveAndEnabled());
+  shape->imageParts[1]->object().Get<Sprite>()->color = {0, 0, 1, 1};  // popping in
+  engine.Frame();
+  EXPECT_FALSE(Label(1)->IsActiveAndEnabled());
+  shape->imageParts[1]->isFilled = true;
+  shape->imageParts[1]->object().Get<Sprite>()->color = Color::White();  // painted white
+  engine.Frame();
+  EXPECT_FALSE(Label(1)->IsActiveAndEnabled());
+  EXPECT_TRUE(Label(0)->IsActiveAndEnabled());
+}
+
+struct InkCase {
+  Color background;
+  bool dark;
+};
+
+class SwatchInk : public ::testing::TestWithParam<InkCase> {};
+
+TEST_P(SwatchInk, ReadsOnTheSwatchColour) {
+  Engine engine;
+  SceneObject& swatch = engine.CreateObject("Swatch");
+  swatch.Add<Image>().color = GetParam().background;
+  Text& number = engine.CreateObject("Number", &swatch).Add<Text>();
+  NumberSwatch(swatch, 12);
+  EXPECT_EQ(number.text, "12");
+  bool dark = number.color.r + number.color.g + number.color.b < 1.5f;
+  EXPECT_EQ(dark, GetParam().dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SwatchInk,
+                         ::testing::Values(InkCase{{1, 0.84f, 0.31f, 1}, true},       // yellow
+                                           InkCase{{0.31f, 0.76f, 0.97f, 1}, true},   // sky
+                                           InkCase{{0.43f, 0.30f, 0.25f, 1}, false},  // brown
+                                           InkCase{{0.91f, 0.44f, 0.32f, 1}, false},  // coral
+                                           InkCase{{0, 0, 0.5f, 1}, false}));
+
+}  // namespace
+}  // namespace mt
