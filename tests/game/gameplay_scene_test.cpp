@@ -3,6 +3,8 @@
 // trace (screen names, ad requests, preference writes, scene loads, sounds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/first_scene.h"
@@ -17,6 +19,7 @@
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
 #include "platform/script/script_runner.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
 #include "services/analytics/tw_analytics.h"
 #include "tests/support/capture.h"
@@ -52,6 +55,10 @@ class GamePlaySceneTest : public ::testing::Test {
   }
   // A tap on a point where part i is the top hit: parts may lie over one another.
   std::string TapPart(size_t i) {
+    ScreenPoint at = PartPoint(i);
+    return fmt::format("tap {} {}\n", at.x, at.y);
+  }
+  ScreenPoint PartPoint(size_t i) {
     SceneObject& part = shape().imageParts.at(i)->object();
     WorldMap map = part.Get<Placement>()->ToWorld();
     for (const Ring& ring : part.Get<Sprite>()->shape->rings)
@@ -59,12 +66,29 @@ class GamePlaySceneTest : public ::testing::Test {
         for (float t : {0.2f, 0.5f, 0.8f, 0.9f}) {
           Vec2 world = map.Apply({corner.x * t, corner.y * t});
           if (HitTest::Of(engine).FirstAt(world) == part.Get<HitPolygon>()) {
-            ScreenPoint at = Camera::Primary(engine)->WorldToScreen({world.x, world.y, 0});
-            return fmt::format("tap {} {}\n", at.x, at.y);
+            return Camera::Primary(engine)->WorldToScreen({world.x, world.y, 0});
           }
         }
     ADD_FAILURE() << "no point of part " << i << " is on top";
-    return "";
+    return {};
+  }
+  // Scrolls the palette until swatch i is on the screen, as a finger would, and taps it.
+  void ScrollToAndTapSwatch(size_t i) {
+    ScrollView& palette = *engine.FindPath("Canvas/PaletteBar")->Get<ScrollView>();
+    UiRect& swatch = *ColorsMaker::Instance()->colors.at(i)->object().Get<UiRect>();
+    float width = float(engine.device().screenWidth);
+    for (int step = 0; step < 100; ++step) {
+      ScreenRect bounds = swatch.ScreenBounds();
+      if (bounds.left >= 0 && bounds.left + bounds.width <= width) break;
+      palette.ScrollBy(bounds.left < 0 ? -bounds.width : bounds.width);
+      engine.Frame();
+    }
+    Tap(swatch.ScreenBounds().Centre());
+  }
+  void Tap(ScreenPoint at) {
+    engine.pointer().QueuePress(at);
+    engine.pointer().QueueRelease(at);
+    for (int i = 0; i < 2; ++i) engine.Frame();
   }
   // Runs the script to its end; the failure text when it fails, else empty.
   std::string Run(const std::string& script) {
@@ -172,6 +196,29 @@ TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
   ASSERT_GE(sounds.size(), 3u);
   EXPECT_EQ(Strings(sounds.begin(), sounds.begin() + 3),
             (Strings{"bubble", "complete", "complete"}));
+}
+
+// The first level painted to the end with every part's own swatch, scrolling the palette where
+// the swatch is out of sight: three stars, the name twice, one interstitial, the reward.
+TEST_F(GamePlaySceneTest, PaintingTheFirstLevelWithItsOwnSwatchesCompletesItPerfectly) {
+  Start(0);
+  size_t parts = shape().imageParts.size();
+  ASSERT_GT(ColorsMaker::Instance()->colors.size(), 6u);  // more than one screen's width
+  for (size_t i = 0; i < parts; ++i) {
+    ScrollToAndTapSwatch(i);
+    Tap(PartPoint(i));
+    for (int frame = 0; frame < 12; ++frame) engine.Frame();
+  }
+  for (int frame = 0; frame < 90; ++frame) engine.Frame();
+  EXPECT_TRUE(engine.FindPath("Canvas/CompletePanel")->ActiveInHierarchy());
+  EXPECT_EQ(engine.FindPath("Canvas/CompletePanel/Accuracy")->Get<Text>()->text, "Accuracy: 100%");
+  EXPECT_TRUE(engine.FindPath("Canvas/CompletePanel/Stars/Star3")->ActiveInHierarchy());
+  EXPECT_EQ(Values("screen", "name"), (Strings{"Activity0Complete", "Activity0Complete"}));
+  EXPECT_EQ(Values("ad", "call"), Strings{"AddsCalling.ShowAds"});
+  EXPECT_EQ(PrefWrites(), (Strings{"Coins=100", "UnlockLevel=1"}));
+  Strings sounds = Values("sound", "clip");
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "bubble"), std::ptrdiff_t(parts));
+  EXPECT_EQ(sounds.back(), "complete");
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The gameplay scene through the real executable, headless: from the splash through the menu
+// and the level list into a level, one paint, Skip, Next, Skip again and Home; then a second run
+// on the same data folder finds the progress and the coins. Checked on the trace: scene loads,
+// screen names, ad requests, preference writes and sounds.
+//
+// The tap points of the paint are worked out beforehand on an engine of the same screen size,
+// built in this process from the same level list.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/first_scene.h"
+#include "app/gameplay_scene.h"
+#include "app/pref_keys.h"
+#include "game/activity_manager.h"
+#include "game/colors_maker.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui_rect.h"
+
+namespace mt {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using Events = std::vector<nlohmann::json>;
+
+struct Played {
+  int exitCode = -1;
+  Events trace;
+  std::string errors;
+
+  // The events from the first one of `kind` whose `field` is `value` on.
+  Events From(const std::string& kind, const std::string& field, const std::string& value) const {
+    auto first = std::find_if(trace.begin(), trace.end(), [&](const nlohmann::json& event) {
+      return event["kind"] == kind && event.value(field, "") == value;
+    });
+    return Events(first, trace.end());
+  }
+};
+
+Strings Values(const Events& events, const std::string& kind, const std::string& field) {
+  Strings values;
+  for (const auto& event : events)
+    if (event["kind"] == kind && event.contains(field))
+      values.push_back(event[field].is_string() ? event[field].get<std::string>()
+                                                : event[field].dump());
+  return values;
+}
+
+class GamePlayFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("mirotale-gameplay-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Plays the script headless on the test's data folder. The ad kit's downloads go to a closed
+  // loopback port, so that every run fails them at once and the same way.
+  Played Play(const std::string& script) {
+    std::ofstream(folder / "run.script") << script;
+    fs::remove(folder / "trace.jsonl");
+    std::string command =
+        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
+        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
+        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
+        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
+        (folder / "data").string() + "' 2>'" + (folder / "stderr.txt").string() + "'";
+    int status = std::system(command.c_str());
+    Played run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(Read(folder / "trace.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      if (!event.is_discarded()) run.trace.push_back(event);
+    }
+    run.errors = Read(folder / "stderr.txt");
+    return run;
+  }
+
+  // Taps that paint part `i` of level 0 with its own swatch, as seen on the default screen.
+  static std::string PaintStep(size_t i) {
+    Engine engine;  // the same screen as the executable's default
+    RegisterScenes(engine);
+    engine.prefs().SetInt(pref::kActivity, 0);
+    engine.LoadScene(kGamePlayScene);
+    for (int frame = 0; frame < 3; ++frame) engine.Frame();
+    ScreenPoint swatch =
+        ColorsMaker::Instance()->colors.at(i)->object().Get<UiRect>()->ScreenBounds().Centre();
+    ShapeHolder& shape = *ActivityManager::Instance()->currentActivity->currentShape;
+    SceneObject& part = shape.imageParts.at(i)->object();
+    WorldMap map = part.Get<Placement>()->ToWorld();
+    for (const Ring& ring : part.Get<Sprite>()->shape->rings)
+      for (Vec2 corner : ring)
+        for (float t : {0.2f, 0.5f, 0.8f}) {
+          Vec2 world = map.Apply({corner.x * t, corner.y * t});
+          if (HitTest::Of(engine).FirstAt(world) == part.Get<HitPolygon>()) {
+            ScreenPoint at = Camera::Primary(engine)->WorldToScreen({world.x, world.y, 0});
+            return fmt::format("tap {} {}\ntap {} {}\n", swatch.x, swatch.y, at.x, at.y);
+          }
+        }
+    ADD_FAILURE() << "no point of part " << i << " is on top";
+    return "";
+  }
+
+  fs::path folder;
+};
+
+TEST_F(GamePlayFlow, APlayerPaintsSkipsGoesOnAndHomeAndTheProgressOutlivesTheRun) {
+  Played first = Play(
+      "until scene MainMenu 10\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 10\n"
+      "click LevelSelection/List/Content/Level0\n"
+      "until active ActivityManager/Activity0 10\n"
+      "expect text Canvas/TopBar/Coins/Count \"0\"\n" +
+      PaintStep(2) +
+      "until trace paint \"matched\\\":true\" 2\n"
+      "click Canvas/TopBar/Skip\n"
+      "expect active Canvas/CompletePanel/Stars/Star3\n"
+      "expect text Canvas/TopBar/Coins/Count \"100\"\n"
+      "expect text Canvas/CompletePanel/Reward \"100\"\n"
+      "click Canvas/CompletePanel/Next\n"
+      "expect active Loading/Overlay\n"
+      "until active ActivityManager/Activity1 10\n"
+      "click Canvas/TopBar/Skip\n"
+      "click Canvas/CompletePanel/Home\n"
+      "until scene MainMenu 10\n"
+      "quit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+
+  Events play = first.From("scene", "name", "GamePlay");
+  EXPECT_EQ(Values(play, "scene", "name"), (Strings{"GamePlay", "GamePlay", "MainMenu"}));
+  EXPECT_EQ(Values(play, "screen", "name"),
+            (Strings{"Game_Play", "Activity0Skip", "Activity0Complete", "Game_Play",
+                     "Activity1Skip", "Activity1Complete", "Go_Home", "Main_Menu"}));
+  EXPECT_EQ(Values(play, "ad", "call"),
+            (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowRewardedAds"}));
+  Strings writes;
+  for (const auto& event : play)
+    if (event["kind"] == "pref")
+      writes.push_back(event["key"].get<std::string>() + "=" + event["value"].dump());
+  EXPECT_EQ(writes,
+            (Strings{"Coins=100", "UnlockLevel=1", "Activity=1", "Coins=200", "UnlockLevel=2"}));
+  // The gameplay track starts with each gameplay scene; the paint pops, the panel chimes.
+  Strings clips = Values(play, "sound", "clip");
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), "bubble"), 1);
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), "complete"), 2);
+  EXPECT_GE(std::count(clips.begin(), clips.end(), "music_gameplay"), 2);
+
+  Played second = Play(
+      "until scene MainMenu 10\n"
+      "expect pref UnlockLevel 2\n"
+      "expect pref Coins 200\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 10\n"
+      "click LevelSelection/List/Content/Level2\n"
+      "until active ActivityManager/Activity2 10\n"
+      "expect text Canvas/TopBar/Coins/Count \"200\"\n"
+      "quit\n");
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+}
+
+}  // namespace
+}  // namespace mt
