@@ -1,6 +1,9 @@
 #include "app/scenes/level_selection_scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
 #include <string>
 
 #include "app/gameplay_scene.h"
@@ -9,6 +12,7 @@
 #include "game/level_list.h"
 #include "game/menus/level_selection.h"
 #include "platform/audio/audio.h"
+#include "platform/ui/scroll_view.h"
 
 namespace mt {
 
@@ -20,28 +24,28 @@ std::filesystem::path LevelListFile() {
 
 namespace {
 
-// A frame of four thin bars just inside the cell's edges.
-void AddFrame(Engine& engine, SceneObject& border, Vec2 size, float thickness) {
-  struct Bar {
-    const char* name;
-    Vec2 anchor;
-    Vec2 size;
+// A rounded frame of `thickness` pixels just inside a `size` rectangle, as a shape in the unit
+// box: the outer outline and the inner one, so that the card shows through the middle.
+std::shared_ptr<const SpriteShape> FrameShape(Vec2 size, float radius, float thickness) {
+  auto outline = [&size](float inset, float r) {
+    Ring ring;
+    constexpr int kArc = 8;  // points per quarter circle
+    const Vec2 corners[] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int c = 0; c < 4; ++c) {
+      // The centre of this corner's arc, in pixels from the middle.
+      Vec2 centre{corners[c].x * (size.x / 2 - inset - r), corners[c].y * (size.y / 2 - inset - r)};
+      for (int i = 0; i <= kArc; ++i) {
+        float angle = std::numbers::pi_v<float> / 2 * (float(c) + float(i) / kArc);
+        ring.push_back(
+            {(centre.x + r * std::cos(angle)) / size.x, (centre.y + r * std::sin(angle)) / size.y});
+      }
+    }
+    return ring;
   };
-  const Bar bars[] = {{"Top", {0.5f, 0}, {size.x, thickness}},
-                      {"Bottom", {0.5f, 1}, {size.x, thickness}},
-                      {"Left", {0, 0.5f}, {thickness, size.y}},
-                      {"Right", {1, 0.5f}, {thickness, size.y}}};
-  for (const Bar& bar : bars) {
-    Vec2 inward{bar.anchor.x == 0   ? thickness / 2
-                : bar.anchor.x == 1 ? -thickness / 2
-                                    : 0,
-                bar.anchor.y == 0   ? thickness / 2
-                : bar.anchor.y == 1 ? -thickness / 2
-                                    : 0};
-    Image& image = UiObject(engine, bar.name, &border, bar.anchor, inward, bar.size).Add<Image>();
-    image.color = style::kPrimary;
-    image.catchesPointer = false;
-  }
+  auto shape = std::make_shared<SpriteShape>();
+  shape->rings.push_back(outline(0, radius));
+  shape->rings.push_back(outline(thickness, std::max(radius - thickness, 0.0f)));
+  return shape;
 }
 
 }  // namespace
@@ -68,53 +72,63 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
                   {-small.x / 2 - margin, topBar / 2 + margin}, small),
        root, "rateUs");
 
-  // The list: a grid of cards under the top bar, four across, as tall as the screen allows
-  // (never below a touch target).
+  // The list: a grid of cards under the top bar, four across, that scrolls up and down when
+  // there are more rows than the screen holds.
   float listTop = topBar + 2 * margin;
   Vec2 listSize{dp.Screen().x, dp.Screen().y - listTop - margin};
   SceneObject& list =
       UiObject(engine, "List", &root, {0.5f, 0}, {0, listTop + listSize.y / 2}, listSize);
+  ScrollView& scroll = list.Add<ScrollView>();
+  scroll.horizontal = false;
   constexpr int kColumns = 4;
   float gap = dp.Dp(style::kSpaceM);
-  int rows = std::max(1, (int(levels.size()) + kColumns - 1) / kColumns);
-  Vec2 cell{(listSize.x - gap * (kColumns + 1)) / kColumns,
-            std::clamp((listSize.y - gap * float(rows + 1)) / float(rows),
-                       dp.Dp(style::kTouchTarget), dp.Dp(120))};
+  Vec2 cell{(listSize.x - gap * (kColumns + 1)) / kColumns, dp.Dp(120)};
   SceneObject& content = UiObject(engine, "Content", &list, {0.5f, 0.5f}, {}, listSize);
   GridLayout& grid = content.Add<GridLayout>();
   grid.cellSize = cell;
   grid.spacing = {gap, gap};
   grid.columns = kColumns;
+  scroll.content = content.handle();
+  float corner = dp.Dp(style::kCorner) * 0.75f;
 
   for (size_t i = 0; i < levels.size(); ++i) {
     const LevelEntry& entry = levels[i];
     std::string name = "Level" + std::to_string(i);
     SceneObject& card = UiObject(engine, name, &content, {0.5f, 0.5f}, {}, cell);
-    card.Add<Image>().color = style::kSurface;
+    Image& face = card.Add<Image>();
+    face.color = style::kSurface;
+    face.cornerRadius = corner;
     Button& button = card.Add<Button>();
     Bind(button, root, "select", int(i));
 
     Label(engine, "Number", card, std::to_string(i + 1), style::kTextTitle, style::kText,
-          {0.5f, 0.4f}, {}, {cell.x, dp.Dp(40)});
+          {0.5f, 0.4f}, {}, {cell.x, dp.Dp(40)})
+        .bold = true;
     Label(engine, "Name", card, entry.title, style::kTextSmall, style::kTextMuted, {0.5f, 0.8f}, {},
           {cell.x, dp.Dp(24)});
 
     SceneObject& lock = UiObject(engine, "Lock", &card, {0.5f, 0.5f}, {}, cell);
     Image& shade = lock.Add<Image>();
     shade.color = style::kLocked;
+    shade.cornerRadius = corner;
     Label(engine, "Icon", lock, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {},
           {cell.x, dp.Dp(24)});
 
-    Vec2 badge = dp.Dp(44, 24);
+    Vec2 badge = dp.Dp(48, 24);
     SceneObject& tick = UiObject(engine, "Tick", &card, {1, 0},
                                  {-badge.x / 2 - dp.Dp(6), badge.y / 2 + dp.Dp(6)}, badge);
-    tick.Add<Image>().color = style::kGood;
+    Image& badgeFace = tick.Add<Image>();
+    badgeFace.color = style::kGood;
+    badgeFace.cornerRadius = badge.y / 2;
     Label(engine, "Mark", tick, "Done", style::kTextSmall, style::kOnPrimary, {0.5f, 0.5f}, {},
           badge);
     tick.SetActive(false);  // ticks start hidden; the list switches on the done levels'
 
     SceneObject& border = UiObject(engine, "Border", &card, {0.5f, 0.5f}, {}, cell);
-    AddFrame(engine, border, cell, dp.Dp(4));
+    Image& frame = border.Add<Image>();
+    frame.color = style::kPrimary;
+    frame.shape = FrameShape(cell, corner, dp.Dp(4));
+    frame.catchesPointer = false;
     border.SetActive(false);
 
     LevelDetails details;

@@ -5,6 +5,7 @@
 #include "game/menus/main_menu.h"
 #include "game/sound/sound_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/render/shapes.h"
 
 namespace mt {
 
@@ -23,19 +24,26 @@ void BuildMainMenuScene(Engine& engine) {
 
   float margin = dp.Dp(style::kSpaceM);
   Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.25f}, {},
-        {dp.Screen().x, dp.Dp(80)});
+        {dp.Screen().x, dp.Dp(80)})
+      .bold = true;
 
   // The coin counter, top right.
   Vec2 pill = dp.Dp(140, style::kTouchTarget);
   SceneObject& coins =
       UiObject(engine, "Coins", &root, {1, 0}, {-pill.x / 2 - margin, pill.y / 2 + margin}, pill);
-  coins.Add<Image>().color = style::kSurface;
-  Vec2 coin = dp.Dp(20, 20);
-  UiObject(engine, "Coin", &coins, {0, 0.5f}, {coin.x / 2 + margin, 0}, coin).Add<Image>().color =
-      style::kCoin;
-  menu.currentReward_txt =
-      Label(engine, "Count", coins, "0", style::kTextNumber, style::kCoin, {0.5f, 0.5f}, {}, pill)
-          .handle<Text>();
+  Image& pillFace = coins.Add<Image>();
+  pillFace.color = style::kSurface;
+  pillFace.cornerRadius = pill.y / 2;
+  Vec2 coin = dp.Dp(24, 24);
+  Image& coinMark =
+      UiObject(engine, "Coin", &coins, {0, 0.5f}, {coin.x / 2 + margin, 0}, coin).Add<Image>();
+  coinMark.color = style::kCoin;
+  coinMark.shape = CircleShape();
+  coinMark.catchesPointer = false;
+  Text& count = Label(engine, "Count", coins, "0", style::kTextNumber, style::kText, {0.5f, 0.5f},
+                      {coin.x / 2, 0}, pill);
+  count.bold = true;
+  menu.currentReward_txt = count.handle<Text>();
 
   // The main column.
   Vec2 wide = dp.Dp(280, style::kButtonHeight);
@@ -68,9 +76,12 @@ void BuildMainMenuScene(Engine& engine) {
   panel.Add<Image>().color = style::kScrim;
   Vec2 cardSize = dp.Dp(300, 260);
   SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
-  card.Add<Image>().color = style::kSurface;
+  Image& cardFace = card.Add<Image>();
+  cardFace.color = style::kSurface;
+  cardFace.cornerRadius = dp.Dp(style::kCorner);
   Label(engine, "Title", card, "Sound", style::kTextTitle, style::kText, {0.5f, 0}, {0, dp.Dp(40)},
-        {cardSize.x, dp.Dp(48)});
+        {cardSize.x, dp.Dp(48)})
+      .bold = true;
   Vec2 toggle = dp.Dp(200, style::kButtonHeight);
   Button& on =
       MakeButton(engine, "SoundOn", card, "Sound: off", QuietLook(), {0.5f, 0.5f}, {}, toggle);
