@@ -38,6 +38,34 @@ TEST_F(Completion, AStoredLevelThatNamesNoActivityShowsNothingToColour) {
       log.Has("warning: ActivityManager: no activity for the stored level 7; nothing to colour"));
 }
 
+// --- Bad level files: a clear line in the log and a scene that still works ----------------------
+
+TEST_F(Completion, ALevelWhosePictureCannotBeReadKeepsItsNumberWithNothingToColour) {
+  std::filesystem::remove(folder / "squares.svg");
+  Start(1);
+  ASSERT_EQ(activities().Activity.size(), size_t(kLevels));  // later levels keep their numbers
+  EXPECT_TRUE(Active("ActivityManager/Activity1"));
+  EXPECT_FALSE(activities().currentActivity->currentShape);
+  EXPECT_TRUE(ColorsMaker::Instance()->colors.empty());
+  bool logged = false;
+  for (const std::string& line : log.lines)
+    logged |= line.starts_with("error: Picture not loaded: ") &&
+              line.find("squares.svg") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(Completion, ALevelListThatIsNotJsonGivesAGameplaySceneWithoutLevels) {
+  std::ofstream(folder / "levels.json") << "[{\"file\": ";
+  Start(0);
+  EXPECT_TRUE(activities().Activity.empty());
+  EXPECT_FALSE(activities().currentActivity);
+  EXPECT_TRUE(
+      log.Has("warning: ActivityManager: no activity for the stored level 0; nothing to colour"));
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();  // nothing to pay for
+  EXPECT_EQ(Pref(pref::kCoins), 0);
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+}
+
 // A painted completion: the coins, the stars by the colour match, the name twice, one
 // interstitial; the confetti stops when the panel opens.
 struct PaintCase {
