@@ -16,7 +16,8 @@ WindowBackend::~WindowBackend() {
   painter_.reset();  // its textures belong to the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays up until the process ends: shutting it down unloads the X client
+  // libraries, and what they still hold would then read as leaks from unknown code.
 }
 
 bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
@@ -25,7 +26,6 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
     *error = std::string("no display: ") + SDL_GetError();
     return false;
   }
-  videoStarted_ = true;
   // Linear filtering for scaled textures; touches arrive as touches, not as mouse clicks too.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

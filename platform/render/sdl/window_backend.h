@@ -54,7 +54,6 @@ class WindowBackend : public RenderBackend {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FramePainter> painter_;
   WindowSettings settings_;
-  bool videoStarted_ = false;
 };
 
 }  // namespace mt
