@@ -249,6 +249,33 @@ TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScen
   EXPECT_EQ(run.Where("sound", "event", "play").size(), 1u);
 }
 
+TEST_F(MenuScenes, GameplayMusicGivesWayToTheMenuTrackFromItsStartOnReturningHome) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "click LevelSelection/List/Content/Level0\n"
+      "until scene GamePlay 5\n"
+      "frames 1\n"
+      "click Canvas/TopBar/Skip\n"
+      "until active Canvas/CompletePanel 5\n"
+      "click Canvas/CompletePanel/Home\n"
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Strings plays;
+  for (const auto& event : run.Where("sound", "event", "play"))
+    if (event["source"] == "MusicPlayer") plays.push_back(event["clip"]);
+  EXPECT_EQ(plays, (Strings{"music_menu", "music_gameplay", "music_menu"}));
+  // Skipping unlocked the next level.
+  auto unlock = run.Where("pref", "key", "UnlockLevel");
+  ASSERT_FALSE(unlock.empty());
+  EXPECT_EQ(unlock.back()["value"], 1);
+}
+
 }  // namespace
 
 namespace mt {
@@ -296,9 +323,8 @@ TEST(LevelSelectionScene, EveryShippedLevelHasAButtonBoundToItsNumberAndFingerSi
     ScreenRect bounds = card->Get<UiRect>()->ScreenBounds();
     EXPECT_GE(bounds.width, least);
     EXPECT_GE(bounds.height, least);
-    EXPECT_GE(bounds.left, 0);
+    EXPECT_GE(bounds.left, 0);  // the list scrolls up and down, never sideways
     EXPECT_LE(bounds.left + bounds.width, float(engine.device().screenWidth));
-    EXPECT_LE(bounds.top + bounds.height, float(engine.device().screenHeight));
   }
 }
 
