@@ -6,6 +6,7 @@
 #include "app/scenes/level_selection_scene.h"
 #include "app/scenes/scene_parts.h"
 #include "app/ui_style.h"
+#include "game/activity_hint.h"
 #include "game/activity_manager.h"
 #include "game/brush.h"
 #include "game/color_picker.h"
@@ -264,7 +265,12 @@ PictureArea PictureAreaOf(const Screen& screen) {
 
 // One activity per level entry, each built active: an activity switches itself off when it is
 // created, and the manager switches the stored one back on.
-size_t BuildActivities(Engine& engine, const Screen& screen,
+struct Levels {
+  ActivityManager* manager;
+  size_t mostParts;  // of any level's picture
+};
+
+Levels BuildActivities(Engine& engine, const Screen& screen,
                        const std::filesystem::path& levelList) {
   std::vector<LevelEntry> levels = LoadLevelList(levelList);
   SceneObject& root = engine.CreateObject("ActivityManager");
@@ -298,7 +304,23 @@ size_t BuildActivities(Engine& engine, const Screen& screen,
     activity.currentShape = shape->handle<ShapeHolder>();
     mostParts = std::max(mostParts, shape->imageParts.size());
   }
-  return mostParts;
+  return {&manager, mostParts};
+}
+
+// The help line over the palette that every level's start hooks show.
+void BuildHint(Engine& engine, const Screen& screen, SceneObject& canvas,
+               ActivityManager& manager) {
+  const Layout& dp = screen.dp;
+  float above = dp.Dp(style::kPaletteBar + style::kSpaceL);
+  SceneObject& hint =
+      UiObject(engine, "Hint", &canvas, {0.5f, 1}, {0, -above}, {screen.size.x, dp.Dp(28)});
+  Label(engine, "Text", hint, "Tap a colour, then the part with its number", style::kTextBody,
+        style::kTextMuted, {0.5f, 0.5f}, {}, {screen.size.x, dp.Dp(28)});
+  hint.Add<ActivityHint>();
+  hint.SetActive(false);
+  for (ActivityData& entry : manager.Activity)
+    if (Activity* activity = entry.m_Activity.get())
+      activity->OnInit.Add({.target = hint.handle(), .operation = "Show", .argument = {}});
 }
 
 }  // namespace
@@ -310,7 +332,7 @@ void BuildGamePlayScene(Engine& engine) {
 void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& levelList) {
   Screen screen(engine);
   BuildWorld(engine);
-  size_t mostParts = BuildActivities(engine, screen, levelList);
+  Levels levels = BuildActivities(engine, screen, levelList);
 
   SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, screen.size);
   UIManager& ui = canvas.Add<UIManager>();
@@ -320,7 +342,8 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   Handle<SceneObject> skip;
   BuildTopBar(engine, screen, canvas, ui, &skip);
   BuildAccuracy(engine, screen, canvas, ui);
-  BuildPalette(engine, screen, canvas, mostParts);
+  BuildPalette(engine, screen, canvas, levels.mostParts);
+  BuildHint(engine, screen, canvas, *levels.manager);
 
   SceneObject& confetti = UiObject(engine, "Confetti", &canvas, {0.5f, 0.5f}, {}, screen.size);
   Confetti& effect = confetti.Add<Confetti>();

@@ -148,6 +148,22 @@ TEST_F(GamePlaySceneTest, HoldsEveryLevelOfTheListWithItsRewardAndDelayShowingOn
   EXPECT_EQ(Values("screen", "name"), Strings{});  // Game_Play went before the trace was cleared
 }
 
+// Every level's start hooks show the help line after the level's start delay, in game time;
+// the line goes again after three real seconds.
+TEST_F(GamePlaySceneTest, TheStartHooksShowTheHelpLineAfterTheLevelsDelay) {
+  std::vector<LevelEntry> levels = LoadLevelList(LevelListFile());
+  ASSERT_GT(levels.size(), 13u);
+  Start(13);
+  double delay = levels[13].OnInitDelayTimer;
+  ASSERT_GT(delay, 0.1);
+  auto shown = [&] { return engine.FindPath("Canvas/Hint")->ActiveInHierarchy(); };
+  double started = engine.time().gameTime - 1.0 / 60;  // the level started a frame ago
+  while (!shown() && engine.time().gameTime < started + 5) engine.Frame();
+  EXPECT_NEAR(engine.time().gameTime - started, delay, 1.5 / 60);
+  while (shown() && engine.time().gameTime < started + 10) engine.Frame();
+  EXPECT_NEAR(engine.time().gameTime - started, delay + 3, 2.5 / 60);
+}
+
 TEST_F(GamePlaySceneTest, EveryButtonIsAtLeastATouchTargetOnBothSides) {
   Start(0);
   UIManager::Instance()->MissionComplete("", true, 0);  // the panel's buttons show
