@@ -214,12 +214,22 @@ TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
             (Strings{"bubble", "complete", "complete"}));
 }
 
-// The first level painted to the end with every part's own swatch, scrolling the palette where
-// the swatch is out of sight: three stars, the name twice, one interstitial, the reward.
-TEST_F(GamePlaySceneTest, PaintingTheFirstLevelWithItsOwnSwatchesCompletesItPerfectly) {
+// A level with more swatches than one screen's width, painted to the end with every part's own
+// swatch, scrolling the palette as a finger would: three stars, the name twice, one
+// interstitial, the reward.
+TEST_F(GamePlaySceneTest, PaintingALevelWithItsOwnSwatchesCompletesItPerfectly) {
   Start(0);
+  int32_t level = 0;  // the first level with more than eight parts
+  for (const ActivityData& entry : ActivityManager::Instance()->Activity)
+    if (entry.m_Activity->currentShape->imageParts.size() > 8) {
+      level = entry.LevelIndex;
+      break;
+    }
+  ASSERT_GT(level, 0);
+  Start(level);
   size_t parts = shape().imageParts.size();
-  ASSERT_GT(ColorsMaker::Instance()->colors.size(), 6u);  // more than one screen's width
+  ScreenRect last = ColorsMaker::Instance()->colors.back()->object().Get<UiRect>()->ScreenBounds();
+  ASSERT_GT(last.left, float(engine.device().screenWidth));  // out of sight until scrolled
   for (size_t i = 0; i < parts; ++i) {
     ScrollToAndTapSwatch(i);
     Tap(PartPoint(i));
@@ -229,9 +239,12 @@ TEST_F(GamePlaySceneTest, PaintingTheFirstLevelWithItsOwnSwatchesCompletesItPerf
   EXPECT_TRUE(engine.FindPath("Canvas/CompletePanel")->ActiveInHierarchy());
   EXPECT_EQ(engine.FindPath("Canvas/CompletePanel/Accuracy")->Get<Text>()->text, "Accuracy: 100%");
   EXPECT_TRUE(engine.FindPath("Canvas/CompletePanel/Stars/Star3")->ActiveInHierarchy());
-  EXPECT_EQ(Values("screen", "name"), (Strings{"Activity0Complete", "Activity0Complete"}));
+  std::string complete = "Activity" + std::to_string(level) + "Complete";
+  EXPECT_EQ(Values("screen", "name"), (Strings{complete, complete}));
   EXPECT_EQ(Values("ad", "call"), Strings{"AddsCalling.ShowAds"});
-  EXPECT_EQ(PrefWrites(), (Strings{"Coins=100", "UnlockLevel=1"}));
+  // The reward; the level is beyond the frontier (level 0), so nothing is unlocked.
+  EXPECT_EQ(PrefWrites(),
+            Strings{"Coins=" + std::to_string(ActivityManager::Instance()->currentActivity->Cash)});
   Strings sounds = Values("sound", "clip");
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "bubble"), std::ptrdiff_t(parts));
   EXPECT_EQ(sounds.back(), "complete");
