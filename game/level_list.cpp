@@ -38,10 +38,10 @@ std::optional<std::string> ReadEntry(const nlohmann::json& item, LevelEntry& ent
   }
   if (auto delay = item.find("OnInitDelayTimer"); delay != item.end()) {
     if (!delay->is_number()) return "has an \"OnInitDelayTimer\" that is not a number";
-    double seconds = delay->get<double>();
-    if (!std::isfinite(seconds) || seconds < 0 || seconds > 3600)
-      return "has an \"OnInitDelayTimer\" outside 0 to 3600 seconds";
-    entry.OnInitDelayTimer = float(seconds);
+    float seconds = float(delay->get<double>());
+    if (!std::isfinite(seconds) || seconds < 0)
+      return "has an \"OnInitDelayTimer\" that is negative or too large";
+    entry.OnInitDelayTimer = seconds;
   }
   return std::nullopt;
 }

@@ -5,7 +5,7 @@
 //   [{"file": "house.svg", "title": "House", "Cash": 100, "OnInitDelayTimer": 0.5}, ...]
 // "file" is required: a plain file name beside the list (no folders, no ".."). "title" (text,
 // default empty), "Cash" (32-bit integer, default 100) and "OnInitDelayTimer" (seconds, a
-// number of 0 or more, default 0) are optional.
+// number of 0 or more that a float holds, default 0) are optional.
 //
 // A file that cannot be read, is not JSON, is not such an array, or has any entry that breaks
 // these rules is refused as a whole: one warning line says why and the list is empty. Partial

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"CashTooLarge", R"([{"file":"a.svg","Cash":2147483648}])", "32-bit"},
         BadList{"CashTooSmall", R"([{"file":"a.svg","Cash":-2147483649}])", "32-bit"},
         BadList{"DelayNegative", R"([{"file":"a.svg","OnInitDelayTimer":-1}])",
+                "\"OnInitDelayTimer\""},
+        BadList{"DelayBeyondAFloat", R"([{"file":"a.svg","OnInitDelayTimer":1e300}])",
                 "\"OnInitDelayTimer\""}),
     [](const ::testing::TestParamInfo<BadList>& c) { return std::string(c.param.name); });
 
