@@ -9,6 +9,7 @@
 //   Canvas/Percentage             the accuracy percentage (Canvas/AccuracySlider its slider)
 //   Canvas/PaletteBar/Palette     the swatches
 //   Canvas/Confetti               the confetti effect
+//   Canvas/Hint                   the help line the levels' start hooks show
 //   Canvas/CompletePanel          the completion panel, with Accuracy, Reward, Stars/Star1..3,
 //                                 Restart, Next, Home and Rate
 //   Loading/Overlay               the loading overlay
