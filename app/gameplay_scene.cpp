@@ -150,7 +150,9 @@ void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, siz
   grid.spacing = {gap, gap};
   grid.columns = int(std::max<size_t>(mostParts, 1));  // one row
   palette.Add<ColorsMaker>().colorPrefeb = swatchTemplate.handle();
-  bar.Add<ScrollView>().content = palette.handle();
+  ScrollView& scroll = bar.Add<ScrollView>();
+  scroll.content = palette.handle();
+  scroll.padding = gap;
 }
 
 // The completion panel: a scrim over the whole screen (it takes every tap while it is open)

@@ -1,6 +1,7 @@
 // Drawing one gameplay frame offscreen at 1080x1920 (SDL's software renderer), with a picture of
-// 40 and of 1,000 parts: half the parts painted, an outline over every part, the accuracy bar
-// and text, and a row of numbered swatches. Reported in frames per second.
+// 40 and of 1,000 parts: half the parts painted, the other half white with their numbers, an
+// outline over every part, the accuracy bar and text, and a scrolling row of numbered round
+// swatches. Reported in frames per second.
 //
 // DrawGameplayFrame is the steady state: every shape is already rasterised, so a frame is the
 // gathering of the model plus tinted texture copies. FirstGameplayFrame draws with a new
@@ -12,9 +13,14 @@
 #include <numbers>
 #include <string>
 
+#include "game/image_part.h"
+#include "game/part_numbers.h"
 #include "game/picture_loader.h"
+#include "game/shape_holder.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
+#include "platform/render/shapes.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -59,28 +65,50 @@ void BuildFrame(mt::Engine& engine, int parts) {
   camera.Add<mt::Camera>().halfHeight = 5;
   mt::SceneObject& picture =
       mt::BuildPicture(engine, MakePicture(parts), {.position = {0, 0.5f, 0}, .height = 5.2f});
-  int i = 0;
-  for (const mt::SceneObject* part : picture.children())
-    if (auto* sprite = part->Get<mt::Sprite>(); sprite && i++ % 2 == 0 && part->name() != "Outline")
-      sprite->color = mt::Color::White();
+  engine.Frame();
+  mt::ShapeHolder& shape = *picture.Get<mt::ShapeHolder>();
+  for (size_t i = 0; i < shape.imageParts.size(); ++i) {
+    mt::ImagePart& part = *shape.imageParts[i];
+    if (i % 2 == 1) continue;  // painted: keeps its colour, shows no number
+    part.object().Get<mt::Sprite>()->color = mt::Color::White();
+    std::vector<const mt::ImagePart*> over;
+    for (size_t j = i + 1; j < shape.imageParts.size(); ++j)
+      over.push_back(shape.imageParts[j].get());
+    mt::NumberPart(engine, part, int(i) + 1, 52, over);
+  }
 
   mt::SceneObject& canvas = UiBox(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, {1080, 1920});
-  UiBox(engine, "Bar", &canvas, {0.5f, 0}, {0, 120}, {800, 40}).Add<mt::Image>().color = {
-      0.85f, 0.85f, 0.85f, 1};
-  UiBox(engine, "Fill", &canvas, {0.5f, 0}, {-200, 120}, {400, 40}).Add<mt::Image>().color = {
-      0.30f, 0.69f, 0.31f, 1};
+  mt::SceneObject& bar = UiBox(engine, "Bar", &canvas, {0.5f, 0}, {-100, 120}, {630, 32});
+  mt::Image& track = bar.Add<mt::Image>();
+  track.color = {0.88f, 0.87f, 0.91f, 1};
+  track.cornerRadius = 16;
+  bar.Add<mt::Slider>().SetValue(0.5f);
   mt::Text& percentage =
-      UiBox(engine, "Percentage", &canvas, {0.5f, 0}, {0, 200}, {300, 80}).Add<mt::Text>();
+      UiBox(engine, "Percentage", &canvas, {0.5f, 0}, {330, 105}, {190, 126}).Add<mt::Text>();
   percentage.text = "50%";
-  for (int s = 0; s < 7; ++s) {
-    mt::SceneObject& swatch = UiBox(engine, "Swatch", &canvas, {0.5f, 1},
-                                    {-450.0f + 150.0f * float(s), -250}, {130, 130});
-    swatch.Add<mt::Image>().color = {0.31f, 0.76f, 0.97f, 1};
+  percentage.bold = true;
+  mt::SceneObject& paletteBar =
+      UiBox(engine, "PaletteBar", &canvas, {0.5f, 1}, {0, -110}, {1080, 300});
+  paletteBar.Add<mt::Image>().cornerRadius = 42;
+  mt::SceneObject& view = UiBox(engine, "PaletteView", &canvas, {0.5f, 1}, {0, -126}, {1080, 252});
+  mt::SceneObject& row = UiBox(engine, "Palette", &view, {0.5f, 0.5f}, {}, {1080, 252});
+  mt::GridLayout& grid = row.Add<mt::GridLayout>();
+  grid.cellSize = {126, 126};
+  grid.spacing = {29, 0};
+  grid.columns = 100000;
+  view.Add<mt::ScrollView>().content = row.handle();
+  for (int s = 0; s < parts; ++s) {
+    mt::SceneObject& swatch = UiBox(engine, "Swatch", &row, {0.5f, 0.5f}, {}, {126, 126});
+    mt::Image& image = swatch.Add<mt::Image>();
+    image.color = {0.31f, 0.76f, 0.97f, 1};
+    image.shape = mt::CircleShape();
     mt::Text& number =
-        UiBox(engine, "Number", &swatch, {0.5f, 0.5f}, {}, {130, 130}).Add<mt::Text>();
+        UiBox(engine, "Number", &swatch, {0.5f, 0.5f}, {}, {126, 126}).Add<mt::Text>();
     number.text = std::to_string(s + 1);
+    number.bold = true;
   }
   engine.Frame();
+  engine.Frame();  // the palette is laid out
 }
 
 void DrawGameplayFrame(benchmark::State& state) {

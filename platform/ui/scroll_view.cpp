@@ -69,6 +69,9 @@ void ScrollView::Clamp() {
   ScreenRect bounds = view->ScreenBounds();
   float viewLow = horizontal ? bounds.left : bounds.top;
   float viewHigh = viewLow + (horizontal ? bounds.width : bounds.height);
+  float inset = std::min(std::max(padding, 0.0f) * scale, (viewHigh - viewLow) / 2);
+  viewLow += inset;
+  viewHigh -= inset;
   float shift = 0;  // moves the items from their resting place, in screen pixels
   if (!any || high - low <= viewHigh - viewLow) {
     scrolled_ = 0;  // fits: centred

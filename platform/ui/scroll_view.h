@@ -18,6 +18,7 @@ class ScrollView : public Component {
  public:
   Handle<SceneObject> content;
   bool horizontal = true;  // false: scrolls vertically
+  float padding = 0;       // pixels kept free before the first item and after the last
 
   // How far the content is scrolled from its start, in screen pixels (0: the first items show).
   float scrolled() const { return scrolled_; }

@@ -79,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(Drags, ScrollDrag,
                                            DragCase{"BelowTheView", 600, 400, 500, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(ScrollRow, KeepsThePaddingFreeAtBothEnds) {
+  Build(12);
+  scroll->padding = 30;
+  Frames(1);
+  EXPECT_NEAR(Left(0), 30, 0.5);
+  Drag(900, 100);
+  EXPECT_NEAR(cells[11]->ScreenBounds().left + 100, 1000 - 30, 0.5);
+}
+
 TEST_F(ScrollRow, AnItemPoppingUpDoesNotMoveTheRow) {
   Build(8);  // 8 * 100 + 7 * 20 = 940 pixels: fits, centred
   float before = Left(0);
