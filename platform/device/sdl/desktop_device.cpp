@@ -10,6 +10,7 @@ void DescribeDesktopDevice(Device& device) {
   if (int memory = SDL_GetSystemRAM(); memory > 0) device.systemMemoryMB = memory;
   device.orientation = device.screenHeight >= device.screenWidth ? ScreenOrientation::Portrait
                                                                  : ScreenOrientation::LandscapeLeft;
+  device.safeInsets = {};
   float diagonal = 0, horizontal = 0, vertical = 0;
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) == 0)
     Log::Info("Desktop display: " + std::to_string(int(horizontal)) + " dpi; the game's screen: " +

@@ -1,5 +1,6 @@
 // The device on the desktop, from SDL: the machine's system memory, the orientation that the
-// device screen's shape implies, and opening links with the desktop's handler (xdg-open).
+// device screen's shape implies, a safe area that is the whole screen (a window has no notch),
+// and opening links with the desktop's handler (xdg-open).
 //
 // The screen itself is the emulated phone screen the window shows (the --screen option), not
 // the desktop's monitor: the game lays itself out for a phone, and the window scales it.
