@@ -189,8 +189,8 @@ int RunGame(const RunOptions& options) {
   int code = runner.state() == ScriptRunner::State::Failed ? kExitScriptFailed : kExitOk;
   if (code != kExitOk)
     std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
-  Trace::Emit("run", {{"event", "end"}, {"exit", code}});
   engine.Shutdown();
+  Trace::Emit("run", {{"event", "end"}, {"exit", code}});
   SoundOutput::SetBackend(nullptr);
   Links::SetBackend(nullptr);
   return code;

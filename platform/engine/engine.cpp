@@ -475,6 +475,11 @@ void Engine::Shutdown() {
   DestroyQueued();
   tasks_.StopAll();
   calls_.clear();
+  // The services hooked into the frame (tweens, colliders, downloads...) go now, while this
+  // engine is still the current one, so whatever they report is stamped with its last frame.
+  std::vector<Hook> hooks = std::move(hooks_);
+  hooks_.clear();
+  hooks.clear();
   prefs_.Flush();
 }
 

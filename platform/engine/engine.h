@@ -146,7 +146,8 @@ class Engine {
   // Runs every component's quit step and asks the main loop to stop after this frame.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
-  // Destroys everything, persistent objects included, running disable and destruction steps.
+  // Destroys everything, persistent objects included, running disable and destruction steps,
+  // and lets go of every phase hook (the services behind them end with it).
   void Shutdown();
 
  private:

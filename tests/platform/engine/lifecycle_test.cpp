@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/trace/trace.h"
 #include "tests/platform/engine/recorder.h"
 
 namespace mt::testing {
@@ -264,6 +265,34 @@ TEST_F(Lifecycle, LookupSeesActiveObjectsOnlyInCreationOrder) {
   EXPECT_EQ(engine.FindAll<Recorder>()[1]->label(), "2");
   // Paths find inactive objects too, so that a script can say why a click failed.
   EXPECT_EQ(engine.FindPath("Hidden"), &hidden);
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+TEST(EngineShutdown, ServicesBehindPhaseHooksEndWhileTheEngineStillStampsTheTrace) {
+  // A service that reports when it goes, as a download cancelled at the end of a run does.
+  struct Service {
+    ~Service() { Trace::Emit("service", {{"event", "gone"}}); }
+  };
+  TraceMemory trace;
+  Trace::AddSink(&trace);
+  {
+    Engine engine;
+    auto service = std::make_shared<Service>();
+    engine.AddPhaseHook(FramePhase::Network, [service] {});
+    service.reset();
+    for (int i = 0; i < 3; ++i) engine.Frame();
+    engine.Shutdown();
+    ASSERT_EQ(trace.events.size(), 1u);
+    engine.Frame();  // the engine still runs frames without its services
+  }
+  Trace::RemoveSink(&trace);
+  EXPECT_EQ(trace.events[0]["kind"], "service");
+  EXPECT_EQ(trace.events[0]["frame"], 3);
 }
 
 }  // namespace
