@@ -15,6 +15,10 @@ void ColorsMaker::AssignColors() {
   ShapeHolder* shape = activity ? activity->currentShape.get() : nullptr;
   const SceneObject* swatchTemplate = colorPrefeb.get();
   if (!shape || !swatchTemplate) return;
+  // The picture's outline layer, which numbers keep clear of.
+  const Sprite* outline = nullptr;
+  for (const SceneObject* child : shape->object().children())
+    if (child->name() == "Outline") outline = child->Get<Sprite>();
   for (size_t i = 0; i < shape->imageParts.size(); ++i) {
     ImagePart* part = shape->imageParts[i].get();
     if (!part) continue;
@@ -32,7 +36,8 @@ void ColorsMaker::AssignColors() {
     std::vector<const ImagePart*> over;  // the later parts are drawn over this one
     for (size_t j = i + 1; j < shape->imageParts.size(); ++j)
       over.push_back(shape->imageParts[j].get());
-    NumberPart(engine(), *part, int(i) + 1, style::Dp(engine().device(), style::kTextNumber), over);
+    NumberPart(engine(), *part, int(i) + 1, style::Dp(engine().device(), style::kTextNumber), over,
+               outline);
   }
 }
 

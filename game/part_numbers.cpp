@@ -71,9 +71,28 @@ bool Overlaps(const WorldShape& a, const WorldShape& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// The point of `own` that is not covered by `over` and farthest from every edge, by a coarse
-// grid search refined once around the best cell; its clearance comes back through `room`.
-Vec2 RoomiestPoint(const WorldShape& own, const std::vector<WorldShape>& over, float* room) {
+// The outline's segments near `own` (within `reach` of its bounds), as two-point rings, in
+// world units.
+std::vector<Ring> OutlineNear(const Sprite* outline, const WorldShape& own, float reach) {
+  std::vector<Ring> near;
+  if (!outline || !outline->shape) return near;
+  WorldMap map = WorldMapOf(outline->object());
+  for (const Ring& ring : outline->shape->rings)
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      Vec2 a = map.Apply(ring[j]), b = map.Apply(ring[i]);
+      if (std::max(a.x, b.x) < own.minX - reach || std::min(a.x, b.x) > own.maxX + reach ||
+          std::max(a.y, b.y) < own.minY - reach || std::min(a.y, b.y) > own.maxY + reach)
+        continue;
+      near.push_back({a, b});
+    }
+  return near;
+}
+
+// The point of `own` that is not covered by `over` and farthest from every edge (its own, the
+// covering parts' and the outline's strokes, `lineHalf` wide on each side), by a coarse grid
+// search refined once around the best cell; its clearance comes back through `room`.
+Vec2 RoomiestPoint(const WorldShape& own, const std::vector<WorldShape>& over,
+                   const std::vector<Ring>& outline, float lineHalf, float* room) {
   *room = 0;
   Vec2 best{(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2};
   if (!(own.minX < own.maxX && own.minY < own.maxY)) return best;
@@ -84,6 +103,8 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<WorldShape>& over, f
       if (Inside(cover.rings, p)) return 0.0f;
       distance = std::min(distance, DistanceToEdges(cover.rings, p));
     }
+    if (!outline.empty())
+      distance = std::min(distance, std::max(0.0f, DistanceToEdges(outline, p) - lineHalf));
     return distance;
   };
   auto search = [&](float left, float bottom, float width, float height, int steps) {
@@ -115,7 +136,7 @@ void PartNumber::OnFrame() {
 }
 
 void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
-                const std::vector<const ImagePart*>& over) {
+                const std::vector<const ImagePart*>& over, const Sprite* outline) {
   const Camera* camera = Camera::Primary(engine);
   if (!camera || camera->halfHeight <= 0) return;
   float pixelsPerUnit = float(engine.device().screenHeight) / (2 * camera->halfHeight);
@@ -126,8 +147,9 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
     if (cover && cover != &part)
       if (WorldShape shape = ToWorld(*cover); Overlaps(own, shape))
         covers.push_back(std::move(shape));
+  float lineHalf = outline && outline->shape ? outline->shape->lineWidth / 2 : 0;
   float room = 0;
-  Vec2 point = RoomiestPoint(own, covers, &room);
+  Vec2 point = RoomiestPoint(own, covers, OutlineNear(outline, own, lineHalf), lineHalf, &room);
   float roomPixels = room * pixelsPerUnit;
   // A number's glyphs are about 0.6 of the size wide each and 0.75 high: fit them in the room.
   std::string text = std::to_string(number);

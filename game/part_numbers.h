@@ -8,6 +8,7 @@
 #include "game/image_part.h"
 #include "platform/engine/engine.h"
 #include "platform/render/geometry.h"
+#include "platform/render/sprite.h"
 
 namespace mt {
 
@@ -21,11 +22,12 @@ class PartNumber : public Component {
 };
 
 // Puts `number` on the part: a child object "Number" at the roomiest point of the part that
-// shows (its shape less the parts in `over`, which are drawn on top of it), with a WorldLabel
-// sized to fit there (at most `fontSize` pixels). Parts with too little room for a readable
-// number get none. The primary camera gives the picture's pixels per world unit.
+// shows (its shape less the parts in `over`, which are drawn on top of it, and clear of the
+// picture's `outline` strokes, when given), with a WorldLabel sized to fit there (at most
+// `fontSize` pixels). Parts with too little room for a readable number get none. The primary
+// camera gives the picture's pixels per world unit.
 void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
-                const std::vector<const ImagePart*>& over);
+                const std::vector<const ImagePart*>& over, const Sprite* outline = nullptr);
 
 // Writes `number` on the swatch's child "Number" (a Text), in dark or light ink, whichever reads
 // better on the swatch's colour. A swatch without that child is left as it is.

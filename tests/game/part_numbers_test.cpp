@@ -3,6 +3,8 @@
 // colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/image_part.h"
 #include "game/part_numbers.h"
 #include "game/picture_loader.h"
@@ -86,6 +88,32 @@ TEST_F(PartNumbers, GoOnceThePartIsPainted) {
   engine.Frame();
   EXPECT_FALSE(Label(1)->IsActiveAndEnabled());
   EXPECT_TRUE(Label(0)->IsActiveAndEnabled());
+}
+
+TEST(PartNumberOutline, KeepsTheNumberOffTheOutlinesStrokes) {
+  Engine engine;
+  SceneObject& camera = engine.CreateObject("Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+  SvgPicture picture;
+  picture.viewWidth = picture.viewHeight = 100;
+  picture.parts.push_back({"square", {1, 0, 0, 1}, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, 1});
+  // A stroke across the middle, where the number would sit without it.
+  picture.outline.push_back({"", {0, 0, 0, 1}, {{{0, 50}, {100, 50}}}, 2});
+  SceneObject& root = BuildPicture(engine, picture, {.height = 6});
+  engine.Frame();
+  ImagePart& part = *root.Get<ShapeHolder>()->imageParts[0];
+  const Sprite* outline = nullptr;
+  for (const SceneObject* child : root.children())
+    if (child->name() == "Outline") outline = child->Get<Sprite>();
+  ASSERT_NE(outline, nullptr);
+  NumberPart(engine, part, 1, 60, {}, outline);
+  const SceneObject* number = nullptr;
+  for (const SceneObject* child : part.object().children())
+    if (child->name() == "Number") number = child;
+  ASSERT_NE(number, nullptr);
+  float y = 50 - WorldMapOf(*number).offset.y / 0.06f;  // in the view's units, y down
+  EXPECT_GT(std::abs(y - 50), 15) << "the number sits on the stroke, at y " << y;
 }
 
 struct InkCase {
