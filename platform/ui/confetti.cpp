@@ -11,19 +11,16 @@ namespace mt {
 
 void Confetti::OnEnabled() {
   random_.seed(seed);
-  if (pieces_.empty() && !colors.empty()) {
-    for (int i = 0; i < pieces; ++i) {
-      SceneObject& piece = engine().CreateObject("Piece", &object());
-      UiRect& rect = piece.Add<UiRect>();
-      rect.anchor = {0, 0};
-      Image& image = piece.Add<Image>();
-      image.color = colors[size_t(i) % colors.size()];
-      image.catchesPointer = false;
-      pieces_.push_back({piece.handle()});
-    }
+  burstPending_ = true;  // the pieces are made and launched in the next per-frame step
+}
+
+void Confetti::MakePieces() {
+  while (int(pieces_.size()) < pieces) {
+    SceneObject& piece = engine().CreateObject("Piece", &object());
+    piece.Add<UiRect>().anchor = {0, 0};
+    piece.Add<Image>().catchesPointer = false;
+    pieces_.push_back({piece.handle()});
   }
-  for (Piece& piece : pieces_) Launch(piece, true);
-  OnFrame();
 }
 
 void Confetti::Launch(Piece& piece, bool anywhereAbove) {
@@ -36,14 +33,22 @@ void Confetti::Launch(Piece& piece, bool anywhereAbove) {
   piece.sway = 20 + 40 * unit(random_);
   piece.phase = 6.2832f * unit(random_);
   piece.spin = 3 + 6 * unit(random_);
-  if (SceneObject* object = piece.object.get())
-    if (UiRect* rect = object->Get<UiRect>())
-      rect->size = {pieceSize * (0.45f + 0.25f * unit(random_)), pieceSize};
+  SceneObject* object = piece.object.get();
+  if (!object) return;
+  if (UiRect* rect = object->Get<UiRect>())
+    rect->size = {pieceSize * (0.45f + 0.25f * unit(random_)), pieceSize};
+  if (Image* image = object->Get<Image>(); image && !colors.empty())
+    image->color = colors[size_t(&piece - pieces_.data()) % colors.size()];
 }
 
 void Confetti::OnFrame() {
   const UiRect* area = object().Get<UiRect>();
   if (!area) return;
+  if (burstPending_) {
+    burstPending_ = false;
+    MakePieces();
+    for (Piece& piece : pieces_) Launch(piece, true);
+  }
   float dt = float(engine().time().realDelta);
   for (Piece& piece : pieces_) {
     SceneObject* object = piece.object.get();

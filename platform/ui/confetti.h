@@ -1,7 +1,8 @@
 // A confetti effect over its object's rectangle while the object is active: small coloured
 // pieces fall from above the top edge, sway, and flip as they turn, then start again from the
-// top. Pieces are child objects (a UiRect and an Image that lets the pointer through) made the
-// first time the effect is enabled; each activation starts a fresh burst. It runs on real time,
+// top. Pieces are child objects (a UiRect and an Image that lets the pointer through) made in
+// the first per-frame step after the effect is enabled; each activation starts a fresh burst
+// with the settings of that moment. It runs on real time,
 // so a slowed game does not freeze it, and draws its own random numbers, so it does not change
 // the game's random sequence.
 #pragma once
@@ -36,10 +37,12 @@ class Confetti : public Component {
     float x = 0, y = 0;  // fractions of the rectangle's width; pixels from its top
     float speed = 0, sway = 0, phase = 0, spin = 0;
   };
+  void MakePieces();
   void Launch(Piece& piece, bool anywhereAbove);
 
   std::vector<Piece> pieces_;
   std::mt19937 random_;
+  bool burstPending_ = false;
 };
 
 }  // namespace mt
