@@ -137,14 +137,14 @@ int RunGame(const RunOptions& options) {
     if (!window->Open({.screenWidth = settings.device.screenWidth,
                        .screenHeight = settings.device.screenHeight},
                       &why)) {
-      Log::Warning("No window (" + why + "); the game runs without one");
+      Log::Warning("No window (" + why + "); the game runs without one, and without sound");
       window.reset();
     }
     DescribeDesktopDevice(settings.device);
     mixer.SetAssetFolder(MIROTALE_BUILT_ASSETS);  // the build synthesises the sounds there
-    if (mixer.Open(&why))
+    if (window && mixer.Open(&why))               // without a window, nobody is there to hear it
       SoundOutput::SetBackend(&mixer);
-    else
+    else if (window)
       Log::Warning("No sound (" + why + ")");
     Links::SetBackend(&desktopLinks);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/log/log.h"
 #include "platform/render/sdl/frame_painter.h"
@@ -22,6 +23,16 @@ WindowBackend::~WindowBackend() {
 
 bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
   settings_ = settings;
+  // A window needs a desktop to show on; SDL would otherwise fall back to a display-less
+  // driver and "open" a window nobody sees. A driver named in SDL_VIDEODRIVER is taken as is.
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display: ") + SDL_GetError();
     return false;
