@@ -76,6 +76,27 @@ SDL_Texture* WhiteMaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface) 
   return texture;
 }
 
+// True for a filled shape that is one axis-aligned rectangle; its corners come back.
+bool AxisRectangle(const SpriteShape& shape, Vec2* low, Vec2* high) {
+  if (shape.lineWidth > 0 || shape.rings.size() != 1 || shape.rings[0].size() != 4) return false;
+  const Ring& r = shape.rings[0];
+  for (size_t i = 0; i < 4; ++i) {
+    Vec2 a = r[i], b = r[(i + 1) % 4];
+    if (a.x != b.x && a.y != b.y) return false;  // a slanted side
+  }
+  *low = {std::min({r[0].x, r[1].x, r[2].x, r[3].x}), std::min({r[0].y, r[1].y, r[2].y, r[3].y})};
+  *high = {std::max({r[0].x, r[1].x, r[2].x, r[3].x}), std::max({r[0].y, r[1].y, r[2].y, r[3].y})};
+  // Each point must be its own corner of the bounds (no side folded back on another).
+  int corners = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    bool onX = r[i].x == low->x || r[i].x == high->x, onY = r[i].y == low->y || r[i].y == high->y;
+    bool repeated = false;
+    for (size_t j = 0; j < i; ++j) repeated = repeated || r[j] == r[i];
+    corners += onX && onY && !repeated;
+  }
+  return corners == 4 && high->x > low->x && high->y > low->y;
+}
+
 // Copies a texture into a target rectangle. A target within a pixel of the texture's own size
 // is snapped to whole pixels at that size, so that the copy is one to one: sharp, and the fast
 // path of the software renderer.
@@ -172,9 +193,6 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
   // The view spans 2 * halfHeight units up the screen and aspect times that across it.
   float perUnitX = float(frame.screenWidth) / (2 * view.halfHeight * view.aspect);
   float perUnitY = float(frame.screenHeight) / (2 * view.halfHeight);
-  Cached* cached = ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale);
-  if (!cached || !cached->texture) return;
-
   // Local to device pixels: world = offset + local * scale; device y grows downwards.
   auto deviceX = [&](float worldX) {
     return (worldX - view.eye.x) * perUnitX + float(frame.screenWidth) / 2;
@@ -183,6 +201,21 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
     return float(frame.screenHeight) / 2 - (worldY - view.eye.y) * perUnitY;
   };
   const WorldMap& map = item.map;
+
+  // A filled axis-aligned rectangle (a backdrop, a plain block) is a rectangle fill: no
+  // texture, whatever its size.
+  if (Vec2 low, high; AxisRectangle(*item.shape, &low, &high)) {
+    float x0 = deviceX(map.offset.x + low.x * map.scale.x);
+    float x1 = deviceX(map.offset.x + high.x * map.scale.x);
+    float y0 = deviceY(map.offset.y + high.y * map.scale.y);
+    float y1 = deviceY(map.offset.y + low.y * map.scale.y);
+    DrawRect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0), item.color,
+             0);
+    return;
+  }
+
+  Cached* cached = ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale);
+  if (!cached || !cached->texture) return;
   float unitsWide = float(cached->width) / cached->perUnitX;
   float unitsHigh = float(cached->height) / cached->perUnitY;
   float x0 = deviceX(map.offset.x + cached->left * map.scale.x);

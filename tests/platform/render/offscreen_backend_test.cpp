@@ -20,11 +20,12 @@ namespace {
 
 using Rgb = OffscreenBackend::Rgb;
 
-// Three 80-unit squares stacked in a 100x300 view (red, green, blue as authored), an outline
-// of their edges, and an outline line across the top square.
+// Two 80-unit squares with a circle between them, stacked in a 100x300 view (red, green, blue as
+// authored; the squares are drawn as rectangle fills, the circle as a rasterised shape), an
+// outline of their edges, and an outline line across the top square.
 constexpr const char* kPicture = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 300">
   <rect id="top" x="10" y="10" width="80" height="80" fill="#ff0000"/>
-  <rect id="middle" x="10" y="110" width="80" height="80" fill="#00ff00"/>
+  <circle id="middle" cx="50" cy="150" r="40" fill="#00ff00"/>
   <rect id="bottom" x="10" y="210" width="80" height="80" fill="#0000ff"/>
   <g id="outline" stroke="#000000" fill="none">
     <rect x="10" y="10" width="80" height="80"/>
