@@ -7,9 +7,6 @@
 // built in this process from the same level list.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,78 +23,20 @@
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/app/headless_run.h"
 
 namespace mt {
 namespace {
 
 namespace fs = std::filesystem;
-using Strings = std::vector<std::string>;
-using Events = std::vector<nlohmann::json>;
+using testing::Events;
+using testing::Strings;
 
-struct Played {
-  int exitCode = -1;
-  Events trace;
-  std::string errors;
+using Played = testing::HeadlessRun;
+using testing::Values;
 
-  // The events from the first one of `kind` whose `field` is `value` on.
-  Events From(const std::string& kind, const std::string& field, const std::string& value) const {
-    auto first = std::find_if(trace.begin(), trace.end(), [&](const nlohmann::json& event) {
-      return event["kind"] == kind && event.value(field, "") == value;
-    });
-    return Events(first, trace.end());
-  }
-};
-
-Strings Values(const Events& events, const std::string& kind, const std::string& field) {
-  Strings values;
-  for (const auto& event : events)
-    if (event["kind"] == kind && event.contains(field))
-      values.push_back(event[field].is_string() ? event[field].get<std::string>()
-                                                : event[field].dump());
-  return values;
-}
-
-class GamePlayFlow : public ::testing::Test {
+class GamePlayFlow : public testing::HeadlessGame {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("mirotale-gameplay-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder / "data");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // Plays the script headless on the test's data folder. The ad kit's downloads go to a closed
-  // loopback port, so that every run fails them at once and the same way.
-  Played Play(const std::string& script) {
-    std::ofstream(folder / "run.script") << script;
-    fs::remove(folder / "trace.jsonl");
-    std::string command =
-        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
-        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
-        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
-        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
-        (folder / "data").string() + "' 2>'" + (folder / "stderr.txt").string() + "'";
-    int status = std::system(command.c_str());
-    Played run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(Read(folder / "trace.jsonl"));
-    for (std::string line; std::getline(lines, line);) {
-      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-      if (!event.is_discarded()) run.trace.push_back(event);
-    }
-    run.errors = Read(folder / "stderr.txt");
-    return run;
-  }
-
   // Taps that paint part `i` of level 0 with its own swatch, as seen on the default screen.
   static std::string PaintStep(size_t i) {
     Engine engine;  // the same screen as the executable's default

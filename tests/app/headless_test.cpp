@@ -1,83 +1,16 @@
 // Headless runs of the real executable, driven by scripts and checked on the trace.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "tests/app/headless_run.h"
 
+namespace mt::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int exitCode = -1;
-  std::vector<nlohmann::json> trace;
-  std::string errors;  // standard error
-
-  std::vector<std::string> Values(const std::string& kind, const std::string& field) const {
-    std::vector<std::string> values;
-    for (const auto& event : trace)
-      if (event["kind"] == kind) values.push_back(event[field].dump());
-    return values;
-  }
-  // The run's closing event: downloads the ad kit started may still report after it, as the
-  // engine shuts down.
-  const nlohmann::json& End() const {
-    for (auto event = trace.rbegin(); event != trace.rend(); ++event)
-      if ((*event)["kind"] == "run" && (*event)["event"] == "end") return *event;
-    return trace.back();
-  }
-};
-
-class Headless : public ::testing::Test {
- protected:
-  fs::path folder;
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("mirotale-headless-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder / "data");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // Runs `mirotale --headless` with the script and any extra arguments.
-  RunResult Play(const std::string& script, const std::string& extra = "") {
-    std::ofstream(folder / "run.script") << script;
-    fs::remove(folder / "trace.jsonl");
-    // The ad kit's downloads go to a closed loopback port: they fail at once, the same way on
-    // every machine, instead of racing the end of the run.
-    std::string command =
-        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
-        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
-        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
-        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
-        (folder / "data").string() + "' " + extra + " 2>'" + (folder / "stderr.txt").string() + "'";
-    int status = std::system(command.c_str());
-    RunResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(Read(folder / "trace.jsonl"));
-    for (std::string line; std::getline(lines, line);) {
-      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-      EXPECT_FALSE(event.is_discarded()) << "not JSON: " << line;
-      if (!event.is_discarded()) run.trace.push_back(event);
-    }
-    run.errors = Read(folder / "stderr.txt");
-    return run;
-  }
-};
+using Headless = HeadlessGame;
+using RunResult = HeadlessRun;
 
 TEST_F(Headless, ScriptReachesTheMenuClicksAndQuits) {
   RunResult run = Play(
@@ -88,8 +21,8 @@ TEST_F(Headless, ScriptReachesTheMenuClicksAndQuits) {
       "quit\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.Values("scene", "name"),
-            (std::vector<std::string>{"\"Splash\"", "\"MainMenu\"", "\"LevelSelection\""}));
-  EXPECT_EQ(run.Values("click", "path"), std::vector<std::string>{"\"MainMenu/Play\""});
+            (std::vector<std::string>{"Splash", "MainMenu", "LevelSelection"}));
+  EXPECT_EQ(run.Values("click", "path"), std::vector<std::string>{"MainMenu/Play"});
   // Every event carries the stamp; frames never go backwards.
   long long lastFrame = 0;
   for (const auto& event : run.trace) {
@@ -132,8 +65,7 @@ TEST_F(Headless, PreferencesSurviveARestart) {
   RunResult first = Play("pref Coins 77\npref-float Volume 0.25\nframes 1\nquit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   // The script's two writes, then the ad settings' start-up counter.
-  EXPECT_EQ(first.Values("pref", "key"),
-            (std::vector<std::string>{"\"Coins\"", "\"Volume\"", "\"LessAds\""}));
+  EXPECT_EQ(first.Values("pref", "key"), (std::vector<std::string>{"Coins", "Volume", "LessAds"}));
   RunResult second = Play("expect pref Coins 77\nexpect pref Volume 0.25\nquit\n");
   EXPECT_EQ(second.exitCode, 0) << second.errors;
 }
@@ -168,3 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRefuses,
                                            BadArguments{"--bogus", "bogus"}));
 
 }  // namespace
+}  // namespace mt::testing

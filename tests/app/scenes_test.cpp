@@ -3,90 +3,23 @@
 // level list scene as its builder makes it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/scenes/level_selection_scene.h"
 #include "game/level_list.h"
 #include "platform/ui/ui.h"
+#include "tests/app/headless_run.h"
 #include "tests/support/capture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PlayedRun {
-  int exitCode = -1;
-  std::vector<nlohmann::json> trace;
-  std::string errors;
-
-  std::vector<std::string> Values(const std::string& kind, const std::string& field) const {
-    std::vector<std::string> values;
-    for (const auto& event : trace)
-      if (event["kind"] == kind && event.contains(field))
-        values.push_back(event[field].is_string() ? event[field].get<std::string>()
-                                                  : event[field].dump());
-    return values;
-  }
-  // Events of a kind whose field has the value.
-  std::vector<nlohmann::json> Where(const std::string& kind, const std::string& field,
-                                    const std::string& value) const {
-    std::vector<nlohmann::json> found;
-    for (const auto& event : trace)
-      if (event["kind"] == kind && event.value(field, "") == value) found.push_back(event);
-    return found;
-  }
-};
-
-class MenuScenes : public ::testing::Test {
- protected:
-  fs::path folder;
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("mirotale-menus-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder / "data");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // Plays the script headless. The ad kit's downloads are pointed at a closed loopback port,
-  // so that every run fails them at once and the same way, whatever the machine's network.
-  PlayedRun Play(const std::string& script) {
-    std::ofstream(folder / "run.script") << script;
-    fs::remove(folder / "trace.jsonl");
-    std::string command =
-        "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
-        "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
-        std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
-        "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
-        (folder / "data").string() + "' 2>'" + (folder / "stderr.txt").string() + "'";
-    int status = std::system(command.c_str());
-    PlayedRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(Read(folder / "trace.jsonl"));
-    for (std::string line; std::getline(lines, line);) {
-      nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-      if (!event.is_discarded()) run.trace.push_back(event);
-    }
-    run.errors = Read(folder / "stderr.txt");
-    return run;
-  }
-};
-
+using MenuScenes = mt::testing::HeadlessGame;
+using PlayedRun = mt::testing::HeadlessRun;
 using Strings = std::vector<std::string>;
 
 TEST_F(MenuScenes, SplashLeavesForTheMenuAfterOneAndAHalfSecondsAndTheMenuMusicStarts) {

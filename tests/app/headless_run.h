@@ -1,0 +1,51 @@
+// Runs the real executable headless on a fresh data folder of the test's own, and reads back
+// its trace. Shared by the tests that drive whole screens through scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace mt::testing {
+
+using Events = std::vector<nlohmann::json>;
+using Strings = std::vector<std::string>;
+
+// A field of every event of a kind that has it: text as it is, other values as JSON.
+Strings Values(const Events& events, const std::string& kind, const std::string& field);
+
+struct HeadlessRun {
+  int exitCode = -1;
+  Events trace;
+  std::string errors;  // standard error
+
+  Strings Values(const std::string& kind, const std::string& field) const {
+    return testing::Values(trace, kind, field);
+  }
+  // Events of a kind whose text field has the value.
+  Events Where(const std::string& kind, const std::string& field, const std::string& value) const;
+  // The events from the first one of `kind` whose `field` is `value` on.
+  Events From(const std::string& kind, const std::string& field, const std::string& value) const;
+  // The run's closing event.
+  const nlohmann::json& End() const;
+};
+
+class HeadlessGame : public ::testing::Test {
+ protected:
+  std::filesystem::path folder;  // holds the script, the trace and the data folder "data"
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Plays the script with `mirotale --headless` and any extra arguments. The ad kit's
+  // downloads go to a closed loopback port, so that they fail at once and the same way on
+  // every machine instead of racing the end of the run.
+  HeadlessRun Play(const std::string& script, const std::string& extra = "");
+  static std::string Read(const std::filesystem::path& path);
+};
+
+}  // namespace mt::testing
