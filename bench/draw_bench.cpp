@@ -135,4 +135,26 @@ void FirstGameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(FirstGameplayFrame)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Numbering every part of a picture (the roomiest point clear of the parts drawn over it and of
+// the outline), as the palette does once when a level starts.
+void NumberPicture(benchmark::State& state) {
+  int parts = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    mt::Engine engine;
+    mt::SceneObject& camera = engine.CreateObject("Camera");
+    camera.Add<mt::Placement>().SetPosition({0, 0, -10});
+    camera.Add<mt::Camera>().halfHeight = 5;
+    mt::SceneObject& picture = mt::BuildPicture(engine, MakePicture(parts), {.height = 5.2f});
+    engine.Frame();
+    mt::ShapeHolder& shape = *picture.Get<mt::ShapeHolder>();
+    const mt::Sprite* outline = nullptr;
+    for (const mt::SceneObject* child : picture.children())
+      if (child->name() == "Outline") outline = child->Get<mt::Sprite>();
+    state.ResumeTiming();
+    mt::NumberParts(engine, shape.imageParts, 52, outline);
+  }
+}
+BENCHMARK(NumberPicture)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

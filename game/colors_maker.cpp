@@ -15,7 +15,7 @@ void ColorsMaker::AssignColors() {
   ShapeHolder* shape = activity ? activity->currentShape.get() : nullptr;
   const SceneObject* swatchTemplate = colorPrefeb.get();
   if (!shape || !swatchTemplate) return;
-  // The picture's outline layer, which numbers keep clear of.
+  // The picture's outline layer, which the parts' numbers keep clear of.
   const Sprite* outline = nullptr;
   for (const SceneObject* child : shape->object().children())
     if (child->name() == "Outline") outline = child->Get<Sprite>();
@@ -33,12 +33,9 @@ void ColorsMaker::AssignColors() {
     if (Image* image = copy.Get<Image>(); image && sprite) image->color = sprite->color;
     if (sprite) sprite->color = Color::White();
     NumberSwatch(copy, int(i) + 1);
-    std::vector<const ImagePart*> over;  // the later parts are drawn over this one
-    for (size_t j = i + 1; j < shape->imageParts.size(); ++j)
-      over.push_back(shape->imageParts[j].get());
-    NumberPart(engine(), *part, int(i) + 1, style::Dp(engine().device(), style::kTextNumber), over,
-               outline);
   }
+  NumberParts(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
+              outline);
 }
 
 void ColorsMaker::SetDefaultScale() {

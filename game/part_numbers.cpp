@@ -71,20 +71,27 @@ bool Overlaps(const WorldShape& a, const WorldShape& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// The outline's segments near `own` (within `reach` of its bounds), as two-point rings, in
-// world units.
-std::vector<Ring> OutlineNear(const Sprite* outline, const WorldShape& own, float reach) {
-  std::vector<Ring> near;
-  if (!outline || !outline->shape) return near;
+// The outline's strokes as world-unit segments (two-point rings), converted once.
+std::vector<Ring> OutlineSegments(const Sprite* outline) {
+  std::vector<Ring> segments;
+  if (!outline || !outline->shape) return segments;
   WorldMap map = WorldMapOf(outline->object());
   for (const Ring& ring : outline->shape->rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      Vec2 a = map.Apply(ring[j]), b = map.Apply(ring[i]);
-      if (std::max(a.x, b.x) < own.minX - reach || std::min(a.x, b.x) > own.maxX + reach ||
-          std::max(a.y, b.y) < own.minY - reach || std::min(a.y, b.y) > own.maxY + reach)
-        continue;
-      near.push_back({a, b});
-    }
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+      segments.push_back({map.Apply(ring[j]), map.Apply(ring[i])});
+  return segments;
+}
+
+// The segments near `own` (within `reach` of its bounds).
+std::vector<Ring> Near(const std::vector<Ring>& segments, const WorldShape& own, float reach) {
+  std::vector<Ring> near;
+  for (const Ring& segment : segments) {
+    Vec2 a = segment[0], b = segment[1];
+    if (std::max(a.x, b.x) < own.minX - reach || std::min(a.x, b.x) > own.maxX + reach ||
+        std::max(a.y, b.y) < own.minY - reach || std::min(a.y, b.y) > own.maxY + reach)
+      continue;
+    near.push_back(segment);
+  }
   return near;
 }
 
@@ -135,21 +142,14 @@ void PartNumber::OnFrame() {
   label->SetEnabled(white && !painted->isFilled);
 }
 
-void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
-                const std::vector<const ImagePart*>& over, const Sprite* outline) {
-  const Camera* camera = Camera::Primary(engine);
-  if (!camera || camera->halfHeight <= 0) return;
-  float pixelsPerUnit = float(engine.device().screenHeight) / (2 * camera->halfHeight);
-  WorldShape own = ToWorld(part);
-  if (own.rings.empty()) return;
-  std::vector<WorldShape> covers;
-  for (const ImagePart* cover : over)
-    if (cover && cover != &part)
-      if (WorldShape shape = ToWorld(*cover); Overlaps(own, shape))
-        covers.push_back(std::move(shape));
-  float lineHalf = outline && outline->shape ? outline->shape->lineWidth / 2 : 0;
+namespace {
+
+// Numbers one part whose shape, covering parts and nearby outline are already in world units.
+void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
+               const WorldShape& own, const std::vector<WorldShape>& covers,
+               const std::vector<Ring>& outline, float lineHalf) {
   float room = 0;
-  Vec2 point = RoomiestPoint(own, covers, OutlineNear(outline, own, lineHalf), lineHalf, &room);
+  Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, &room);
   float roomPixels = room * pixelsPerUnit;
   // A number's glyphs are about 0.6 of the size wide each and 0.75 high: fit them in the room.
   std::string text = std::to_string(number);
@@ -166,6 +166,52 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
   world.text = std::move(text);
   world.fontSize = size;
   label.Add<PartNumber>().part = part.handle<ImagePart>();
+}
+
+float PixelsPerUnit(Engine& engine) {
+  const Camera* camera = Camera::Primary(engine);
+  if (!camera || camera->halfHeight <= 0) return 0;
+  return float(engine.device().screenHeight) / (2 * camera->halfHeight);
+}
+
+float LineHalf(const Sprite* outline) {
+  return outline && outline->shape ? outline->shape->lineWidth / 2 : 0;
+}
+
+}  // namespace
+
+void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
+                const std::vector<const ImagePart*>& over, const Sprite* outline) {
+  float pixelsPerUnit = PixelsPerUnit(engine);
+  WorldShape own = ToWorld(part);
+  if (pixelsPerUnit <= 0 || own.rings.empty()) return;
+  std::vector<WorldShape> covers;
+  for (const ImagePart* cover : over)
+    if (cover && cover != &part)
+      if (WorldShape shape = ToWorld(*cover); Overlaps(own, shape))
+        covers.push_back(std::move(shape));
+  float lineHalf = LineHalf(outline);
+  NumberOne(engine, part, number, fontSize, pixelsPerUnit, own, covers,
+            Near(OutlineSegments(outline), own, lineHalf), lineHalf);
+}
+
+void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
+                 const Sprite* outline) {
+  float pixelsPerUnit = PixelsPerUnit(engine);
+  if (pixelsPerUnit <= 0) return;
+  std::vector<WorldShape> shapes;  // each part's, converted once
+  for (const Handle<ImagePart>& part : parts)
+    shapes.push_back(part ? ToWorld(*part) : WorldShape{});
+  std::vector<Ring> segments = OutlineSegments(outline);
+  float lineHalf = LineHalf(outline);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i] || shapes[i].rings.empty()) continue;
+    std::vector<WorldShape> covers;  // the later parts, drawn over this one
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      if (!shapes[j].rings.empty() && Overlaps(shapes[i], shapes[j])) covers.push_back(shapes[j]);
+    NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, shapes[i], covers,
+              Near(segments, shapes[i], lineHalf), lineHalf);
+  }
 }
 
 Color InkOn(Color background) {

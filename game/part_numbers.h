@@ -29,6 +29,11 @@ class PartNumber : public Component {
 void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
                 const std::vector<const ImagePart*>& over, const Sprite* outline = nullptr);
 
+// Numbers every part of a picture at once (part i gets i + 1, the later parts lying over the
+// earlier ones), as NumberPart does one by one but converting each shape once.
+void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
+                 const Sprite* outline = nullptr);
+
 // Writes `number` on the swatch's child "Number" (a Text), in dark or light ink, whichever reads
 // better on the swatch's colour. A swatch without that child is left as it is.
 void NumberSwatch(SceneObject& swatch, int number);
