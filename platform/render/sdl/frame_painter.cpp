@@ -53,17 +53,21 @@ uint64_t Fingerprint(const SpriteShape& shape) {
   return hash;
 }
 
-// Turns cairo's premultiplied coverage into white with straight alpha, the form SDL's blend
-// mode expects; the colour comes from the texture's tint when drawn.
-SDL_Texture* WhiteMaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface) {
+// Turns cairo's coverage (drawn in white) into the colour with straight alpha, the form SDL's
+// blend mode expects. The colour is baked in rather than applied as a tint when drawing: the
+// software renderer blends a tinted copy several times slower than a plain one.
+SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color color) {
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface);
   int height = cairo_image_surface_get_height(surface);
   int stride = cairo_image_surface_get_stride(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
+  uint32_t rgb = uint32_t(Channel(color.r)) << 16 | uint32_t(Channel(color.g)) << 8 |
+                 uint32_t(Channel(color.b));
+  uint32_t alpha = Channel(color.a);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < width; ++x) row[x] = (row[x] & 0xff000000u) | 0x00ffffffu;
+    for (int x = 0; x < width; ++x) row[x] = ((row[x] >> 24) * alpha / 255) << 24 | rgb;
   }
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, width, height);
@@ -105,10 +109,23 @@ void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int he
   if (std::abs(target.w - float(width)) < 1 && std::abs(target.h - float(height)) < 1) {
     SDL_Rect exact{int(std::lround(target.x + (target.w - float(width)) / 2)),
                    int(std::lround(target.y + (target.h - float(height)) / 2)), width, height};
-    SDL_RenderCopyEx(renderer, texture, nullptr, &exact, 0, nullptr, flip);
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopy(renderer, texture, nullptr, &exact);
+    else
+      SDL_RenderCopyEx(renderer, texture, nullptr, &exact, 0, nullptr, flip);
     return;
   }
-  SDL_RenderCopyExF(renderer, texture, nullptr, &target, 0, nullptr, flip);
+  // The plain copy: the software renderer takes a slower path for any flipped copy.
+  if (flip == SDL_FLIP_NONE)
+    SDL_RenderCopyF(renderer, texture, nullptr, &target);
+  else
+    SDL_RenderCopyExF(renderer, texture, nullptr, &target, 0, nullptr, flip);
+}
+
+// A colour as one number, for cache keys.
+uint32_t ColorKey(Color color) {
+  return uint32_t(Channel(color.r)) << 24 | uint32_t(Channel(color.g)) << 16 |
+         uint32_t(Channel(color.b)) << 8 | uint32_t(Channel(color.a));
 }
 
 }  // namespace
@@ -214,7 +231,8 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
     return;
   }
 
-  Cached* cached = ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale);
+  Cached* cached =
+      ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale, item.color);
   if (!cached || !cached->texture) return;
   float unitsWide = float(cached->width) / cached->perUnitX;
   float unitsHigh = float(cached->height) / cached->perUnitY;
@@ -234,9 +252,6 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
   if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
   SDL_FRect target{fit_.offsetX + x0 * fit_.scale, fit_.offsetY + y0 * fit_.scale,
                    (x1 - x0) * fit_.scale, (y1 - y0) * fit_.scale};
-  SDL_SetTextureColorMod(cached->texture, Channel(item.color.r), Channel(item.color.g),
-                         Channel(item.color.b));
-  SDL_SetTextureAlphaMod(cached->texture, Channel(item.color.a));
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target,
               SDL_RendererFlip(flip));
 }
@@ -270,14 +285,12 @@ void FramePainter::DrawUi(const FrameModel::UiItem& item) {
 
 void FramePainter::DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds) {
   // The shape's unit box (-0.5 to 0.5, y up) fills the rectangle.
-  Cached* cached = ShapeTexture(shape, std::max(1.0f, bounds.w), std::max(1.0f, bounds.h));
+  Cached* cached = ShapeTexture(shape, std::max(1.0f, bounds.w), std::max(1.0f, bounds.h), color);
   if (!cached || !cached->texture) return;
   float centreX = bounds.x + bounds.w / 2, centreY = bounds.y + bounds.h / 2;
   SDL_FRect target{centreX + cached->left * cached->perUnitX,
                    centreY - cached->top * cached->perUnitY, float(cached->width),
                    float(cached->height)};
-  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
@@ -293,10 +306,9 @@ void FramePainter::DrawRect(float left, float top, float width, float height, Co
     SDL_RenderFillRectF(renderer_, &target);
     return;
   }
-  Cached* cached = RoundedTexture(int(std::ceil(target.w)), int(std::ceil(target.h)), pixelRadius);
+  Cached* cached =
+      RoundedTexture(int(std::ceil(target.w)), int(std::ceil(target.h)), pixelRadius, color);
   if (!cached || !cached->texture) return;
-  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
@@ -304,7 +316,7 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
                             float left, float top, float width, float height) {
   int pixelSize = int(std::lround(fontSize * fit_.scale));
   if (pixelSize < 4) return;
-  Cached* cached = TextTexture(text, pixelSize, bold);
+  Cached* cached = TextTexture(text, pixelSize, bold, color);
   if (!cached || !cached->texture) return;
   // Centred in its rectangle; shrunk to fit when wider.
   float boxWidth = width * fit_.scale, boxHeight = height * fit_.scale;
@@ -312,16 +324,15 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
   float w = float(cached->width) * shrink, h = float(cached->height) * shrink;
   SDL_FRect target{fit_.offsetX + left * fit_.scale + (boxWidth - w) / 2,
                    fit_.offsetY + top * fit_.scale + (boxHeight - h) / 2, w, h};
-  SDL_SetTextureColorMod(cached->texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(cached->texture, Channel(color.a));
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
 }
 
 FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float perUnitX,
-                                                 float perUnitY) {
+                                                 float perUnitY, Color color) {
   // One texture per shape and raster scale (in quarter pixels per unit): sprites keep one
   // scale, interface shapes one per size they are drawn at.
-  ShapeKey key{&shape, int(std::lround(perUnitX * 4)), int(std::lround(perUnitY * 4))};
+  ShapeKey key{&shape, int(std::lround(perUnitX * 4)), int(std::lround(perUnitY * 4)),
+               ColorKey(color)};
   uint64_t fingerprint = Fingerprint(shape);
   auto found = shapes_.find(key);
   if (found != shapes_.end()) {
@@ -398,15 +409,15 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  cached.texture = WhiteMaskTexture(renderer_, surface);
+  cached.texture = MaskTexture(renderer_, surface, color);
   cached.width = width;
   cached.height = height;
   cairo_surface_destroy(surface);
   return &cached;
 }
 
-FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int radius) {
-  auto key = std::make_tuple(width, height, radius);
+FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int radius, Color color) {
+  auto key = std::make_tuple(width, height, radius, ColorKey(color));
   if (auto found = rounded_.find(key); found != rounded_.end()) {
     found->second.lastUsed = frame_;
     return &found->second;
@@ -427,7 +438,7 @@ FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int ra
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_fill(cr);
   cairo_destroy(cr);
-  cached.texture = WhiteMaskTexture(renderer_, surface);
+  cached.texture = MaskTexture(renderer_, surface, color);
   cached.width = width;
   cached.height = height;
   cairo_surface_destroy(surface);
@@ -456,8 +467,9 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
   return font;
 }
 
-FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pixelSize, bool bold) {
-  TextKey key{text, pixelSize, bold};
+FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pixelSize, bool bold,
+                                                Color color) {
+  TextKey key{text, pixelSize, bold, ColorKey(color)};
   if (auto found = texts_.find(key); found != texts_.end()) {
     found->second.lastUsed = frame_;
     return &found->second;
@@ -466,13 +478,18 @@ FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pix
   cached.lastUsed = frame_;
   TTF_Font* font = Font(pixelSize, bold);
   if (!font) return &cached;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  // Rendered in its colour (see MaskTexture); a translucent colour fades the whole text.
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(
+      font, text.c_str(), SDL_Color{Channel(color.r), Channel(color.g), Channel(color.b), 255});
   if (!surface) return &cached;
   cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   cached.width = surface->w;
   cached.height = surface->h;
   SDL_FreeSurface(surface);
-  if (cached.texture) SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+  if (cached.texture) {
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(cached.texture, Channel(color.a));
+  }
   return &cached;
 }
 

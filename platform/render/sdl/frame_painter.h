@@ -3,9 +3,10 @@
 //
 // The device screen (the model's screenWidth x screenHeight pixels) is scaled to fit the output
 // and centred on it; the margins are filled with the letterbox colour. Everything is drawn at
-// output resolution: sprite shapes are rasterised once with cairo (anti-aliased, white with
-// coverage in alpha) at the output's pixels per world unit and drawn tinted by their colour;
-// texts are rendered with SDL2_ttf at their output size. Rasterised shapes and texts are kept
+// output resolution: sprite shapes are rasterised with cairo (anti-aliased) at the output's
+// pixels per world unit, once per colour they are drawn in (a part again when it is painted),
+// so that every copy is a plain blend, the software renderer's fast path; texts are rendered
+// with SDL2_ttf at their output size and in their colour. Rasterised shapes and texts are kept
 // while they are used and released a few seconds of frames after they were last drawn.
 //
 // Private to the SDL backends: nothing outside platform/ includes this header.
@@ -62,7 +63,7 @@ class FramePainter {
     uint64_t fingerprint = 0;          // guards against a new shape at a freed shape's address
     uint64_t lastUsed = 0;             // frame counter
   };
-  using TextKey = std::tuple<std::string, int, bool>;  // text, pixel size, bold
+  using TextKey = std::tuple<std::string, int, bool, uint32_t>;  // text, pixel size, bold, colour
 
   void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
                   const FrameModel& frame);
@@ -71,9 +72,9 @@ class FramePainter {
   void DrawRect(float left, float top, float width, float height, Color color, float radius);
   void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
                 float top, float width, float height);
-  Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY);
-  Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
-  Cached* RoundedTexture(int width, int height, int radius);
+  Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY, Color color);
+  Cached* TextTexture(const std::string& text, int pixelSize, bool bold, Color color);
+  Cached* RoundedTexture(int width, int height, int radius, Color color);
   TTF_Font* Font(int pixelSize, bool bold);
   void Evict();
 
@@ -81,10 +82,10 @@ class FramePainter {
   Fit fit_;
   SDL_Rect screen_{};  // the device screen on the output
   uint64_t frame_ = 0;
-  using ShapeKey = std::tuple<const SpriteShape*, int, int>;
+  using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
   std::map<ShapeKey, Cached> shapes_;
   std::map<TextKey, Cached> texts_;
-  std::map<std::tuple<int, int, int>, Cached> rounded_;
+  std::map<std::tuple<int, int, int, uint32_t>, Cached> rounded_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
