@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Frames a cached texture may go unused before it is released (about 3 s at 60 frames/s).
 constexpr uint64_t kKeepFrames = 180;
+// Colours one shape keeps rasterised at one scale.
+constexpr long kColourVariants = 4;
 // Shapes larger than this on either side are rasterised at a lower scale.
 constexpr int kMaxTextureSide = 8192;
 
@@ -343,6 +347,17 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     }
     if (cached.texture) SDL_DestroyTexture(cached.texture);
     shapes_.erase(found);
+  }
+  // A shape whose colour keeps changing (an animated tint) keeps a few colours, not one per
+  // frame: past kColourVariants the one used longest ago goes.
+  auto first = shapes_.lower_bound({&shape, std::get<1>(key), std::get<2>(key), 0});
+  auto last = shapes_.upper_bound({&shape, std::get<1>(key), std::get<2>(key), UINT32_MAX});
+  if (std::distance(first, last) >= kColourVariants) {
+    auto oldest = std::min_element(first, last, [](const auto& a, const auto& b) {
+      return a.second.lastUsed < b.second.lastUsed;
+    });
+    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+    shapes_.erase(oldest);
   }
 
   float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;

@@ -133,6 +133,20 @@ TEST_F(OffscreenPicture, DrawsAPartAtItsScaleAroundItsCentre) {
   EXPECT_TRUE(Near(At(backend, 50, 55), {0, 255, 255}));
 }
 
+TEST_F(OffscreenPicture, AColourThatKeepsChangingKeepsFewTexturesAndShowsTheLatest) {
+  OffscreenBackend backend({.width = 1080, .height = 1920});
+  Sprite* middle = PartSprite("middle");  // the circle: a rasterised shape
+  for (int i = 0; i <= 50; ++i) {
+    middle->color = {float(i) / 50, 0, 1 - float(i) / 50, 1};
+    backend.DrawFrame(GatherFrame(engine));
+  }
+  EXPECT_LE(backend.cachedShapes(), 5u) << "the circle's colours and the outline";
+  EXPECT_TRUE(Near(At(backend, 50, 150), {255, 0, 0}));
+  middle->color = {0, 0, 1, 1};  // a colour seen before: drawn right, whichever was kept
+  backend.DrawFrame(GatherFrame(engine));
+  EXPECT_TRUE(Near(At(backend, 50, 150), {0, 0, 255}));
+}
+
 TEST_F(OffscreenPicture, WritesTheFrameAsAPngFile) {
   OffscreenScreenshots screenshots(engine);
   std::filesystem::path file = std::filesystem::temp_directory_path() /
