@@ -95,7 +95,10 @@ TEST_F(RegionDetection, WaitsTwoRealSecondsBeforeTheFirstRequest) {
   testing::RunFrames(engine, 110);
   EXPECT_TRUE(trace.OfKind("http").empty());
   testing::RunFrames(engine, 15);
-  EXPECT_EQ(trace.OfKind("http").size(), 1u);
+  // Only the request counts: its outcome may or may not have arrived within these frames.
+  size_t requests = 0;
+  for (const auto& event : trace.OfKind("http")) requests += event["event"] == "request";
+  EXPECT_EQ(requests, 1u);
 }
 
 TEST_F(RegionDetection, AnIPv6AddressGoesIntoTheSecondLink) {

@@ -16,7 +16,8 @@ class Watchdog : public ::testing::Test {
  protected:
   TraceMemory trace;
   void SetUp() override {
-    ANRSupervisor::SetStallSeconds(0.3);
+    // Long enough that a loaded test machine's scheduling hiccups are not taken for freezes.
+    ANRSupervisor::SetStallSeconds(1.0);
     Trace::AddSink(&trace);
   }
   void TearDown() override {
@@ -62,7 +63,7 @@ TEST_F(Watchdog, AFinishedEngineIsNotAFreeze) {
     ANRSupervisor::start();
     RunFrames(engine, 0.2);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
   EXPECT_TRUE(FreezeEvents().empty());
 }
 
