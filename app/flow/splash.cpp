@@ -8,7 +8,7 @@
 namespace mt {
 
 void Splash::OnCreated() {
-  if (Camera* camera = Camera::Main(engine())) camera->SetAspect(1.6f);
+  if (Camera* camera = Camera::Main(engine())) camera->SetAspect(kSplashAspect);
   engine().device().keepScreenOn = true;
 }
 

@@ -10,6 +10,9 @@
 
 namespace mt {
 
+// The view's width over height while the splash shows.
+inline constexpr float kSplashAspect = 1.6f;
+
 // The fading splash. Its object carries a sprite (the picture), whose colour keeps its red,
 // green and blue and takes `life` as its alpha: opaque while more than a second is left, then
 // fading out over the last second. When created it sets the main camera's aspect ratio to 1.6

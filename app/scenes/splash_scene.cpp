@@ -22,25 +22,28 @@
 namespace mt {
 namespace {
 
-Ring Circle(Vec2 centre, float radius) {
+// A circle drawn `widen` times wider than high, so that a view squeezing it by as much shows
+// it round.
+Ring Circle(Vec2 centre, float radius, float widen) {
   Ring ring;
-  constexpr int kPoints = 64;
+  constexpr int kPoints = 180;
   for (int i = 0; i < kPoints; ++i) {
     float angle = 2 * std::numbers::pi_v<float> * float(i) / kPoints;
-    ring.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+    ring.push_back(
+        {(centre.x + radius * std::cos(angle)) * widen, centre.y + radius * std::sin(angle)});
   }
   return ring;
 }
 
 // The splash picture: a disc of the game's main colour with three paint drops on it, one
 // sprite so that the splash fades it as a whole.
-std::shared_ptr<const SpriteShape> SplashPicture() {
+std::shared_ptr<const SpriteShape> SplashPicture(float widen) {
   auto shape = std::make_shared<SpriteShape>();
-  shape->rings.push_back(Circle({0, 0}, 2.2f));
+  shape->rings.push_back(Circle({0, 0}, 2.2f, widen));
   // Holes through the disc, where the background shows: three drops in a triangle.
-  shape->rings.push_back(Circle({0, 0.9f}, 0.55f));
-  shape->rings.push_back(Circle({-0.8f, -0.5f}, 0.55f));
-  shape->rings.push_back(Circle({0.8f, -0.5f}, 0.55f));
+  shape->rings.push_back(Circle({0, 0.9f}, 0.55f, widen));
+  shape->rings.push_back(Circle({-0.8f, -0.5f}, 0.55f, widen));
+  shape->rings.push_back(Circle({0.8f, -0.5f}, 0.55f, widen));
   return shape;
 }
 
@@ -53,8 +56,13 @@ void BuildSplashScene(Engine& engine) {
 
   SceneObject& splash = engine.CreateObject("Splash");
   splash.Add<Placement>();
+  // The splash shows a 1.6:1 view whatever the screen's shape, which squeezes a portrait
+  // screen's picture sideways; the picture is drawn wider by the same factor to look round.
+  const Device& device = engine.device();
+  float screenAspect =
+      device.screenHeight > 0 ? float(device.screenWidth) / float(device.screenHeight) : 1.0f;
   Sprite& picture = splash.Add<Sprite>();
-  picture.shape = SplashPicture();
+  picture.shape = SplashPicture(kSplashAspect / screenAspect);
   picture.color = style::kPrimary;
   splash.Add<Splash>().levelNum = kMainMenuBuildNumber;
 
