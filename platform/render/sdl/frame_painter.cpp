@@ -424,9 +424,15 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     cairo_fill(cr);
   }
   cairo_destroy(cr);
+  return StoreMask(cached, surface, color);
+}
+
+// Turns a drawn white mask into the cached texture of that colour, and frees the surface.
+FramePainter::Cached* FramePainter::StoreMask(Cached& cached, cairo_surface_t* surface,
+                                              Color color) {
   cached.texture = MaskTexture(renderer_, surface, color);
-  cached.width = width;
-  cached.height = height;
+  cached.width = cairo_image_surface_get_width(surface);
+  cached.height = cairo_image_surface_get_height(surface);
   cairo_surface_destroy(surface);
   return &cached;
 }
@@ -453,11 +459,7 @@ FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int ra
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_fill(cr);
   cairo_destroy(cr);
-  cached.texture = MaskTexture(renderer_, surface, color);
-  cached.width = width;
-  cached.height = height;
-  cairo_surface_destroy(surface);
-  return &cached;
+  return StoreMask(cached, surface, color);
 }
 
 TTF_Font* FramePainter::Font(int pixelSize, bool bold) {

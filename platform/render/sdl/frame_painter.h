@@ -23,6 +23,8 @@
 
 #include <SDL_rect.h>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -75,6 +77,7 @@ class FramePainter {
   Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY, Color color);
   Cached* TextTexture(const std::string& text, int pixelSize, bool bold, Color color);
   Cached* RoundedTexture(int width, int height, int radius, Color color);
+  Cached* StoreMask(Cached& cached, cairo_surface_t* surface, Color color);
   TTF_Font* Font(int pixelSize, bool bold);
   void Evict();
 
