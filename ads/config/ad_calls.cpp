@@ -12,21 +12,16 @@ void Record(const std::string& call, const std::string& from, bool delivered) {
 }  // namespace
 
 void HideAllAds(const std::string& from) {
-  AddsCalling* facade = AddsCalling::Instance();
-  Record("AddsCalling.HideAllAds", from, facade != nullptr);
-  if (facade) facade->HideAllAds();
+  CallFacade("AddsCalling.HideAllAds", from, [](AddsCalling& facade) { facade.HideAllAds(); });
 }
 
 void ShowBanner(const std::string& from) {
-  AddsCalling* facade = AddsCalling::Instance();
-  Record("AddsCalling.ShowBanner", from, facade != nullptr);
-  if (facade) facade->ShowBanner();
+  CallFacade("AddsCalling.ShowBanner", from, [](AddsCalling& facade) { facade.ShowBanner(); });
 }
 
 void ShowAppOpenAd(const std::string& from) {
-  AddsCalling* facade = AddsCalling::Instance();
-  Record("AddsCalling.ShowAppOpenAd", from, facade != nullptr);
-  if (facade) facade->ShowAppOpenAd();
+  CallFacade("AddsCalling.ShowAppOpenAd", from,
+             [](AddsCalling& facade) { facade.ShowAppOpenAd(); });
 }
 
 void ReloadAppLovin(const std::string& from) {

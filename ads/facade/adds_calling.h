@@ -7,6 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include "platform/trace/trace.h"
 
 namespace mt {
 
@@ -23,5 +26,15 @@ class AddsCalling {
   void ShowBanner() {}
   void ShowAppOpenAd() {}
 };
+
+// Runs `forward` on the registered facade, if there is one, and records the call in the trace
+// (kind "ad": "call", "from", and "delivered": whether a facade took it). True when delivered.
+template <class Forward>
+bool CallFacade(const std::string& call, const std::string& from, Forward forward) {
+  AddsCalling* facade = AddsCalling::Instance();
+  Trace::Emit("ad", {{"call", call}, {"from", from}, {"delivered", facade != nullptr}});
+  if (facade) forward(*facade);
+  return facade != nullptr;
+}
 
 }  // namespace mt

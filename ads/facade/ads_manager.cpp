@@ -10,17 +10,11 @@
 namespace mt {
 namespace {
 
-void Record(const std::string& call, bool delivered) {
-  Trace::Emit("ad", {{"call", call}, {"from", "AdsManager"}, {"delivered", delivered}});
-}
-
 // Runs `forward` on the facade if there is one; swallows whatever fails underneath.
 template <class Forward>
 void ToFacade(const std::string& call, Forward forward) {
   try {
-    AddsCalling* facade = AddsCalling::Instance();
-    Record(call, facade != nullptr);
-    if (facade) forward(*facade);
+    CallFacade(call, "AdsManager", forward);
   } catch (...) {
     // The ad kit must never stop a game screen; the failure is deliberately dropped.
   }
