@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/device/device.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt::style {
 

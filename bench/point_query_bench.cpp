@@ -20,7 +20,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

@@ -7,7 +7,7 @@
 
 #include "game/image_part.h"
 #include "platform/engine/engine.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 #include "platform/render/sprite.h"
 
 namespace mt {

@@ -2,7 +2,7 @@
 
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/camera.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 
 namespace mt {
 

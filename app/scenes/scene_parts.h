@@ -7,7 +7,7 @@
 
 #include "app/flow/loading.h"
 #include "platform/engine/engine.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 #include "platform/ui/ui.h"
 
 namespace mt::scenes {

@@ -15,7 +15,7 @@
 #include "game/sound/music_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 #include "platform/render/sprite.h"
 #include "services/analytics/tw_analytics.h"
 

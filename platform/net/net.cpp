@@ -7,7 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
-#include "platform/render/per_engine.h"
+#include "platform/engine/per_engine.h"
 #include "platform/trace/trace.h"
 
 namespace mt {

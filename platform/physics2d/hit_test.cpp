@@ -14,7 +14,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include "platform/physics2d/hit_polygon.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 
 namespace mt {
 

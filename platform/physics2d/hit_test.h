@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
-#include "platform/render/geometry.h"
-#include "platform/render/per_engine.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/per_engine.h"
 
 namespace mt {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 
 namespace mt {
 

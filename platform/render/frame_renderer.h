@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/render/geometry.h"
-#include "platform/render/placement.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/placement.h"
 #include "platform/render/sprite.h"
 
 namespace mt {

@@ -3,6 +3,6 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
-#include "platform/render/geometry.h"
-#include "platform/render/placement.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/placement.h"
 #include "platform/render/sprite.h"

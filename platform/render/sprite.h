@@ -11,16 +11,9 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
-
-using Ring = std::vector<Vec2>;
-
-struct SpriteShape {
-  std::vector<Ring> rings;
-  float lineWidth = 0;  // world units; 0: the rings are filled
-};
 
 class Sprite : public Component {
  public:

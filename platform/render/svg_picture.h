@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 #include "platform/render/sprite.h"
 
 namespace mt {

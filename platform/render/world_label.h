@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

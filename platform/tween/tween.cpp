@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_rect.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/pointer.h"
-#include "platform/render/per_engine.h"
+#include "platform/engine/per_engine.h"
 
 namespace mt {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

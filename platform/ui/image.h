@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
-#include "platform/render/sprite.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

@@ -8,7 +8,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/input/pointer.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 

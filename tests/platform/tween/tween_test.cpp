@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/slider.h"
 

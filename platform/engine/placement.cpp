@@ -1,4 +1,4 @@
-#include "platform/render/placement.h"
+#include "platform/engine/placement.h"
 
 #include "platform/engine/scene_object.h"
 

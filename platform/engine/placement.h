@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/engine/component.h"
-#include "platform/render/geometry.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 
