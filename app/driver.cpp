@@ -126,13 +126,12 @@ int RunGame(const RunOptions& options) {
     Log::Warning("Data folder '" + settings.device.dataFolder.string() +
                  "' cannot be created: " + error.message());
 
-  // The desktop: a window where there is a display (else the game runs on without one), the
-  // mixer's sound and the system's link handler.
-  std::unique_ptr<WindowBackend> window;
-  MixerSoundBackend mixer;
-  DesktopLinks desktopLinks;
+  // The backends, all chosen here. Headless: none (nothing drawn but the script's screenshots,
+  // silence, links only recorded). The desktop: a window where there is a display (else the game
+  // runs on without one), the mixer's sound and the system's link handler.
+  std::shared_ptr<WindowBackend> window;
   if (!options.headless) {
-    window = std::make_unique<WindowBackend>();
+    window = std::make_shared<WindowBackend>();
     std::string why;
     if (!window->Open({.screenWidth = settings.device.screenWidth,
                        .screenHeight = settings.device.screenHeight},
@@ -141,12 +140,14 @@ int RunGame(const RunOptions& options) {
       window.reset();
     }
     DescribeDesktopDevice(settings.device);
-    mixer.SetAssetFolder(MIROTALE_BUILT_ASSETS);  // the build synthesises the sounds there
-    if (window && mixer.Open(&why))               // without a window, nobody is there to hear it
-      SoundOutput::SetBackend(&mixer);
+    auto mixer = std::make_shared<MixerSoundBackend>();
+    mixer->SetAssetFolder(MIROTALE_BUILT_ASSETS);  // the build synthesises the sounds there
+    if (window && mixer->Open(&why))               // without a window, nobody is there to hear it
+      settings.backends.sound = mixer;
     else if (window)
       Log::Warning("No sound (" + why + ")");
-    Links::SetBackend(&desktopLinks);
+    settings.backends.render = window;
+    settings.backends.links = std::make_shared<DesktopLinks>();
   }
 
   Engine engine(std::move(settings));
@@ -163,10 +164,7 @@ int RunGame(const RunOptions& options) {
                         return screenshots.Write(path, why);
                       });
   std::unique_ptr<SdlEventPump> events;
-  if (window) {
-    AttachRenderBackend(engine, *window);
-    events = std::make_unique<SdlEventPump>(engine, *window);
-  }
+  if (window) events = std::make_unique<SdlEventPump>(engine, *window);
   bool scripted = !options.scriptFile.empty();
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
@@ -191,8 +189,6 @@ int RunGame(const RunOptions& options) {
     std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
   engine.Shutdown();
   Trace::Emit("run", {{"event", "end"}, {"exit", code}});
-  SoundOutput::SetBackend(nullptr);
-  Links::SetBackend(nullptr);
   return code;
 }
 

@@ -6,27 +6,12 @@
 #include "platform/trace/trace.h"
 
 namespace mt {
-namespace {
+SoundOutput::SoundOutput(Engine& engine)
+    : backend_(engine.backends().sound ? engine.backends().sound.get() : &silent_) {}
 
-SilentSoundBackend g_silent;
-SoundBackend* g_backend = &g_silent;
-bool g_paused = false;
-
-}  // namespace
-
-void SoundOutput::SetBackend(SoundBackend* backend) {
-  g_backend = backend ? backend : &g_silent;
-  if (g_paused) g_backend->SetPaused(true);
-}
-SoundBackend& SoundOutput::backend() {
-  return *g_backend;
-}
 void SoundOutput::SetPaused(bool paused) {
-  g_paused = paused;
-  g_backend->SetPaused(paused);
-}
-bool SoundOutput::paused() {
-  return g_paused;
+  paused_ = paused;
+  backend_->SetPaused(paused);
 }
 
 SoundSource::SoundSource(const SoundSource& other)
@@ -46,7 +31,7 @@ float SoundSource::Level() const {
 }
 
 void SoundSource::Play() {
-  if (clip.empty() || !IsActiveAndEnabled() || g_paused) return;
+  if (clip.empty() || !IsActiveAndEnabled() || SoundOutput::Of(engine()).paused()) return;
   playing_ = true;
   playingClip_ = clip;
   sentLevel_ = Level();
@@ -55,7 +40,7 @@ void SoundSource::Play() {
                         {"source", object().name()},
                         {"volume", sentLevel_},
                         {"loop", loop}});
-  g_backend->PlaySource(id_, clip, sentLevel_, loop);
+  SoundOutput::Of(engine()).backend().PlaySource(id_, clip, sentLevel_, loop);
 }
 
 void SoundSource::Stop() {
@@ -63,7 +48,7 @@ void SoundSource::Stop() {
   playing_ = false;
   Trace::Emit("sound",
               {{"event", "stop"}, {"clip", playingClip_.name}, {"source", object().name()}});
-  g_backend->StopSource(id_);
+  SoundOutput::Of(engine()).backend().StopSource(id_);
 }
 
 void SoundSource::OnFrame() {
@@ -71,14 +56,14 @@ void SoundSource::OnFrame() {
   float level = Level();
   if (level == sentLevel_) return;
   sentLevel_ = level;
-  g_backend->SetSourceVolume(id_, level);
+  SoundOutput::Of(engine()).backend().SetSourceVolume(id_, level);
 }
 
 void SoundSource::PlayOnce(const SoundClip& sound) {
-  if (sound.empty() || mute || !IsActiveAndEnabled() || g_paused) return;
+  if (sound.empty() || mute || !IsActiveAndEnabled() || SoundOutput::Of(engine()).paused()) return;
   float level = std::clamp(volume, 0.0f, 1.0f);
   Trace::Emit("sound", {{"clip", sound.name}, {"source", object().name()}, {"volume", level}});
-  g_backend->PlayOnce(sound, level);
+  SoundOutput::Of(engine()).backend().PlayOnce(sound, level);
 }
 
 }  // namespace mt

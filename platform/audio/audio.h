@@ -4,8 +4,8 @@
 // has one clip of its own that it plays (once or looping, as music) until stopped.
 // Every sound a source plays is recorded in the run trace as kind "sound" (clip, source,
 // volume), whatever the output; a source's own playback adds "event" ("play" with "loop", or
-// "stop"). The output is a backend chosen for the process: the silent one (the default, for
-// headless runs and tests) plays nothing; a mixer backend plugs in behind the same interface.
+// "stop"). The output is the engine's sound backend (EngineSettings::backends.sound): without
+// one, silence (headless runs and tests); a mixer backend plugs in behind the same interface.
 // While the output is paused, nothing is played or recorded.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 
 namespace mt {
 
@@ -24,9 +25,8 @@ struct SoundClip {
   bool operator==(const SoundClip&) const = default;
 };
 
-class SoundBackend {
+class SoundBackend : public Backend {
  public:
-  virtual ~SoundBackend() = default;
   virtual void PlayOnce(const SoundClip& clip, float volume) = 0;
   // A source's own playback, one clip per source: PlaySource replaces whatever that source was
   // playing and starts the clip from its beginning, repeating it while `loop` is set, until
@@ -47,14 +47,19 @@ class SilentSoundBackend : public SoundBackend {
   void PlayOnce(const SoundClip&, float) override {}
 };
 
-class SoundOutput {
+// One engine's sound output: its backend, or silence, and the global pause.
+class SoundOutput : public EngineService<SoundOutput> {
  public:
-  // The backend every source plays through; null restores the silent one. Not owned.
-  static void SetBackend(SoundBackend* backend);
-  static SoundBackend& backend();
+  explicit SoundOutput(Engine& engine);
+  SoundBackend& backend() { return *backend_; }
   // The global pause: while set, sources play nothing.
-  static void SetPaused(bool paused);
-  static bool paused();
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+
+ private:
+  SilentSoundBackend silent_;
+  SoundBackend* backend_;
+  bool paused_ = false;
 };
 
 class SoundSource : public Component {

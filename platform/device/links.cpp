@@ -2,13 +2,12 @@
 
 #include <cctype>
 
+#include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
 namespace {
-
-LinkBackend* g_links = nullptr;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
@@ -18,10 +17,6 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
-
-void Links::SetBackend(LinkBackend* backend) {
-  g_links = backend;
-}
 
 bool Links::IsWebLink(const std::string& url) {
   size_t rest = 0;
@@ -44,9 +39,10 @@ bool Links::Open(const std::string& url) {
     return false;
   }
   bool opened = false;
-  if (g_links) {
+  Engine* engine = Engine::Current();
+  if (LinkBackend* system = engine ? engine->backends().links.get() : nullptr) {
     std::string error;
-    opened = g_links->OpenLink(url, &error);
+    opened = system->OpenLink(url, &error);
     if (!opened) Log::Warning("Link '" + url + "' not opened: " + error);
   }
   Trace::Emit("link", {{"url", url}, {"opened", opened}});

@@ -2,25 +2,24 @@
 //
 // Links::Open() accepts http and https links only; anything else is refused with a warning.
 // Every request is recorded in the run trace as kind "link" (url, opened). The backend that
-// hands a link to the system is chosen for the process: none by default (headless runs and
-// tests: the link is only recorded), the desktop's on the desktop.
+// hands a link to the system is the current engine's (EngineSettings::backends.links): none by
+// default (headless runs and tests: the link is only recorded), the desktop's on the desktop.
 #pragma once
 
 #include <string>
 
+#include "platform/engine/services.h"
+
 namespace mt {
 
-class LinkBackend {
+class LinkBackend : public Backend {
  public:
-  virtual ~LinkBackend() = default;
   // Hands the link to the system; false with an error text when it could not.
   virtual bool OpenLink(const std::string& url, std::string* error) = 0;
 };
 
 class Links {
  public:
-  // Not owned; null: links are recorded only.
-  static void SetBackend(LinkBackend* backend);
   // True when the link was handed to the system.
   static bool Open(const std::string& url);
   // True for "http://..." and "https://..." links (scheme in any case) with no control

@@ -39,8 +39,10 @@ Engine::Engine(EngineSettings settings)
       prefs_(PreferenceFile(device_)),
       random_(settings.seed),
       tasks_(time_),
+      backends_(std::move(settings.backends)),
       previous_(g_current) {
   g_current = this;
+  for (const auto& backend : backends_.All()) backend->Attach(*this);
   Trace::SetStampSource([] {
     Engine* engine = g_current.load();
     if (!engine) return TraceStamp{};
@@ -475,11 +477,17 @@ void Engine::Shutdown() {
   DestroyQueued();
   tasks_.StopAll();
   calls_.clear();
-  // The services hooked into the frame (tweens, colliders, downloads...) go now, while this
+  // The phase hooks, then the services (tweens, colliders, downloads...) go now, while this
   // engine is still the current one, so whatever they report is stamped with its last frame.
   std::vector<Hook> hooks = std::move(hooks_);
   hooks_.clear();
   hooks.clear();
+  services_.EndAll();
+  if (!backendsDetached_) {
+    backendsDetached_ = true;
+    auto all = backends_.All();
+    for (auto backend = all.rbegin(); backend != all.rend(); ++backend) (*backend)->Detach(*this);
+  }
   prefs_.Flush();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/engine/operations.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/services.h"
 #include "platform/engine/task.h"
 #include "platform/engine/time.h"
 #include "platform/input/pointer.h"
@@ -34,11 +35,13 @@
 namespace mt {
 
 // How an engine is set up. Defaults suit a unit test: a fixed-step clock, no data folder (the
-// preference store stays in memory), seed 0.
+// preference store stays in memory), seed 0, and no backends: nothing drawn, silence, links
+// only recorded (see services.h).
 struct EngineSettings {
   std::unique_ptr<RealClock> clock;  // null: FixedStepClock at 1/60 s
   Device device;
   uint32_t seed = 0;
+  BackendDefinition backends;
 };
 
 // The progress of an asynchronous scene load; done once the new scene has replaced the old.
@@ -129,6 +132,10 @@ class Engine {
   Pointer& pointer() { return pointer_; }
   Device& device() { return device_; }
   Random& random() { return random_; }
+  // One object per type, made on first use and ended at shutdown (services.h).
+  ServiceContext& services() { return services_; }
+  const ServiceContext& services() const { return services_; }
+  const BackendDefinition& backends() const { return backends_; }
 
   // Invokes a named operation on the component after `seconds` of game time.
   void CallLater(Component& component, const std::string& operation, double seconds);
@@ -147,7 +154,7 @@ class Engine {
   void Quit();
   bool quitRequested() const { return quitRequested_; }
   // Destroys everything, persistent objects included, running disable and destruction steps,
-  // and lets go of every phase hook (the services behind them end with it).
+  // lets go of every phase hook, ends the services, then detaches the backends (services.h).
   void Shutdown();
 
  private:
@@ -183,7 +190,6 @@ class Engine {
   void RunDueCalls();
   void RunHooks(FramePhase phase);
   void DestroyQueued();
-  void DestroyNow(SceneObject& object);
   void ReplaceScene(const Scene& scene);
   void Broadcast(const std::function<void(Component&)>& step);
   const Scene* SceneNamed(std::string_view name) const;
@@ -191,13 +197,13 @@ class Engine {
 
   std::unique_ptr<RealClock> clock_;
   FrameTime time_;
-  double nextTimeScale_ = 1;
   LocalClock localClock_;
   Device device_;
   PreferenceStore prefs_;
   Pointer pointer_;
   Random random_;
   TaskScheduler tasks_;
+  BackendDefinition backends_;
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
   std::vector<Component*> components_;                 // attach order; nullptr once destroyed
@@ -221,11 +227,22 @@ class Engine {
   };
   std::vector<Hook> hooks_;
   int nextHookId_ = 1;
+  ServiceContext services_{*this};
   bool quitRequested_ = false;
+  bool backendsDetached_ = false;
   Engine* previous_ = nullptr;
   // The current frame's stamp, readable from the watchdog thread.
   std::atomic<int64_t> stampFrame_ = 0;
   std::atomic<double> stampGameTime_ = 0, stampRealTime_ = 0;
+};
+
+// The usual way for a service type to be reached: T::Of(engine) makes it on first use,
+// T::Find(engine) never does. T is constructible from Engine&.
+template <class T>
+class EngineService {
+ public:
+  static T& Of(Engine& engine) { return engine.services().template Get<T>(); }
+  static T* Find(const Engine& engine) { return engine.services().template Find<T>(); }
 };
 
 }  // namespace mt

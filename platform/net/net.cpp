@@ -7,7 +7,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
-#include "platform/engine/per_engine.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -87,20 +86,18 @@ std::string CurlError(const HttpState& state, CURLcode code) {
 
 }  // namespace
 
-// Owns the multi handle of one engine and steps its transfers in the network phase. It lives
-// as long as the engine's hooks (see PerEngine), so transfers end with their engine.
-class HttpPoller : public std::enable_shared_from_this<HttpPoller> {
+// Owns the multi handle of one engine and steps its transfers in the network phase. It is one
+// of the engine's services, so transfers end with their engine.
+class HttpPoller : public EngineService<HttpPoller> {
  public:
-  explicit HttpPoller(Engine&) : multi_(curl_multi_init()) {}
+  explicit HttpPoller(Engine& engine) : multi_(curl_multi_init()) {
+    engine.AddPhaseHook(FramePhase::Network, [this] { RunPhase(); });
+  }
   HttpPoller(const HttpPoller&) = delete;
   HttpPoller& operator=(const HttpPoller&) = delete;
   ~HttpPoller() {
     CancelAll("the request was cancelled: the engine shut down");
     if (multi_) curl_multi_cleanup(multi_);
-  }
-
-  static HttpPoller& Of(Engine& engine) {
-    return PerEngine<HttpPoller, FramePhase::Network>::Of(engine);
   }
 
   void Start(const std::shared_ptr<HttpState>& state) {
@@ -111,7 +108,7 @@ class HttpPoller : public std::enable_shared_from_this<HttpPoller> {
       return;
     }
     state->easy = easy;
-    state->poller = weak_from_this();
+    state->poller = self_;
     const HttpSettings& s = state->settings;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -202,6 +199,8 @@ class HttpPoller : public std::enable_shared_from_this<HttpPoller> {
 
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<HttpState>> active_;
+  // Owns nothing: it expires with the poller, so a request released later finds no poller.
+  std::shared_ptr<HttpPoller> self_{this, [](HttpPoller*) {}};
 };
 
 std::string_view HttpResultName(HttpResult result) {

@@ -4,8 +4,9 @@
 // (the broad phase); a query takes the colliders whose bounds hold the point and tests each
 // exactly in its own local space. The index is brought up to date lazily, at the first query
 // after any placement changed or a collider came, went or changed shape: moved entries are
-// replaced, and after comings and goings the tree is packed afresh. Moving a collider's object under another parent is not noticed until some
-// placement changes; call Invalidate() after doing so.
+// replaced, and after comings and goings the tree is packed afresh. Moving a collider's object
+// under another parent is not noticed until some placement changes; call Invalidate() after doing
+// so.
 //
 // The first hit is the one on top: the highest `order`, and among equal orders the collider
 // registered last.
@@ -16,7 +17,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/geometry.h"
-#include "platform/engine/per_engine.h"
 
 namespace mt {
 
@@ -24,7 +24,7 @@ class HitPolygon;
 
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
-class HitTest : public PerEngine<HitTest, FramePhase::Draw> {
+class HitTest : public EngineService<HitTest> {
  public:
   explicit HitTest(Engine& engine);
   ~HitTest();
@@ -35,8 +35,6 @@ class HitTest : public PerEngine<HitTest, FramePhase::Draw> {
   HitPolygon* FirstAt(Vec2 point, uint32_t layers = kAllLayers);
   size_t colliderCount() const;
   void Invalidate();
-
-  void RunPhase() {}
 
  private:
   friend class HitPolygon;

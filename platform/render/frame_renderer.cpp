@@ -110,9 +110,14 @@ FrameModel GatherFrame(Engine& engine) {
   return frame;
 }
 
-int AttachRenderBackend(Engine& engine, RenderBackend& backend) {
-  return engine.AddPhaseHook(FramePhase::Draw,
-                             [&engine, &backend] { backend.DrawFrame(GatherFrame(engine)); });
+void RenderBackend::Attach(Engine& engine) {
+  hook_ =
+      engine.AddPhaseHook(FramePhase::Draw, [this, &engine] { DrawFrame(GatherFrame(engine)); });
+}
+
+void RenderBackend::Detach(Engine& engine) {
+  engine.RemovePhaseHook(hook_);
+  hook_ = 0;
 }
 
 }  // namespace mt

@@ -55,17 +55,20 @@ struct FrameModel {
   std::vector<UiItem> ui;
 };
 
-class RenderBackend {
+// The engine's drawing backend (EngineSettings::backends.render): from the engine's creation to
+// its shutdown it is handed the frame model of every frame, in the draw phase.
+class RenderBackend : public Backend {
  public:
-  virtual ~RenderBackend() = default;
   virtual void DrawFrame(const FrameModel& frame) = 0;
+
+  void Attach(Engine& engine) override;
+  void Detach(Engine& engine) override;
+
+ private:
+  int hook_ = 0;
 };
 
 // Gathers the frame model of the engine's current scene.
 FrameModel GatherFrame(Engine& engine);
-
-// Draws every frame of `engine` through `backend` until the returned hook id is removed
-// (Engine::RemovePhaseHook). The backend is not owned and must outlive the attachment.
-int AttachRenderBackend(Engine& engine, RenderBackend& backend);
 
 }  // namespace mt

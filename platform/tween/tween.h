@@ -18,7 +18,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/geometry.h"
-#include "platform/engine/per_engine.h"
 
 namespace mt {
 
@@ -73,9 +72,11 @@ class Tween {
 };
 
 // Runs the tweens of one engine in its tween phase.
-class TweenRunner : public PerEngine<TweenRunner, FramePhase::Tweens> {
+class TweenRunner : public EngineService<TweenRunner> {
  public:
-  explicit TweenRunner(Engine& engine) : engine_(engine) {}
+  explicit TweenRunner(Engine& engine) : engine_(engine) {
+    engine.AddPhaseHook(FramePhase::Tweens, [this] { RunPhase(); });
+  }
 
   // `apply` writes the eased progress (0 to 1) to the target and returns false once the target
   // is gone.

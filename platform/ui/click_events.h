@@ -11,7 +11,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/pointer.h"
-#include "platform/engine/per_engine.h"
 
 namespace mt {
 
@@ -28,9 +27,11 @@ class ClickReceiver {
   virtual void OnPointerClick(const PointerClick& click) = 0;
 };
 
-class ClickRouter : public PerEngine<ClickRouter, FramePhase::Input> {
+class ClickRouter : public EngineService<ClickRouter> {
  public:
-  explicit ClickRouter(Engine& engine) : engine_(engine) {}
+  explicit ClickRouter(Engine& engine) : engine_(engine) {
+    engine.AddPhaseHook(FramePhase::Input, [this] { RunPhase(); });
+  }
   // The receiver that would take a click at this point, or nullptr.
   ClickReceiver* ReceiverAt(ScreenPoint point) const;
   // The object of the receiver the current press began on, or nullptr.

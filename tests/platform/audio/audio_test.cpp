@@ -20,17 +20,18 @@ class AudioTest : public ::testing::Test {
  protected:
   AudioTest() {
     Trace::AddSink(&trace);
-    SoundOutput::SetBackend(&backend);
     source = &engine.CreateObject("Speaker").Add<SoundSource>();
   }
-  ~AudioTest() override {
-    SoundOutput::SetBackend(nullptr);
-    SoundOutput::SetPaused(false);
-    Trace::RemoveSink(&trace);
+  ~AudioTest() override { Trace::RemoveSink(&trace); }
+  static EngineSettings WithSound(std::shared_ptr<SoundBackend> sound) {
+    EngineSettings settings;
+    settings.backends.sound = std::move(sound);
+    return settings;
   }
-  Engine engine;
+  std::shared_ptr<Recording> recording = std::make_shared<Recording>();
+  Recording& backend = *recording;
+  Engine engine{WithSound(recording)};
   TraceMemory trace;
-  Recording backend;
   SoundSource* source;
 };
 
@@ -49,9 +50,9 @@ TEST_F(AudioTest, MutedInactivePausedOrEmptyPlaysNothing) {
   source->PlayOnce({"a", ""});
   source->mute = false;
   source->PlayOnce({});
-  SoundOutput::SetPaused(true);
+  SoundOutput::Of(engine).SetPaused(true);
   source->PlayOnce({"b", ""});
-  SoundOutput::SetPaused(false);
+  SoundOutput::Of(engine).SetPaused(false);
   source->object().SetActive(false);
   source->PlayOnce({"c", ""});
   EXPECT_TRUE(backend.played.empty());

@@ -27,15 +27,15 @@ class SourcePlayback : public ::testing::Test {
  protected:
   SourcePlayback() {
     Trace::AddSink(&trace);
-    SoundOutput::SetBackend(&backend);
     source = &engine.CreateObject("Music").Add<SoundSource>();
     source->clip = {"menu", "sounds/music_menu.wav"};
     source->loop = true;
   }
-  ~SourcePlayback() override {
-    SoundOutput::SetBackend(nullptr);
-    SoundOutput::SetPaused(false);
-    Trace::RemoveSink(&trace);
+  ~SourcePlayback() override { Trace::RemoveSink(&trace); }
+  static EngineSettings WithSound(std::shared_ptr<SoundBackend> sound) {
+    EngineSettings settings;
+    settings.backends.sound = std::move(sound);
+    return settings;
   }
   std::vector<std::string> TraceEvents() const {
     std::vector<std::string> found;
@@ -44,9 +44,10 @@ class SourcePlayback : public ::testing::Test {
         found.push_back(event["event"].get<std::string>() + " " + event["clip"].get<std::string>());
     return found;
   }
-  Engine engine;
+  std::shared_ptr<Recording> recording = std::make_shared<Recording>();
+  Recording& backend = *recording;
+  Engine engine{WithSound(recording)};
   TraceMemory trace;
-  Recording backend;
   SoundSource* source;
 };
 
@@ -84,9 +85,9 @@ TEST_F(SourcePlayback, DisablingStopsAndNothingStartsWhileDisabledPausedOrEmpty)
   EXPECT_FALSE(source->isPlaying());
   source->Play();
   source->SetEnabled(true);
-  SoundOutput::SetPaused(true);
+  SoundOutput::Of(engine).SetPaused(true);
   source->Play();
-  SoundOutput::SetPaused(false);
+  SoundOutput::Of(engine).SetPaused(false);
   source->clip = {};
   source->Play();
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"play menu loop 1.00", "stop"}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/links.h"
+#include "platform/engine/engine.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -31,15 +32,16 @@ struct LinkCase {
 
 class LinksTest : public ::testing::TestWithParam<LinkCase> {
  protected:
-  void SetUp() override {
-    Links::SetBackend(&system);
-    Trace::AddSink(&trace);
+  void SetUp() override { Trace::AddSink(&trace); }
+  void TearDown() override { Trace::RemoveSink(&trace); }
+  static EngineSettings WithLinks(std::shared_ptr<LinkBackend> links) {
+    EngineSettings settings;
+    settings.backends.links = std::move(links);
+    return settings;
   }
-  void TearDown() override {
-    Links::SetBackend(nullptr);
-    Trace::RemoveSink(&trace);
-  }
-  RecordingLinks system;
+  std::shared_ptr<RecordingLinks> recording = std::make_shared<RecordingLinks>();
+  RecordingLinks& system = *recording;
+  Engine engine{WithLinks(recording)};
   TraceEvents trace;
 };
 
@@ -64,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"https://example.org/\n--new-window", false}, LinkCase{"", false}));
 
 TEST(LinksWithoutBackend, RecordsTheLinkAsNotOpened) {
+  Engine engine;
   EXPECT_FALSE(Links::Open("https://example.org/"));
 }
 

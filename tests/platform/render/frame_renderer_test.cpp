@@ -51,14 +51,23 @@ TEST(FrameRenderer, GathersTheViewSpritesAndInterfaceInDrawingOrder) {
   ASSERT_EQ(frame.ui.size(), 1u);
   EXPECT_EQ(frame.ui[0].text, "66%");
   EXPECT_FLOAT_EQ(frame.ui[0].left, 440);
+}
 
-  Keeper keeper;
-  int hook = AttachRenderBackend(engine, keeper);
+// The definition's render backend draws every frame from the engine's creation until its
+// shutdown, and is let go of then.
+TEST(FrameRenderer, TheDefinitionsBackendDrawsEveryFrameUntilShutdown) {
+  auto keeper = std::make_shared<Keeper>();
+  EngineSettings settings;
+  settings.backends.render = keeper;
+  Engine engine(std::move(settings));
+  auto square = std::make_shared<SpriteShape>(SpriteShape{{{{0, 0}, {1, 0}, {1, 1}}}, 0});
+  engine.CreateObject("shape").Add<Sprite>().shape = square;
   engine.Frame();
-  engine.RemovePhaseHook(hook);
   engine.Frame();
-  EXPECT_EQ(keeper.frames, 1);
-  EXPECT_EQ(keeper.sprites, 2u);
+  engine.Shutdown();
+  engine.Frame();
+  EXPECT_EQ(keeper->frames, 2);
+  EXPECT_EQ(keeper->sprites, 1u);
 }
 
 }  // namespace
