@@ -68,8 +68,10 @@ std::string HeadlessGame::Read(const fs::path& path) {
 HeadlessRun HeadlessGame::Play(const std::string& script, const std::string& extra) {
   std::ofstream(folder / "run.script") << script;
   fs::remove(folder / "trace.jsonl");
+  // Run in the test's folder, so that relative paths (screenshots) land there.
   std::string command =
-      "MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
+      "cd '" + folder.string() +
+      "' && MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
       "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
       std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
       "' --trace '" + (folder / "trace.jsonl").string() + "' --data-dir '" +
