@@ -156,7 +156,7 @@ int RunGame(const RunOptions& options) {
                       {"screen", {options.screenWidth, options.screenHeight, options.dpi}},
                       {"memory", options.memoryMB}});
   RegisterScenes(engine);
-  engine.LoadScene(kFirstScene);
+  engine.LoadScene(scene::kSplash.name);
 
   OffscreenScreenshots screenshots(engine);
   ScriptRunner runner(engine, std::move(steps),

@@ -8,10 +8,10 @@
 namespace mt {
 
 void RegisterScenes(Engine& engine) {
-  engine.RegisterScene(kFirstScene, 0, BuildSplashScene);
-  engine.RegisterScene(kMainMenuScene, kMainMenuBuildNumber, BuildMainMenuScene);
-  engine.RegisterScene(kGamePlayScene, kGamePlayBuildNumber, BuildGamePlayScene);
-  engine.RegisterScene(kLevelSelectionScene, kLevelSelectionBuildNumber,
+  engine.RegisterScene(scene::kSplash.name, scene::kSplash.buildNumber, BuildSplashScene);
+  engine.RegisterScene(scene::kMainMenu.name, scene::kMainMenu.buildNumber, BuildMainMenuScene);
+  engine.RegisterScene(scene::kGamePlay.name, scene::kGamePlay.buildNumber, BuildGamePlayScene);
+  engine.RegisterScene(scene::kLevelSelection.name, scene::kLevelSelection.buildNumber,
                        [](Engine& e) { BuildLevelSelectionScene(e, LevelListFile()); });
 }
 

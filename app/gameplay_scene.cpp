@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/scenes/level_selection_scene.h"
-#include "app/scenes/scene_parts.h"
-#include "app/ui_style.h"
+#include "frame/ui/scene_parts.h"
+#include "frame/ui/style.h"
 #include "game/activity_hint.h"
 #include "game/activity_manager.h"
 #include "game/brush.h"

@@ -18,12 +18,10 @@
 
 #include <filesystem>
 
+#include "frame/scenes.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
-
-inline constexpr const char* kGamePlayScene = "GamePlay";
-inline constexpr int kGamePlayBuildNumber = 2;
 
 // Where the game's assets are: "assets" in the working folder when there is one, else the
 // source tree's.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ads/facade/ads_manager.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "game/colors_maker.h"
 #include "game/ui_manager.h"
 #include "platform/engine/engine.h"

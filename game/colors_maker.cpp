@@ -1,6 +1,6 @@
 #include "game/colors_maker.h"
 
-#include "app/ui_style.h"
+#include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "game/part_numbers.h"
 #include "platform/render/sprite.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 #include "game/color_picker.h"
 
 namespace mt {

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 #include "game/brush.h"
 #include "game/shape_holder.h"
 #include "game/ui_manager.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "game/sound/music_manager.h"
 
 namespace mt {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 #include "platform/ui/text.h"
 
 namespace mt {

@@ -1,8 +1,9 @@
 #include "game/ui_manager.h"
 
 #include "ads/facade/ads_manager.h"
-#include "app/flow/loading.h"
-#include "app/pref_keys.h"
+#include "frame/flow/loading.h"
+#include "frame/pref_keys.h"
+#include "frame/scenes.h"
 #include "game/activity_manager.h"
 #include "game/coins.h"
 #include "game/menus/store_links.h"
@@ -12,9 +13,6 @@
 
 namespace mt {
 namespace {
-
-constexpr const char* kGamePlay = "GamePlay";
-constexpr const char* kMainMenu = "MainMenu";
 
 // The stored level, as the screen names spell it.
 std::string StoredLevel(Engine& engine) {
@@ -58,7 +56,7 @@ void UIManager::MissionComplete(std::string /*str*/, bool isMatched, int cash) {
 }
 
 void UIManager::OnclickRestart() {
-  LoadThroughLoading(kGamePlay);
+  LoadThroughLoading(scene::kGamePlay.name);
 }
 
 void UIManager::OnclickNext() {
@@ -70,12 +68,12 @@ void UIManager::OnclickNext() {
     prefs.SetInt(pref::kActivity, level + 1);
   else
     prefs.SetInt(pref::kActivity, engine().random().Range(0, count));
-  LoadThroughLoading(kGamePlay);
+  LoadThroughLoading(scene::kGamePlay.name);
 }
 
 void UIManager::OnclickHome() {
   AdsManager::Analytics("Go_Home");
-  LoadThroughLoading(kMainMenu);
+  LoadThroughLoading(scene::kMainMenu.name);
 }
 
 void UIManager::OnclickSkip() {

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 #include "game/star_effect.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/slider.h"

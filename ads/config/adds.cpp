@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "ads/config/ad_calls.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "platform/log/log.h"
 
 namespace mt {

@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "config/deployment.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"

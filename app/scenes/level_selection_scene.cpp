@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/gameplay_scene.h"
-#include "app/scenes/scene_parts.h"
-#include "app/ui_style.h"
+#include "frame/scenes.h"
+#include "frame/ui/scene_parts.h"
+#include "frame/ui/style.h"
 #include "game/level_list.h"
 #include "game/menus/level_selection.h"
 #include "platform/audio/audio.h"
@@ -54,7 +55,7 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   Layout dp(engine);
   std::vector<LevelEntry> levels = LoadLevelList(levelList);
 
-  SceneObject& root = ScreenRoot(engine, "LevelSelection");
+  SceneObject& root = ScreenRoot(engine, scene::kLevelSelection.name);
   LevelSelection& selection = root.Add<LevelSelection>();
   selection.audioSource = root.Add<SoundSource>().handle<SoundSource>();
   selection.btnSound = {"click", "sounds/click.wav"};

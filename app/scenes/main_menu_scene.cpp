@@ -1,7 +1,8 @@
 #include "app/scenes/main_menu_scene.h"
 
-#include "app/scenes/scene_parts.h"
-#include "app/ui_style.h"
+#include "frame/scenes.h"
+#include "frame/ui/scene_parts.h"
+#include "frame/ui/style.h"
 #include "game/menus/main_menu.h"
 #include "game/sound/sound_manager.h"
 #include "platform/audio/audio.h"
@@ -13,7 +14,7 @@ using namespace scenes;
 
 void BuildMainMenuScene(Engine& engine) {
   Layout dp(engine);
-  SceneObject& root = ScreenRoot(engine, "MainMenu");
+  SceneObject& root = ScreenRoot(engine, scene::kMainMenu.name);
   MainMenu& menu = root.Add<MainMenu>();
   // The panel's click sound plays on a source of its own, at full volume: the sound switch
   // silences the music source only.

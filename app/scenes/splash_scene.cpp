@@ -8,14 +8,14 @@
 #include "ads/config/ads_provider.h"
 #include "ads/config/get_region.h"
 #include "app/first_scene.h"
-#include "app/flow/preempt_anrs.h"
-#include "app/flow/splash.h"
-#include "app/ui_style.h"
+#include "frame/flow/preempt_anrs.h"
+#include "frame/flow/splash.h"
+#include "frame/ui/style.h"
 #include "game/sound/music.h"
 #include "game/sound/music_manager.h"
 #include "platform/audio/audio.h"
-#include "platform/render/camera.h"
 #include "platform/engine/placement.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "services/analytics/tw_analytics.h"
 
@@ -54,7 +54,7 @@ void BuildSplashScene(Engine& engine) {
   camera.Add<Placement>().SetPosition({0, 0, -10});
   camera.Add<Camera>().halfHeight = 5;
 
-  SceneObject& splash = engine.CreateObject("Splash");
+  SceneObject& splash = engine.CreateObject(scene::kSplash.name);
   splash.Add<Placement>();
   // The splash shows a 1.6:1 view whatever the screen's shape, which squeezes a portrait
   // screen's picture sideways; the picture is drawn wider by the same factor to look round.
@@ -64,7 +64,7 @@ void BuildSplashScene(Engine& engine) {
   Sprite& picture = splash.Add<Sprite>();
   picture.shape = SplashPicture(kSplashAspect / screenAspect);
   picture.color = style::kPrimary;
-  splash.Add<Splash>().levelNum = kMainMenuBuildNumber;
+  splash.Add<Splash>().levelNum = scene::kMainMenu.buildNumber;
 
   // The ad kit's long-lived components share one object, which the ad settings keep across
   // scene loads; the switches are the deployment's (no purchases, every network, full-width

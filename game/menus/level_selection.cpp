@@ -4,8 +4,9 @@
 #include <string>
 
 #include "ads/facade/ads_manager.h"
-#include "app/flow/loading.h"
-#include "app/pref_keys.h"
+#include "frame/flow/loading.h"
+#include "frame/pref_keys.h"
+#include "frame/scenes.h"
 #include "game/menus/store_links.h"
 #include "platform/device/links.h"
 
@@ -45,7 +46,7 @@ void LevelSelection::ButtonStatus(int i, bool Status) {
 
 void LevelSelection::select(int levelname) {
   engine().prefs().SetInt(pref::kActivity, levelname);
-  if (Loading* loading = Loading::Instance()) loading->LoadScene("GamePlay");
+  if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kGamePlay.name);
   btnclick();
   AdsManager::Analytics("Activity" + std::to_string(engine().prefs().GetInt(pref::kActivity)) +
                         "Selected");
@@ -53,7 +54,7 @@ void LevelSelection::select(int levelname) {
 }
 
 void LevelSelection::back() {
-  if (Loading* loading = Loading::Instance()) loading->LoadScene("MainMenu");
+  if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kMainMenu.name);
 }
 
 void LevelSelection::rateUs() {

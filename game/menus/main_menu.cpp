@@ -3,8 +3,9 @@
 #include <string>
 
 #include "ads/facade/ads_manager.h"
-#include "app/flow/loading.h"
-#include "app/pref_keys.h"
+#include "frame/flow/loading.h"
+#include "frame/pref_keys.h"
+#include "frame/scenes.h"
 #include "game/coins.h"
 #include "game/menus/store_links.h"
 #include "platform/device/links.h"
@@ -30,7 +31,7 @@ void MainMenu::ShowCoins() {
 }
 
 void MainMenu::OnClickPlay() {
-  if (Loading* loading = Loading::Instance()) loading->LoadScene("LevelSelection");
+  if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kLevelSelection.name);
   AdsManager::Analytics("PlaY");
   AdsManager::Interstitial_Ad();
 }

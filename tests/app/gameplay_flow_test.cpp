@@ -17,7 +17,7 @@
 
 #include "app/first_scene.h"
 #include "app/gameplay_scene.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"
 #include "platform/physics2d/physics2d.h"
@@ -42,7 +42,7 @@ class GamePlayFlow : public testing::HeadlessGame {
     Engine engine;  // the same screen as the executable's default
     RegisterScenes(engine);
     engine.prefs().SetInt(pref::kActivity, 0);
-    engine.LoadScene(kGamePlayScene);
+    engine.LoadScene(scene::kGamePlay.name);
     for (int frame = 0; frame < 3; ++frame) engine.Frame();
     ScreenPoint swatch =
         ColorsMaker::Instance()->colors.at(i)->object().Get<UiRect>()->ScreenBounds().Centre();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/gameplay_scene.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"
 #include "game/game_manager.h"
@@ -57,7 +57,7 @@ class GamePlayFixture : public ::testing::Test {
     analytics.Add<TWAnalytics>();
     engine.MarkPersistent(analytics);
     engine.RegisterScene("MainMenu", 1, [](Engine& e) { e.CreateObject("MainMenuStub"); });
-    engine.RegisterScene(kGamePlayScene, kGamePlayBuildNumber, [this](Engine& e) {
+    engine.RegisterScene(scene::kGamePlay.name, scene::kGamePlay.buildNumber, [this](Engine& e) {
       BuildGamePlaySceneFromList(e, folder / "levels.json");
     });
   }
@@ -68,7 +68,7 @@ class GamePlayFixture : public ::testing::Test {
     engine.prefs().SetInt(pref::kActivity, level);
     engine.prefs().SetInt(pref::kUnlockLevel, unlocked);
     engine.prefs().SetInt(pref::kCoins, coins);
-    ASSERT_TRUE(engine.LoadScene(kGamePlayScene));
+    ASSERT_TRUE(engine.LoadScene(scene::kGamePlay.name));
     Frames(3);
     trace.events.clear();
   }

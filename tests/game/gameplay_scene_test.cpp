@@ -9,9 +9,9 @@
 
 #include "app/first_scene.h"
 #include "app/gameplay_scene.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "app/scenes/level_selection_scene.h"
-#include "app/ui_style.h"
+#include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"
 #include "game/level_list.h"
@@ -40,7 +40,7 @@ class GamePlaySceneTest : public ::testing::Test {
   }
   void Start(int32_t level) {
     engine.prefs().SetInt(pref::kActivity, level);
-    ASSERT_TRUE(engine.LoadScene(kGamePlayScene));
+    ASSERT_TRUE(engine.LoadScene(scene::kGamePlay.name));
     for (int i = 0; i < 3; ++i) engine.Frame();
     trace.events.clear();
   }

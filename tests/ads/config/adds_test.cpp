@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/facade/ads_manager.h"
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "services/analytics/tw_analytics.h"
 #include "tests/ads/config/ad_config_fixture.h"
 

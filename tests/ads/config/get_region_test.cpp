@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pref_keys.h"
+#include "frame/pref_keys.h"
 #include "tests/ads/config/ad_config_fixture.h"
 #include "tests/support/http_server.h"
 

@@ -1,4 +1,4 @@
-#include "app/flow/loading.h"
+#include "frame/flow/loading.h"
 
 namespace mt {
 

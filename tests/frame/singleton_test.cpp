@@ -2,7 +2,7 @@
 // instance, a missing one is created, and the persistent holder never resurrects.
 #include <gtest/gtest.h>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 #include "platform/trace/trace.h"
 
 namespace mt {

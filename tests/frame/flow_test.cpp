@@ -1,9 +1,9 @@
 // The scene flow: the loading screen, the timed splash and the watchdog starter.
 #include <gtest/gtest.h>
 
-#include "app/flow/loading.h"
-#include "app/flow/preempt_anrs.h"
-#include "app/flow/splash.h"
+#include "frame/flow/loading.h"
+#include "frame/flow/preempt_anrs.h"
+#include "frame/flow/splash.h"
 #include "platform/android/anr_supervisor.h"
 #include "platform/trace/trace.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "app/flow/loading.h"
-#include "app/pref_keys.h"
+#include "frame/flow/loading.h"
+#include "frame/pref_keys.h"
 #include "config/deployment.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"

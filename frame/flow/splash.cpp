@@ -1,4 +1,4 @@
-#include "app/flow/splash.h"
+#include "frame/flow/splash.h"
 
 #include <algorithm>
 

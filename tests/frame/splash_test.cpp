@@ -1,9 +1,8 @@
 // The fading splash and the tappable world object that loads a scene.
 #include <gtest/gtest.h>
 
-#include "app/flow/open_level.h"
-#include "app/flow/splash.h"
-#include "game/menus/camera_aspect.h"
+#include "frame/flow/open_level.h"
+#include "frame/flow/splash.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
 
@@ -52,24 +51,6 @@ TEST_F(SplashTest, LeavesAfterOneAndAHalfGameSecondsFadingOverTheLastOne) {
   EXPECT_FLOAT_EQ(alphaAtHalf, 1);  // opaque while more than a second is left
   EXPECT_NEAR(alphaAtOneAndAQuarter, 0.25, 0.02);
   EXPECT_EQ((Color{late.r, late.g, late.b, 1}), (Color{0.2f, 0.4f, 0.6f, 1}));  // only alpha fades
-}
-
-TEST(CameraAspectTest, FixesTheAspectAndKeepsTheScreenOn) {
-  Engine engine;
-  engine.RegisterScene("Any", 0, [](Engine& e) {
-    e.CreateObject("Fix").Add<CameraAspect>();
-    e.CreateObject("Main Camera").Add<Camera>();
-  });
-  engine.LoadScene("Any");
-  engine.Frame();
-  Camera* camera = Camera::Primary(engine);
-  ASSERT_NE(camera, nullptr);
-  EXPECT_FLOAT_EQ(camera->aspect(), 1.6f);
-  EXPECT_TRUE(engine.device().keepScreenOn);
-  camera->SetAspect(0);  // refused: the override stays
-  EXPECT_FLOAT_EQ(camera->aspect(), 1.6f);
-  camera->ResetAspect();
-  EXPECT_FLOAT_EQ(camera->aspect(), 1080.0f / 1920.0f);
 }
 
 class OpenLevelTest : public ::testing::Test {

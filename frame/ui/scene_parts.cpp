@@ -1,8 +1,8 @@
-#include "app/scenes/scene_parts.h"
+#include "frame/ui/scene_parts.h"
 
 #include <algorithm>
 
-#include "app/ui_style.h"
+#include "frame/ui/style.h"
 
 namespace mt::scenes {
 

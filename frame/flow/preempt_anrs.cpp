@@ -1,4 +1,4 @@
-#include "app/flow/preempt_anrs.h"
+#include "frame/flow/preempt_anrs.h"
 
 #include "platform/android/android_bridge.h"
 

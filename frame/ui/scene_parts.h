@@ -1,11 +1,11 @@
 // Building blocks the menu scene builders share, so that every screen uses the same palette,
-// sizes and shapes (app/ui_style.h): full-screen roots, labels, buttons of at least a touch
+// sizes and shapes (frame/ui/style.h): full-screen roots, labels, buttons of at least a touch
 // target's size, and the loading overlay.
 #pragma once
 
 #include <string>
 
-#include "app/flow/loading.h"
+#include "frame/flow/loading.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/geometry.h"
 #include "platform/ui/ui.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/singleton.h"
+#include "frame/singleton.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/flow/open_level.h"
+#include "frame/flow/open_level.h"
 
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/camera.h"
