@@ -6,9 +6,9 @@
 //   request.Release();                                 // frees the transfer and the body now
 //
 // Nothing blocks: the engine's network phase (FramePhase::Network) drives every transfer one
-// step per frame on the main thread and finishes the ones that are over. The poller lives on a
-// hidden persistent object ("~HttpPoller") created with the first request of an engine, and goes
-// with the engine, ending what is still in flight.
+// step per frame on the main thread and finishes the ones that are over. The poller is one of the
+// engine's services, made with the first request of an engine; it ends with the engine, after
+// every object, and ends what is still in flight.
 //
 // Every request is checked the same way: only http and https links are fetched (a link from a
 // remote document can name no other scheme), redirects are followed at most `maxRedirects`
