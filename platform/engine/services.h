@@ -29,6 +29,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -69,19 +70,54 @@ class RenderBackend;
 class SoundBackend;
 class LinkBackend;
 
-// The backends of one engine. Each interface lives in its own folder; empty means its default.
-struct BackendDefinition {
+// The backends of one engine. The engine's own interfaces have a field each; empty means its
+// default. A later folder plugs in a backend of its own interface without touching the engine:
+//
+//   settings.backends.Set<VibrationBackend>(std::make_shared<SilentVibration>());
+//   if (auto* motor = engine.backends().Get<VibrationBackend>()) motor->Vibrate(0.2);
+class BackendDefinition {
+ public:
   BackendSlot<RenderBackend> render;  // platform/render: empty, nothing is drawn
   BackendSlot<SoundBackend> sound;    // platform/audio: empty, silent
   BackendSlot<LinkBackend> links;     // platform/device: empty, links are only recorded
 
-  // Every backend set, in field order (the order of Attach; Detach runs in reverse).
+  // The backend of interface T, replacing an earlier one of that interface.
+  template <class T, class U>
+  void Set(std::shared_ptr<U> backend) {
+    static_assert(std::is_base_of_v<T, U> && std::is_base_of_v<Backend, U>);
+    for (Other& other : others_)
+      if (other.type == typeid(T)) {
+        other.typed = std::static_pointer_cast<T>(backend);
+        other.base = std::move(backend);
+        return;
+      }
+    others_.push_back({typeid(T), std::static_pointer_cast<T>(backend), std::move(backend)});
+  }
+  // The backend of interface T, or nullptr when none was set.
+  template <class T>
+  T* Get() const {
+    for (const Other& other : others_)
+      if (other.type == typeid(T)) return static_cast<T*>(other.typed.get());
+    return nullptr;
+  }
+
+  // Every backend set: the fields in order, then the others in the order they were set. This is
+  // the order of Attach; Detach runs in reverse.
   std::vector<std::shared_ptr<Backend>> All() const {
     std::vector<std::shared_ptr<Backend>> all;
     for (const auto* base : {&render.base(), &sound.base(), &links.base()})
       if (*base) all.push_back(*base);
+    for (const Other& other : others_) all.push_back(other.base);
     return all;
   }
+
+ private:
+  struct Other {
+    std::type_index type;
+    std::shared_ptr<void> typed;  // the backend as its interface T
+    std::shared_ptr<Backend> base;
+  };
+  std::vector<Other> others_;
 };
 
 // The services of one engine, by type.

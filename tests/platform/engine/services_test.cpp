@@ -102,5 +102,37 @@ TEST(Services, EachEngineReachesItsOwnBackends) {
   EXPECT_EQ(links->opened, 1);
 }
 
+// A backend of a folder's own, as docs/engine.md shows it: an interface, its silent default, and
+// the call that reaches whichever the engine was given.
+class VibrationBackend : public Backend {
+ public:
+  virtual void Vibrate(double seconds) = 0;
+};
+
+class SilentVibration : public VibrationBackend {
+ public:
+  void Vibrate(double seconds) override { felt += seconds; }
+  double felt = 0;  // what a real motor would have done, for the test
+};
+
+void Vibrate(Engine& engine, double seconds) {
+  if (auto* motor = engine.backends().Get<VibrationBackend>()) motor->Vibrate(seconds);
+}
+
+TEST(Services, AFoldersOwnBackendIsPluggedInThroughTheDefinition) {
+  auto motor = std::make_shared<SilentVibration>();
+  EngineSettings settings;
+  settings.backends.Set<VibrationBackend>(std::make_shared<SilentVibration>());
+  settings.backends.Set<VibrationBackend>(motor);  // the later one replaces the earlier
+  Engine engine(std::move(settings));
+  Vibrate(engine, 0.25);
+  EXPECT_DOUBLE_EQ(motor->felt, 0.25);
+  EXPECT_EQ(engine.backends().All().size(), 1u);
+
+  Engine without;  // no vibration backend: the call does nothing
+  Vibrate(without, 1);
+  EXPECT_DOUBLE_EQ(motor->felt, 0.25);
+}
+
 }  // namespace
 }  // namespace mt
