@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/first_scene.h"
+#include "config/deployment.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -20,6 +22,15 @@
 
 namespace mt {
 namespace {
+
+// The sounds are synthesised by the build into its own assets folder; an installed copy (or a
+// folder named by MIROTALE_ASSETS_DIR) has them among its assets.
+std::filesystem::path SoundsAssetFolder() {
+  std::error_code error;
+  std::filesystem::path assets = config::AssetsFolder();
+  if (std::filesystem::exists(assets / "sounds" / "pop.wav", error)) return assets;
+  return MIROTALE_BUILT_ASSETS;
+}
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -141,8 +152,8 @@ int RunGame(const RunOptions& options) {
     }
     DescribeDesktopDevice(settings.device);
     auto mixer = std::make_shared<MixerSoundBackend>();
-    mixer->SetAssetFolder(MIROTALE_BUILT_ASSETS);  // the build synthesises the sounds there
-    if (window && mixer->Open(&why))               // without a window, nobody is there to hear it
+    mixer->SetAssetFolder(SoundsAssetFolder());
+    if (window && mixer->Open(&why))  // without a window, nobody is there to hear it
       settings.backends.sound = mixer;
     else if (window)
       Log::Warning("No sound (" + why + ")");

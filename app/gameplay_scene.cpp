@@ -29,12 +29,6 @@ namespace mt {
 
 using namespace scenes;
 
-std::filesystem::path AssetFolder() {
-  std::error_code error;
-  if (std::filesystem::is_directory("assets/levels", error)) return "assets";
-  return std::filesystem::path(MIROTALE_ASSET_DIR);
-}
-
 namespace {
 
 // The world camera shows 2 * kHalfHeight units from bottom to top.

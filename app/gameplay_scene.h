@@ -23,10 +23,6 @@
 
 namespace mt {
 
-// Where the game's assets are: "assets" in the working folder when there is one, else the
-// source tree's.
-std::filesystem::path AssetFolder();
-
 // Builds the scene from the shipped level list.
 void BuildGamePlayScene(Engine& engine);
 // Builds the scene from a level list file; its pictures are read from the list's folder. A bad

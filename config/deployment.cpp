@@ -105,7 +105,18 @@ Secret SdkAccountKey(int n) {
 
 std::filesystem::path AssetsFolder() {
   if (auto folder = Setting("MIROTALE_ASSETS_DIR")) return *folder;
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path installed = executable.parent_path() / kInstalledAssets;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
+  }
   return std::filesystem::path(MIROTALE_CONFIG_DIR).parent_path() / "assets";
+}
+
+std::filesystem::path LevelsFolder() {
+  if (auto folder = Setting("MIROTALE_LEVELS_DIR")) return *folder;
+  return AssetsFolder() / "levels";
 }
 
 }  // namespace mt::config

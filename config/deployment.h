@@ -75,7 +75,15 @@ Secret LoginPassword();       // MIROTALE_LOGIN_PASSWORD
 Secret ApplovinSdkKey();      // MIROTALE_APPLOVIN_SDK_KEY: fills an asset that leaves it empty
 Secret SdkAccountKey(int n);  // MIROTALE_SDK_KEY_1 ... MIROTALE_SDK_KEY_5
 
-// The folder of the app's data assets (MIROTALE_ASSETS_DIR, else the source tree's assets/).
+// The folder of the app's assets (level pictures, data assets, the demo, the sounds): the one
+// place they are looked up. MIROTALE_ASSETS_DIR when set; else an installed copy beside the
+// executable (PREFIX/share/mirotale/assets for PREFIX/bin/mirotale); else the source tree's.
 std::filesystem::path AssetsFolder();
+// The folder of the level pictures: MIROTALE_LEVELS_DIR when set (the `--pictures` option sets
+// it), else "levels" in AssetsFolder(). It holds levels.json, or only SVG files
+// (game/level_list.h).
+std::filesystem::path LevelsFolder();
+// Where an installed copy's assets sit relative to the executable's folder.
+inline constexpr const char* kInstalledAssets = "../share/mirotale/assets";
 
 }  // namespace mt::config

@@ -1,5 +1,6 @@
 #include "game/level_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -67,7 +68,39 @@ std::vector<LevelEntry> ParseLevelList(std::string_view text, const std::string&
   return levels;
 }
 
+std::string TitleFromFileName(const std::filesystem::path& file) {
+  std::string title = file.stem().string();
+  for (char& c : title)
+    if (c == '_' || c == '-') c = ' ';
+  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') title[0] = char(title[0] - 'a' + 'A');
+  return title;
+}
+
+std::vector<LevelEntry> LevelsOfFolder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> pictures;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& file = it->path();
+    if (it->is_regular_file(error) && file.extension() == ".svg") pictures.push_back(file);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  std::vector<LevelEntry> levels;
+  for (const auto& file : pictures)
+    levels.push_back({.file = file.filename().string(), .title = TitleFromFileName(file)});
+  return levels;
+}
+
 std::vector<LevelEntry> LoadLevelList(const std::filesystem::path& path) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    std::vector<LevelEntry> levels = LevelsOfFolder(path.parent_path());
+    if (!levels.empty()) {
+      Log::Info("No level list in '" + path.parent_path().string() + "': its " +
+                std::to_string(levels.size()) + " SVG files are the levels, by file name");
+      return levels;
+    }
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::Warning("Level list '" + path.string() + "' cannot be read; no levels are shown");

@@ -28,8 +28,15 @@ struct LevelEntry {
   float OnInitDelayTimer = 0;
 };
 
-// Reads the list file; an empty list (and a warning in the log) when it is missing or bad.
+// Reads the list file; an empty list (and a warning in the log) when it is bad or missing. A
+// missing list in a folder that holds SVG files gives one level per file instead, in the order
+// of their names, each titled after its file name ("red_apple.svg": "Red apple") with the
+// default coins and no delay.
 std::vector<LevelEntry> LoadLevelList(const std::filesystem::path& path);
+// The levels a folder's SVG files make, as above (empty when it has none).
+std::vector<LevelEntry> LevelsOfFolder(const std::filesystem::path& folder);
+// "red_apple.svg" -> "Red apple".
+std::string TitleFromFileName(const std::filesystem::path& file);
 // The same rules on text already read; `source` names it in the warning.
 std::vector<LevelEntry> ParseLevelList(std::string_view text, const std::string& source);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/gameplay_scene.h"
+#include "config/deployment.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -20,7 +21,7 @@ namespace mt {
 using namespace scenes;
 
 std::filesystem::path LevelListFile() {
-  return AssetFolder() / "levels" / "levels.json";
+  return config::LevelsFolder() / "levels.json";
 }
 
 namespace {

@@ -37,6 +37,30 @@ TEST_F(Headless, ScriptReachesTheMenuClicksAndQuits) {
     }
 }
 
+// `--pictures` points the game at a folder of SVG files without a level list: each picture is a
+// level, and the gameplay scene plays it.
+TEST_F(Headless, PlaysAFolderOfPicturesGivenOnTheCommandLine) {
+  fs::path pictures = folder / "pictures";
+  fs::create_directories(pictures);
+  fs::path levels = fs::path(MIROTALE_SOURCE_DIR) / "assets/levels";
+  fs::copy_file(levels / "fish.svg", pictures / "b_fish.svg");
+  fs::copy_file(levels / "house.svg", pictures / "a_house.svg");
+  RunResult run = Play(
+      "until scene MainMenu 5\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 2\n"
+      "expect active LevelSelection/List/Content/Level1\n"
+      "expect not active LevelSelection/List/Content/Level2\n"
+      "click LevelSelection/List/Content/Level0\n"
+      "until scene GamePlay 5\n"
+      "frames 2\n"
+      "expect active ActivityManager/Activity0/Picture\n"
+      "quit\n",
+      "--pictures '" + pictures.string() + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
 TEST_F(Headless, FailingStepExitsNonZeroAndNamesItsLine) {
   RunResult run = Play("until scene MainMenu 5\nexpect scene GamePlay\nquit\n");
   EXPECT_EQ(run.exitCode, 1);

@@ -2,6 +2,7 @@
 #include "game/level_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,31 @@ TEST(LevelList, ReadsEntriesInOrderWithDefaults) {
   EXPECT_EQ(levels[1].title, "");
   EXPECT_EQ(levels[1].Cash, 100);
   EXPECT_FLOAT_EQ(levels[1].OnInitDelayTimer, 0);
+}
+
+// A folder of SVG files without a list: one level per picture, by file name; a list file, when
+// there is one, still decides; other files are not levels.
+TEST(LevelList, AFolderOfPicturesWithoutAListGivesOneLevelPerPicture) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("mirotale-levels-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "sub.svg");  // a folder, not a picture
+  for (const char* name : {"red_apple.svg", "Cat.svg", "b-ear.svg", "notes.txt"})
+    std::ofstream(folder / name) << "<svg/>";
+
+  std::vector<LevelEntry> levels = LoadLevelList(folder / "levels.json");
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].file, "Cat.svg");
+  EXPECT_EQ(levels[1].file, "b-ear.svg");
+  EXPECT_EQ(levels[1].title, "B ear");
+  EXPECT_EQ(levels[2].title, "Red apple");
+  EXPECT_EQ(levels[2].Cash, 100);
+
+  std::ofstream(folder / "levels.json") << R"([{"file":"Cat.svg","title":"Kitty"}])";
+  levels = LoadLevelList(folder / "levels.json");
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0].title, "Kitty");
+  fs::remove_all(folder);
 }
 
 struct BadList {
