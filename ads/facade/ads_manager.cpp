@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "ads/facade/adds_calling.h"
+#include "ads/facade/reach.h"
 #include "platform/engine/engine.h"
 #include "platform/trace/trace.h"
 #include "services/analytics/tw_analytics.h"
@@ -14,7 +15,7 @@ namespace {
 template <class Forward>
 void ToFacade(const std::string& call, Forward forward) {
   try {
-    CallFacade(call, "AdsManager", forward);
+    Reach<AddsCalling>(call, "AdsManager", forward);
   } catch (...) {
     // The ad kit must never stop a game screen; the failure is deliberately dropped.
   }

@@ -7,6 +7,7 @@
 #include "ads/config/adds.h"
 #include "ads/config/ads_provider.h"
 #include "ads/config/get_region.h"
+#include "ads/facade/adds_calling.h"
 #include "app/first_scene.h"
 #include "frame/flow/preempt_anrs.h"
 #include "frame/flow/splash.h"
@@ -79,6 +80,7 @@ void BuildSplashScene(Engine& engine) {
   settings.PrefKey = Adds::AdPrefKey::IronSource;
   settings.RussiaPrefKey = Adds::AdPrefKey::IronSource;
   settings.LowMemoryDevice = Adds::Memory::_2GB;
+  ads.Add<AddsCalling>();
   ads.Add<AdsProvider>();
   ads.Add<GetRegion>();
   ads.Add<TWAnalytics>();

@@ -66,8 +66,11 @@ TEST_F(MenuScenes, MainMenuGivesFreeCoinsOpensLinksAndPlayLeadsToTheLevelList) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.Values("scene", "name"), (Strings{"Splash", "MainMenu", "LevelSelection"}));
   EXPECT_EQ(run.Values("screen", "name"),
-            (Strings{"Main_Menu", "GetFreeCoins", "PlaY", "Level_selection"}));
-  EXPECT_EQ(run.Values("ad", "call"),
+            (Strings{"Main_Menu", "GetFreeCoins", "Inhouse_Ad_Shown", "PlaY",
+                     "Level_selection"}));
+  // The game side's requests; with no network ready the rewarded one falls back to the
+  // in-house unit, and the first interstitial request of a device shows nothing.
+  EXPECT_EQ(mt::testing::Values(run.Where("ad", "from", "AdsManager"), "ad", "call"),
             (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowAds"}));
   EXPECT_EQ(run.Values("link", "url"),
             (Strings{"https://play.google.com/store/apps/details?id=com.mirotale.colouring",
