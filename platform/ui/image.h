@@ -6,7 +6,6 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/geometry.h"
-#include "platform/engine/geometry.h"
 
 namespace mt {
 
