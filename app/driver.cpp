@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/first_scene.h"
+#include "app/frame_pacer.h"
 #include "config/deployment.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
@@ -180,7 +182,12 @@ int RunGame(const RunOptions& options) {
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
+  // The desktop loop keeps to the display's rate (60 frames a second without a window).
+  std::optional<FramePacer> pacer;
+  if (!options.headless) pacer.emplace(1.0 / (window ? window->RefreshRate() : 60.0));
+  bool vsynced = window && window->vsync();
   while (!engine.quitRequested() && !g_interrupted) {
+    auto frameStart = FramePacer::Clock::now();
     if (scripted) {
       runner.BeforeFrame();
       if (runner.state() == ScriptRunner::State::Failed) break;
@@ -191,7 +198,13 @@ int RunGame(const RunOptions& options) {
     if (events) events->Pump();
     engine.Frame();
     if (options.seconds > 0 && engine.time().realTime >= options.seconds) engine.Quit();
-    if (!options.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    if (pacer) {
+      // With vsync the frame's presentation already waited for the display; a frame that
+      // came back at once (a hidden or minimised window) still waits for its deadline.
+      auto now = FramePacer::Clock::now();
+      auto wait = pacer->Wait(now);
+      if (!vsynced || now - frameStart < pacer->period() / 4) std::this_thread::sleep_for(wait);
+    }
   }
   std::signal(SIGINT, previousHandler);
 

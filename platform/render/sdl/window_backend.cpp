@@ -58,7 +58,10 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  // Presenting waits for the display's vertical blank where the renderer offers it, so frames
+  // reach the screen at its own rate, without tearing.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) {
     Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -70,11 +73,14 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
   painter_ = std::make_unique<FramePainter>(renderer_);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   int pixelsWide = 0, pixelsHigh = 0;
   SDL_GetRendererOutputSize(renderer_, &pixelsWide, &pixelsHigh);
   Log::Info("Window open: " + std::to_string(width) + "x" + std::to_string(height) + " (" +
             std::to_string(pixelsWide) + "x" + std::to_string(pixelsHigh) + " pixels, " +
-            (info.name ? info.name : "unknown") + " renderer)");
+            (info.name ? info.name : "unknown") + " renderer, " +
+            std::to_string(int(std::lround(RefreshRate()))) + " Hz" + (vsync_ ? ", vsync" : "") +
+            ")");
   return true;
 }
 
@@ -103,6 +109,14 @@ ScreenPoint WindowBackend::WindowToScreen(float windowX, float windowY) const {
                                                   pixelsWide, pixelsHigh);
   return {(windowX * density - fit.offsetX) / fit.scale,
           (windowY * density - fit.offsetY) / fit.scale};
+}
+
+double WindowBackend::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 20 &&
+      mode.refresh_rate <= 1000)
+    return mode.refresh_rate;
+  return 60;  // what the display does not say
 }
 
 }  // namespace mt

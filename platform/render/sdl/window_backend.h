@@ -48,12 +48,17 @@ class WindowBackend : public RenderBackend {
   ScreenPoint WindowToScreen(float windowX, float windowY) const;
   // The window's size in window units.
   void WindowSize(int* width, int* height) const;
+  // The display's refresh rate in frames per second (60 where it does not say).
+  double RefreshRate() const;
+  // Presenting a frame waits for the display's vertical blank.
+  bool vsync() const { return vsync_; }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FramePainter> painter_;
   WindowSettings settings_;
+  bool vsync_ = false;
 };
 
 }  // namespace mt
