@@ -225,6 +225,25 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   panel.SetActive(false);
 }
 
+// Shown in place of a picture when the stored level names none: a card that says so, and Home.
+Handle<SceneObject> BuildNoLevelNotice(Engine& engine, const Screen& screen, SceneObject& canvas,
+                                       UIManager& ui) {
+  const Layout& dp = screen.dp;
+  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 200);
+  SceneObject& notice = UiObject(engine, "NoLevel", &canvas, {0.5f, 0.5f}, {}, card);
+  Image& cardImage = notice.Add<Image>();
+  cardImage.color = style::kSurface;
+  cardImage.cornerRadius = dp.Dp(style::kCorner);
+  Label(engine, "Text", notice, "This level is not available", style::kTextBody, style::kText,
+        {0.5f, 0.5f}, {0, -dp.Dp(40)}, {card.x, dp.Dp(28)});
+  Vec2 button{card.x - dp.Dp(2 * style::kSpaceL), dp.Dp(style::kButtonHeight)};
+  Bind(MakeButton(engine, "Home", notice, "Home", PrimaryLook(), {0.5f, 0.5f}, {0, dp.Dp(36)},
+                  button),
+       ui.object(), "OnclickHome");
+  notice.SetActive(false);
+  return notice.handle();
+}
+
 void BuildColouring(Engine& engine, const Screen& screen) {
   SceneObject& brushObject = engine.CreateObject("Brush");
   brushObject.Add<Placement>();
@@ -351,7 +370,11 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   Handle<SceneObject> panel;
   Handle<StarEffect> stars;
   BuildCompletePanel(engine, screen, canvas, ui, &panel, &stars);
-  ui.SetPanelParts({.completePanel = panel, .starsController = stars, .skip_btn = skip});
+  Handle<SceneObject> noLevel = BuildNoLevelNotice(engine, screen, canvas, ui);
+  ui.SetPanelParts({.completePanel = panel,
+                    .starsController = stars,
+                    .skip_btn = skip,
+                    .noLevelNotice = noLevel});
 
   BuildColouring(engine, screen);
   // Last, so that its overlay lies over everything else.
