@@ -274,6 +274,27 @@ TEST_P(SkipDuringThePulse, DoesNothingAndThePaintedCompletionFollows) {
 INSTANTIATE_TEST_SUITE_P(Cases, SkipDuringThePulse, ::testing::Bool(),
                          [](const auto& tested) { return tested.param ? "Tap" : "Click"; });
 
+// Skip while the last part still pops in is a skip (the part was not painted yet); the pop
+// that ends under the open panel neither restarts the confetti nor pulses the picture, nor
+// writes a painted accuracy on the skipped panel.
+TEST_F(Completion, SkipDuringTheLastPopStaysASkip) {
+  Start(0);
+  Paint(0, 0);
+  TapSwatch(1);
+  TapPart(1);
+  ASSERT_FALSE(shape().imageParts[1]->isFilled);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  Frames(90);
+  EXPECT_TRUE(shape().imageParts[1]->isFilled);
+  EXPECT_EQ(Stars(), 3);
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Accuracy"), "Skipped");
+  EXPECT_FALSE(Active("Canvas/Confetti"));
+  EXPECT_EQ(shape().object().Get<Placement>()->scale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(trace.OfKind("activity").size(), 1u);
+  EXPECT_EQ(Pref(pref::kCoins), 100);
+}
+
 // --- Coins stop at the 32-bit limit -------------------------------------------------------------
 
 struct CoinCase {
