@@ -23,6 +23,14 @@ void GameManager::OnSceneStart() {
 void GameManager::OnFrame() {
   const Pointer& pointer = engine().pointer();
   const Device& device = engine().device();
+  // The completion panel is modal: the picture under it takes no paint (after a Skip the
+  // picture is not full, and painting it to the end would complete the level again).
+  const UIManager* ui = uimanager.get();
+  bool panelOpen = ui && ui->PanelOpen();
+  // The view moves the camera first, so that this frame's world points are the ones drawn.
+  PictureView* view = pictureView.get();
+  std::optional<ScreenPoint> tap;
+  if (view) tap = view->Follow(pointer, !isShapeFilled && !panelOpen);
   ScreenPoint at = pointer.position();
   if (at.x >= 0 && at.x <= float(device.screenWidth) && at.y >= 0 &&
       at.y <= float(device.screenHeight)) {
@@ -35,19 +43,22 @@ void GameManager::OnFrame() {
       Postion = {world.x, world.y, -5};
     }
     if (pointer.pressedThisFrame()) {
-      if (isShapeFilled) return;  // the brush is not moved on this frame either
-      // The completion panel is modal: the picture under it takes no paint (after a Skip the
-      // picture is not full, and painting it to the end would complete the level again).
-      if (const UIManager* ui = uimanager.get(); ui && ui->PanelOpen()) return;
-      RayCast2D();
+      if (isShapeFilled || panelOpen) return;  // the brush is not moved on this frame either
+      if (!view) tap = at;
+    }
+  }
+  if (tap && !isShapeFilled && !panelOpen) {
+    if (const Camera* camera = camera_.get()) {
+      Vec3 world = camera->ScreenToWorld(*tap, 10);
+      RayCast2D({world.x, world.y});
     }
   }
   if (Brush* carried = brush.get())
     if (Placement* placement = carried->object().Get<Placement>()) placement->SetPosition(Postion);
 }
 
-void GameManager::RayCast2D() {
-  HitPolygon* hit = HitTest::Of(engine()).FirstAt({Postion.x, Postion.y});
+void GameManager::RayCast2D(Vec2 at) {
+  HitPolygon* hit = HitTest::Of(engine()).FirstAt(at);
   if (!hit) return;
   SceneObject& target = hit->object();
   if (target.tag() == "BrushColor")
@@ -112,6 +123,7 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart st
 
   if (ui)
     if (SceneObject* confetti = ui->confettiParticle.get()) confetti->SetActive(true);
+  if (PictureView* view = pictureView.get()) view->Fit();  // the whole picture pulses
   Placement* root = shape->object().Get<Placement>();
   if (!root) {
     PictureCompleted();

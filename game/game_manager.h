@@ -16,6 +16,11 @@
 // the last one's pop) counts towards the verdict but starts nothing of its own. A paint that
 // ends after the level was completed otherwise (Skip during the last pop) only fills its part.
 //
+// With a PictureView (game/picture_view.h) the picture zooms and pans under the pointer, and the
+// view decides which presses are taps: only those on the picture's area, and, zoomed in, only
+// those released without a drag. The view goes back to the fitted picture when the last part
+// is painted. Without one, every press on the screen is a tap at once.
+//
 // Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
 // the swatch it was painted with, whether that matched, and the picture's accuracy after it.
 #pragma once
@@ -24,6 +29,7 @@
 
 #include "frame/singleton.h"
 #include "game/brush.h"
+#include "game/picture_view.h"
 #include "game/shape_holder.h"
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
@@ -40,6 +46,7 @@ class GameManager : public Singletonn<GameManager> {
   int32_t currentColorIndex = 0;  // the last swatch chosen
   Handle<ShapeHolder> currentShape;
   bool isShapeFilled = false;
+  Handle<PictureView> pictureView;  // none: no zoom, and every press is a tap
 
   // Loads the brush with a colour the player chose (a swatch or a "BrushColor" source).
   void LoadBrush(Color color);
@@ -49,7 +56,8 @@ class GameManager : public Singletonn<GameManager> {
   void OnFrame() override;
 
  private:
-  void RayCast2D();
+  // Tap handling at a world point.
+  void RayCast2D(Vec2 at);
   // What a paint keeps from the moment it began.
   struct PaintStart {
     int32_t colorIndex;   // the swatch the part is judged by
