@@ -14,6 +14,7 @@
 #include "game/game_manager.h"
 #include "game/level_list.h"
 #include "game/picture_loader.h"
+#include "game/picture_view.h"
 #include "game/reward_manager.h"
 #include "game/star_effect.h"
 #include "game/ui_manager.h"
@@ -98,6 +99,13 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
 // The accuracy bar and its percentage, under the top bar.
 void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui) {
   const Layout& dp = screen.dp;
+  // Paper under the accuracy line, so that a zoomed-in picture passes under it.
+  float band = dp.Dp(2 * style::kSpaceXl);
+  Image& paper = UiObject(engine, "AccuracyBand", &canvas, {0.5f, 0},
+                          {0, dp.Dp(style::kTopBar) + band / 2}, {screen.size.x, band})
+                     .Add<Image>();
+  paper.color = style::kBackground;
+  paper.catchesPointer = false;
   float top = dp.Dp(style::kTopBar + style::kSpaceM);
   Vec2 barSize{screen.size.x - dp.Dp(2 * style::kSpaceM + 72), dp.Dp(style::kAccuracyBar)};
   float margin = dp.Dp(style::kSpaceM);
@@ -225,6 +233,34 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   panel.SetActive(false);
 }
 
+// Shown in place of a picture when the stored level names none: a card that says so, and Home.
+Handle<SceneObject> BuildNoLevelNotice(Engine& engine, const Screen& screen, SceneObject& canvas,
+                                       UIManager& ui) {
+  const Layout& dp = screen.dp;
+  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 200);
+  SceneObject& notice = UiObject(engine, "NoLevel", &canvas, {0.5f, 0.5f}, {}, card);
+  Image& cardImage = notice.Add<Image>();
+  cardImage.color = style::kSurface;
+  cardImage.cornerRadius = dp.Dp(style::kCorner);
+  Label(engine, "Text", notice, "This level is not available", style::kTextBody, style::kText,
+        {0.5f, 0.5f}, {0, -dp.Dp(40)}, {card.x, dp.Dp(28)});
+  Vec2 button{card.x - dp.Dp(2 * style::kSpaceL), dp.Dp(style::kButtonHeight)};
+  Bind(MakeButton(engine, "Home", notice, "Home", PrimaryLook(), {0.5f, 0.5f}, {0, dp.Dp(36)},
+                  button),
+       ui.object(), "OnclickHome");
+  notice.SetActive(false);
+  return notice.handle();
+}
+
+// The screen pixels the picture is fitted in, between the accuracy line and the palette bar.
+ScreenRect PictureRectOf(const Screen& screen) {
+  const Layout& dp = screen.dp;
+  float top = dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
+  float bottom = screen.size.y - dp.Dp(style::kPaletteBar + style::kSpaceM);
+  float margin = dp.Dp(style::kSpaceM);
+  return {margin, top, screen.size.x - 2 * margin, std::max(bottom - top, 1.0f)};
+}
+
 void BuildColouring(Engine& engine, const Screen& screen) {
   SceneObject& brushObject = engine.CreateObject("Brush");
   brushObject.Add<Placement>();
@@ -236,8 +272,12 @@ void BuildColouring(Engine& engine, const Screen& screen) {
 
   SceneObject& manager = engine.CreateObject("GameManager");
   manager.Add<SoundSource>();
+  PictureView& view = manager.Add<PictureView>();
+  view.area = PictureRectOf(screen);
+  view.slop = screen.dp.Dp(8);
   GameManager& game = manager.Add<GameManager>();
   game.brush = brushObject.Add<Brush>().handle<Brush>();
+  game.pictureView = view.handle<PictureView>();
   game.bubble_sound = {"bubble", "sounds/pop.wav"};  // made by the build into its assets folder
 }
 
@@ -249,14 +289,10 @@ struct PictureArea {
 };
 
 PictureArea PictureAreaOf(const Screen& screen) {
-  const Layout& dp = screen.dp;
-  float top = dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
-  float bottom = screen.size.y - dp.Dp(style::kPaletteBar + style::kSpaceM);
+  ScreenRect rect = PictureRectOf(screen);
   float perUnit = screen.PixelsPerUnit();
-  float centrePx = (top + bottom) / 2;
-  return {(screen.size.y / 2 - centrePx) / perUnit,
-          (screen.size.x - 2 * dp.Dp(style::kSpaceM)) / perUnit,
-          std::max(bottom - top, 1.0f) / perUnit};
+  return {(screen.size.y / 2 - rect.Centre().y) / perUnit, rect.width / perUnit,
+          rect.height / perUnit};
 }
 
 // One activity per level entry, each built active: an activity switches itself off when it is
@@ -351,7 +387,11 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   Handle<SceneObject> panel;
   Handle<StarEffect> stars;
   BuildCompletePanel(engine, screen, canvas, ui, &panel, &stars);
-  ui.SetPanelParts({.completePanel = panel, .starsController = stars, .skip_btn = skip});
+  Handle<SceneObject> noLevel = BuildNoLevelNotice(engine, screen, canvas, ui);
+  ui.SetPanelParts({.completePanel = panel,
+                    .starsController = stars,
+                    .skip_btn = skip,
+                    .noLevelNotice = noLevel});
 
   BuildColouring(engine, screen);
   // Last, so that its overlay lies over everything else.

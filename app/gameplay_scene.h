@@ -12,6 +12,7 @@
 //   Canvas/Hint                   the help line the levels' start hooks show
 //   Canvas/CompletePanel          the completion panel, with Accuracy, Reward, Stars/Star1..3,
 //                                 Restart, Next, Home and Rate
+//   Canvas/NoLevel                shown when the stored level names none: Text and Home
 //   Loading/Overlay               the loading overlay
 //   ActivityManager/Activity<n>   level n's activity, its picture under it ("Picture")
 #pragma once

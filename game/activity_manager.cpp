@@ -33,21 +33,23 @@ void ActivityManager::NextActivity() {
     }
     break;
   }
-  if (!found)
+  if (!found) {
     Log::Warning("ActivityManager: no activity for the stored level " + std::to_string(level) +
                  "; nothing to colour");
+    if (UIManager* ui = UIManager::Instance()) ui->ShowNothingToColour();
+  }
   if (ColorsMaker* palette = ColorsMaker::Instance()) palette->AssignColors();
 }
 
-void ActivityManager::CurrentActivityComplete(bool isMatched) {
+bool ActivityManager::CurrentActivityComplete(bool isMatched) {
   mt::Activity* activity = currentActivity.get();
   if (!activity) {
     Log::Warning("ActivityManager: no current activity to complete; nothing paid or unlocked");
-    return;
+    return false;
   }
   if (completed_) {
     Log::Warning("ActivityManager: the activity is already complete; ignored");
-    return;
+    return false;
   }
   completed_ = true;
   Trace::Emit("activity", {{"event", "complete"}, {"isMatched", isMatched}});
@@ -59,6 +61,7 @@ void ActivityManager::CurrentActivityComplete(bool isMatched) {
     AdsManager::Interstitial_Ad();
   }
   NexActivityUnlock();
+  return true;
 }
 
 void ActivityManager::NexActivityUnlock() {

@@ -5,7 +5,7 @@
 // configured activity is switched off, and the first entry whose LevelIndex equals the stored
 // "Activity" is switched on (log "inside") and becomes `currentActivity`; then the palette is
 // built. A stored level that matches no entry leaves every activity off and nothing to colour,
-// with a warning; the player leaves through the screen's buttons.
+// with a warning, and has the UIManager offer the way home in place of Skip.
 //
 // The completion chain (CurrentActivityComplete): the activity's completion (coins, stars,
 // panel, sound, analytics, its OnComplete hooks); unless the player skipped, the screen name
@@ -53,8 +53,9 @@ class ActivityManager : public Component {
   // Shows the stored level and builds its palette.
   void NextActivity();
   void Init() { NextActivity(); }
-  // The completion chain; isMatched: every part got its own colour (true for Skip).
-  void CurrentActivityComplete(bool isMatched);
+  // The completion chain; isMatched: every part got its own colour (true for Skip). Whether it
+  // ran (false without a current activity or when it has run already in this scene).
+  bool CurrentActivityComplete(bool isMatched);
   // Stores "UnlockLevel" + 1 when the stored "Activity" is the unlock frontier.
   void NexActivityUnlock();
 

@@ -14,8 +14,7 @@ void ColorPicker::OnPointerClick(const PointerClick&) {
   if (!game || game->isShapeFilled) return;
   const Image* image = object().Get<Image>();
   if (!image) return;
-  game->currentColor = image->color;
-  if (Brush* brush = game->brush.get()) brush->isEmpty = false;
+  game->LoadBrush(image->color);
   game->currentColorIndex = index;
   if (ColorsMaker* palette = ColorsMaker::Instance()) palette->SetDefaultScale();
   if (UiRect* rect = object().Get<UiRect>())

@@ -3,6 +3,7 @@
 #include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "game/part_numbers.h"
+#include "game/picture_view.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
@@ -35,7 +36,7 @@ void ColorsMaker::AssignColors() {
     NumberSwatch(copy, int(i) + 1);
   }
   NumberParts(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
-              outline);
+              outline, PictureView::kMostZoom);
 }
 
 void ColorsMaker::SetDefaultScale() {

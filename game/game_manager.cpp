@@ -23,6 +23,14 @@ void GameManager::OnSceneStart() {
 void GameManager::OnFrame() {
   const Pointer& pointer = engine().pointer();
   const Device& device = engine().device();
+  // The completion panel is modal: the picture under it takes no paint (after a Skip the
+  // picture is not full, and painting it to the end would complete the level again).
+  const UIManager* ui = uimanager.get();
+  bool panelOpen = ui && ui->PanelOpen();
+  // The view moves the camera first, so that this frame's world points are the ones drawn.
+  PictureView* view = pictureView.get();
+  std::optional<ScreenPoint> tap;
+  if (view) tap = view->Follow(pointer, !isShapeFilled && !panelOpen);
   ScreenPoint at = pointer.position();
   if (at.x >= 0 && at.x <= float(device.screenWidth) && at.y >= 0 &&
       at.y <= float(device.screenHeight)) {
@@ -35,53 +43,61 @@ void GameManager::OnFrame() {
       Postion = {world.x, world.y, -5};
     }
     if (pointer.pressedThisFrame()) {
-      if (isShapeFilled) return;  // the brush is not moved on this frame either
-      // The completion panel is modal: the picture under it takes no paint (after a Skip the
-      // picture is not full, and painting it to the end would complete the level again).
-      if (const UIManager* ui = uimanager.get(); ui && ui->PanelOpen()) return;
-      RayCast2D();
+      if (isShapeFilled || panelOpen) return;  // the brush is not moved on this frame either
+      if (!view) tap = at;
+    }
+  }
+  if (tap && !isShapeFilled && !panelOpen) {
+    if (const Camera* camera = camera_.get()) {
+      Vec3 world = camera->ScreenToWorld(*tap, 10);
+      RayCast2D({world.x, world.y});
     }
   }
   if (Brush* carried = brush.get())
     if (Placement* placement = carried->object().Get<Placement>()) placement->SetPosition(Postion);
 }
 
-void GameManager::RayCast2D() {
-  HitPolygon* hit = HitTest::Of(engine()).FirstAt({Postion.x, Postion.y});
+void GameManager::RayCast2D(Vec2 at) {
+  HitPolygon* hit = HitTest::Of(engine()).FirstAt(at);
   if (!hit) return;
   SceneObject& target = hit->object();
-  if (target.tag() == "BrushColor") {
-    if (Brush* carried = brush.get()) carried->isEmpty = false;
-    if (const Sprite* sprite = target.Get<Sprite>()) currentColor = sprite->color;
-  }
+  if (target.tag() == "BrushColor")
+    if (const Sprite* sprite = target.Get<Sprite>()) LoadBrush(sprite->color);
   Brush* carried = brush.get();
   if (target.tag() != "ImagePart" || !carried || carried->isEmpty) return;
 
   if (Sprite* sprite = target.Get<Sprite>()) sprite->color = currentColor;
   ImagePart* part = target.Get<ImagePart>();
   Handle<ImagePart> painted = part ? part->handle<ImagePart>() : Handle<ImagePart>();
-  int32_t paintedColorIndex = currentColorIndex;  // judged by the swatch of this paint
+  PaintStart start{.colorIndex = currentColorIndex, .brushLoads = brushLoads_};
   Placement* placement = target.Get<Placement>();
   if (!placement) {
-    PaintCompleted(painted, paintedColorIndex);
+    PaintCompleted(painted, start);
     return;
   }
   placement->SetScale({0, 0, 0});
   Handle<GameManager> self = handle<GameManager>();
-  Tween::Scale(*placement, {1, 1, 1},
-               {.seconds = 0.1, .onDone = [self, painted, paintedColorIndex] {
-                  if (GameManager* game = self.get())
-                    game->PaintCompleted(painted, paintedColorIndex);
-                }});
+  Tween::Scale(*placement, {1, 1, 1}, {.seconds = 0.1, .onDone = [self, painted, start] {
+                                         if (GameManager* game = self.get())
+                                           game->PaintCompleted(painted, start);
+                                       }});
 }
 
-void GameManager::PaintCompleted(const Handle<ImagePart>& painted, int32_t paintedColorIndex) {
+void GameManager::LoadBrush(Color color) {
+  currentColor = color;
+  if (Brush* carried = brush.get()) carried->isEmpty = false;
+  ++brushLoads_;
+}
+
+void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart start) {
+  int32_t paintedColorIndex = start.colorIndex;
   if (ImagePart* part = painted.get()) {
     part->isFilled = true;
     part->CheckIfColorMatched(paintedColorIndex);
   }
   if (SoundSource* source = audioSource.get()) source->PlayOnce(bubble_sound);
-  if (Brush* carried = brush.get()) carried->isEmpty = true;
+  if (Brush* carried = brush.get(); carried && brushLoads_ == start.brushLoads)
+    carried->isEmpty = true;
 
   ActivityManager* activities = ActivityManager::Instance();
   Activity* activity = activities ? activities->currentActivity.get() : nullptr;
@@ -97,40 +113,45 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, int32_t paint
     Trace::Emit("paint", std::move(paint));
   }
   if (!shape) return;
+  // The pulse starts once, from the paint that fills the picture; a paint that ends while it
+  // runs would otherwise take the enlarged scale as the one to return to.
+  bool pulseStarted = isShapeFilled;
   isShapeFilled = shape->AllPartsFilled();
-  bool allMatched = shape->AllColorsMatched();
-  Placement* root = shape->object().Get<Placement>();
-  Vec3 rememberedScale = root ? root->scale() : Vec3{1, 1, 1};
-  if (!isShapeFilled) return;
+  if (!isShapeFilled || pulseStarted) return;
+  UIManager* ui = uimanager.get();
+  if (ui && ui->PanelOpen()) return;  // completed already (skipped while this part popped in)
 
-  if (UIManager* ui = uimanager.get())
+  if (ui)
     if (SceneObject* confetti = ui->confettiParticle.get()) confetti->SetActive(true);
+  if (PictureView* view = pictureView.get()) view->Fit();  // the whole picture pulses
+  Placement* root = shape->object().Get<Placement>();
   if (!root) {
-    PictureCompleted(allMatched);
+    PictureCompleted();
     return;
   }
+  Vec3 restScale = root->scale();
   Handle<GameManager> self = handle<GameManager>();
   Handle<Placement> picture = root->handle<Placement>();
-  Tween::Scale(*root, {2, 2, 2},
-               {.seconds = 0.1, .onDone = [self, picture, rememberedScale, allMatched] {
-                  Placement* grown = picture.get();
-                  if (!grown) return;
-                  Tween::Scale(*grown, rememberedScale,
-                               {.seconds = 1,
-                                .ease = Ease::QuinticOut,
-                                .time = TweenTime::Real,
-                                .onDone = [self, allMatched] {
-                                  if (GameManager* game = self.get())
-                                    game->PictureCompleted(allMatched);
-                                }});
-                }});
+  Tween::Scale(
+      *root, {2, 2, 2},
+      {.seconds = 0.1, .onDone = [self, picture, restScale] {
+         Placement* grown = picture.get();
+         if (!grown) return;
+         Tween::Scale(
+             *grown, restScale,
+             {.seconds = 1, .ease = Ease::QuinticOut, .time = TweenTime::Real, .onDone = [self] {
+                if (GameManager* game = self.get()) game->PictureCompleted();
+              }});
+       }});
 }
 
-void GameManager::PictureCompleted(bool allMatched) {
-  if (ActivityManager* activities = ActivityManager::Instance())
-    activities->CurrentActivityComplete(allMatched);
-  UIManager* ui = uimanager.get();
+void GameManager::PictureCompleted() {
   ShapeHolder* shape = currentShape.get();
+  // Judged now: a part repainted during the pulse counts.
+  bool allMatched = shape && shape->AllColorsMatched();
+  ActivityManager* activities = ActivityManager::Instance();
+  if (!activities || !activities->CurrentActivityComplete(allMatched)) return;
+  UIManager* ui = uimanager.get();
   if (ui && shape)
     if (Text* text = ui->completePanel_txt.get())
       text->text = fmt::format("Accuracy: {0}%", shape->currentPercentage);

@@ -6,9 +6,20 @@
 // and when the pop ends it is marked filled and judged against the swatch index the paint was
 // started with, the bubble sound plays, the brush empties and the accuracy is refreshed. The
 // brush stays loaded during the pop, so a second part tapped within it gets the same colour.
+// The brush empties only when no colour was chosen since the paint began: a swatch tapped
+// while the part pops in is the player's next choice and stays loaded.
 // After the last part: confetti, the picture grows to scale 2 over 0.1 s (game time), returns
-// to its scale over 1 s (quintic ease-out, real time), then the activity completes and the
-// panel's accuracy line shows "Accuracy: N%". From then on taps are ignored.
+// to the scale it had before over 1 s (quintic ease-out, real time), then the activity
+// completes, judged by the picture as it stands then (three stars only if every part has its
+// own colour), and the panel's accuracy line shows "Accuracy: N%". From then on taps are
+// ignored. The picture pulses once: a paint that ends during the pulse (a part tapped within
+// the last one's pop) counts towards the verdict but starts nothing of its own. A paint that
+// ends after the level was completed otherwise (Skip during the last pop) only fills its part.
+//
+// With a PictureView (game/picture_view.h) the picture zooms and pans under the pointer, and the
+// view decides which presses are taps: only those on the picture's area, and, zoomed in, only
+// those released without a drag. The view goes back to the fitted picture when the last part
+// is painted. Without one, every press on the screen is a tap at once.
 //
 // Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
 // the swatch it was painted with, whether that matched, and the picture's accuracy after it.
@@ -18,11 +29,12 @@
 
 #include "frame/singleton.h"
 #include "game/brush.h"
+#include "game/picture_view.h"
 #include "game/shape_holder.h"
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
-#include "platform/render/camera.h"
 #include "platform/engine/geometry.h"
+#include "platform/render/camera.h"
 
 namespace mt {
 
@@ -34,20 +46,31 @@ class GameManager : public Singletonn<GameManager> {
   int32_t currentColorIndex = 0;  // the last swatch chosen
   Handle<ShapeHolder> currentShape;
   bool isShapeFilled = false;
+  Handle<PictureView> pictureView;  // none: no zoom, and every press is a tap
+
+  // Loads the brush with a colour the player chose (a swatch or a "BrushColor" source).
+  void LoadBrush(Color color);
 
  protected:
   void OnSceneStart() override;
   void OnFrame() override;
 
  private:
-  void RayCast2D();
-  void PaintCompleted(const Handle<ImagePart>& part, int32_t paintedColorIndex);
-  void PictureCompleted(bool allMatched);
+  // Tap handling at a world point.
+  void RayCast2D(Vec2 at);
+  // What a paint keeps from the moment it began.
+  struct PaintStart {
+    int32_t colorIndex;   // the swatch the part is judged by
+    uint32_t brushLoads;  // brushLoads_ then: the brush empties only if no colour came since
+  };
+  void PaintCompleted(const Handle<ImagePart>& part, PaintStart start);
+  void PictureCompleted();
 
   Handle<SoundSource> audioSource;
   Vec3 Postion;  // the pointer in the world, z fixed at -5
   Handle<UIManager> uimanager;
-  Handle<Camera> camera_;  // the primary camera, looked up again only when it goes away
+  Handle<Camera> camera_;    // the primary camera, looked up again only when it goes away
+  uint32_t brushLoads_ = 0;  // colours chosen in this scene
 };
 
 }  // namespace mt

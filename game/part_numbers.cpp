@@ -139,7 +139,12 @@ void PartNumber::OnFrame() {
   if (!painted || !label) return;
   const Sprite* sprite = painted->object().Get<Sprite>();
   bool white = !sprite || sprite->color == Color::White();
-  label->SetEnabled(white && !painted->isFilled);
+  bool readable = true;
+  if (fitSize > 0) {
+    label->fontSize = std::min(std::max(largest, fitSize), fitSize * zoom);
+    readable = label->fontSize >= kSmallestNumber;
+  }
+  label->SetEnabled(white && !painted->isFilled && readable);
 }
 
 namespace {
@@ -147,7 +152,7 @@ namespace {
 // Numbers one part whose shape, covering parts and nearby outline are already in world units.
 void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
                const WorldShape& own, const std::vector<WorldShape>& covers,
-               const std::vector<Ring>& outline, float lineHalf) {
+               const std::vector<Ring>& outline, float lineHalf, float mostZoom) {
   float room = 0;
   Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, &room);
   float roomPixels = room * pixelsPerUnit;
@@ -155,7 +160,7 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   std::string text = std::to_string(number);
   float fit = 2 * roomPixels * 0.85f / std::max(0.75f, 0.6f * float(text.size()));
   float size = std::min(fontSize, fit);
-  if (size < kSmallestNumber) return;
+  if (size * std::max(mostZoom, 1.0f) < kSmallestNumber) return;
   // The label sits in the part's own space, so it moves and scales with the part.
   WorldMap map = WorldMapOf(part.object());
   if (map.scale.x == 0 || map.scale.y == 0) return;
@@ -165,7 +170,11 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   WorldLabel& world = label.Add<WorldLabel>();
   world.text = std::move(text);
   world.fontSize = size;
-  label.Add<PartNumber>().part = part.handle<ImagePart>();
+  world.SetEnabled(size >= kSmallestNumber);  // smaller ones wait for the zoom
+  PartNumber& keeper = label.Add<PartNumber>();
+  keeper.part = part.handle<ImagePart>();
+  keeper.fitSize = size;
+  keeper.largest = fontSize;
 }
 
 float PixelsPerUnit(Engine& engine) {
@@ -181,7 +190,7 @@ float LineHalf(const Sprite* outline) {
 }  // namespace
 
 void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
-                const std::vector<const ImagePart*>& over, const Sprite* outline) {
+                const std::vector<const ImagePart*>& over, const Sprite* outline, float mostZoom) {
   float pixelsPerUnit = PixelsPerUnit(engine);
   WorldShape own = ToWorld(part);
   if (pixelsPerUnit <= 0 || own.rings.empty()) return;
@@ -192,11 +201,11 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
         covers.push_back(std::move(shape));
   float lineHalf = LineHalf(outline);
   NumberOne(engine, part, number, fontSize, pixelsPerUnit, own, covers,
-            Near(OutlineSegments(outline), own, lineHalf), lineHalf);
+            Near(OutlineSegments(outline), own, lineHalf), lineHalf, mostZoom);
 }
 
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
-                 const Sprite* outline) {
+                 const Sprite* outline, float mostZoom) {
   float pixelsPerUnit = PixelsPerUnit(engine);
   if (pixelsPerUnit <= 0) return;
   std::vector<WorldShape> shapes;  // each part's, converted once
@@ -210,8 +219,16 @@ void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, fl
     for (size_t j = i + 1; j < parts.size(); ++j)
       if (!shapes[j].rings.empty() && Overlaps(shapes[i], shapes[j])) covers.push_back(shapes[j]);
     NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, shapes[i], covers,
-              Near(segments, shapes[i], lineHalf), lineHalf);
+              Near(segments, shapes[i], lineHalf), lineHalf, mostZoom);
   }
+}
+
+void ZoomNumbers(const std::vector<Handle<ImagePart>>& parts, float zoom) {
+  for (const Handle<ImagePart>& part : parts)
+    if (const ImagePart* numbered = part.get())
+      for (SceneObject* child : numbered->object().children())
+        if (child->name() == "Number")
+          if (PartNumber* number = child->Get<PartNumber>()) number->zoom = zoom;
 }
 
 Color InkOn(Color background) {

@@ -37,6 +37,12 @@ void UIManager::SetPanelParts(PanelParts parts) {
   completePanel = std::move(parts.completePanel);
   starsController = std::move(parts.starsController);
   skip_btn = std::move(parts.skip_btn);
+  noLevelNotice = std::move(parts.noLevelNotice);
+}
+
+void UIManager::ShowNothingToColour() {
+  if (SceneObject* skip = skip_btn.get()) skip->SetActive(false);
+  if (SceneObject* notice = noLevelNotice.get()) notice->SetActive(true);
 }
 
 bool UIManager::PanelOpen() const {
@@ -81,12 +87,25 @@ void UIManager::OnclickSkip() {
     Log::Warning("Skip: the completion panel is open; ignored");
     return;
   }
+  ActivityManager* activities = ActivityManager::Instance();
+  const Activity* activity = activities ? activities->currentActivity.get() : nullptr;
+  if (!activity) {
+    Log::Warning("Skip: no level to skip");
+    ShowNothingToColour();
+    return;
+  }
+  // Parts are filled only by a completed paint, so a full picture is one whose painted
+  // completion has begun (a picture without parts has none to wait for).
+  if (const ShapeHolder* shape = activity->currentShape.get();
+      shape && !shape->imageParts.empty() && shape->AllPartsFilled()) {
+    Log::Warning("Skip: every part is painted; the completion is on its way");
+    return;
+  }
   if (SceneObject* skip = skip_btn.get()) skip->SetActive(false);
   AdsManager::Analytics("Activity" + StoredLevel(engine()) + "Skip");
   AdsManager::Rewarded_Ad({});
   is_skip = true;
-  if (ActivityManager* activities = ActivityManager::Instance())
-    activities->CurrentActivityComplete(true);
+  activities->CurrentActivityComplete(true);
 }
 
 void UIManager::Rate_us() {

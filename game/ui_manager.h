@@ -11,10 +11,13 @@
 //
 // Skip works once per scene: it hides itself, sends "Activity<n>Skip", asks for a rewarded ad
 // without waiting for it, marks the completion as skipped and completes the activity as a
-// perfect picture. Restart reloads "GamePlay" with the same level; Next stores the following
-// level (a random one after the last) and reloads; Home sends "Go_Home" and loads "MainMenu".
-// Every scene change goes through the scene's Loading. The rating button opens the app's store
-// page.
+// perfect picture. Once every part of the picture is painted Skip does nothing: the painted
+// completion, with its own verdict, is on its way. With no level to play (a stored level that
+// names none) there is nothing to skip: the screen shows its "nothing to colour" notice, whose
+// Home button is the way out, in place of Skip. Restart reloads "GamePlay" with the same level;
+// Next stores the following level (a random one after the last) and reloads; Home sends "Go_Home"
+// and loads "MainMenu". Every scene change goes through the scene's Loading. The rating button
+// opens the app's store page.
 #pragma once
 
 #include <string>
@@ -36,6 +39,7 @@ class UIManager : public Singletonn<UIManager> {
     Handle<SceneObject> completePanel;  // inactive until completion
     Handle<StarEffect> starsController;
     Handle<SceneObject> skip_btn;
+    Handle<SceneObject> noLevelNotice;  // inactive; says there is nothing to colour, with Home
   };
   void SetPanelParts(PanelParts parts);
 
@@ -51,6 +55,8 @@ class UIManager : public Singletonn<UIManager> {
   void MissionComplete(std::string str, bool isMatched, int cash);
   // Whether the completion panel is showing.
   bool PanelOpen() const;
+  // There is no level to play: hides Skip and shows the notice with its way home.
+  void ShowNothingToColour();
 
   void OnclickRestart();
   void OnclickNext();
@@ -62,6 +68,7 @@ class UIManager : public Singletonn<UIManager> {
   Handle<SceneObject> completePanel;
   Handle<StarEffect> starsController;
   Handle<SceneObject> skip_btn;
+  Handle<SceneObject> noLevelNotice;
 };
 
 }  // namespace mt

@@ -7,6 +7,9 @@
 // Touches are queued by finger id. The first finger to go down while nothing is held becomes
 // the primary pointer until it lifts; other fingers are ignored meanwhile (a second finger
 // neither presses nor moves the pointer). The mouse is a pointer of its own id.
+//
+// The mouse wheel is counted in notches (positive: turned away from the user); what turned
+// since the last frame is the frame's wheel(), whatever the buttons and fingers do.
 #pragma once
 
 #include <deque>
@@ -28,6 +31,7 @@ class Pointer {
   void QueueTouchDown(int finger, ScreenPoint at) { queue_.push_back({Event::Press, finger, at}); }
   void QueueTouchUp(int finger, ScreenPoint at) { queue_.push_back({Event::Release, finger, at}); }
   void QueueTouchMove(int finger, ScreenPoint to) { queue_.push_back({Event::Move, finger, to}); }
+  void QueueWheel(float notches) { pendingWheel_ += notches; }
 
   // Called by the engine at the start of a frame.
   void BeginFrame();
@@ -36,6 +40,8 @@ class Pointer {
   bool held() const { return held_; }
   bool pressedThisFrame() const { return pressed_; }
   bool releasedThisFrame() const { return released_; }
+  // Wheel notches turned since the last frame.
+  float wheel() const { return wheel_; }
 
  private:
   struct Event {
@@ -47,10 +53,13 @@ class Pointer {
   ScreenPoint position_;
   int primary_ = kMouse;  // the finger that holds the pointer, while held
   bool held_ = false, pressed_ = false, released_ = false;
+  float pendingWheel_ = 0, wheel_ = 0;
 };
 
 inline void Pointer::BeginFrame() {
   pressed_ = released_ = false;
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0;
   while (!queue_.empty()) {
     Event event = queue_.front();
     if (held_ && event.finger != primary_) {  // another finger while one holds: dropped

@@ -13,8 +13,13 @@ namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
 
+// The end (t = 1) is `to` itself: from + (to - from) * 1 can miss it by a rounding step.
+float Lerp(float from, float to, float t) {
+  return t >= 1 ? to : from + (to - from) * t;
+}
+
 Vec3 Lerp(Vec3 from, Vec3 to, float t) {
-  return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t};
+  return {Lerp(from.x, to.x, t), Lerp(from.y, to.y, t), Lerp(from.z, to.z, t)};
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ TweenHandle Tween::SliderValue(Slider& target, float to, TweenSettings settings)
   return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
     Slider* slider = handle.get();
     if (!slider) return false;
-    slider->SetValue(from + (to - from) * t);
+    slider->SetValue(Lerp(from, to, t));
     return true;
   });
 }

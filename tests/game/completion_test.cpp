@@ -64,6 +64,7 @@ TEST_F(Completion, ALevelListThatIsNotJsonGivesAGameplaySceneWithoutLevels) {
   Path("Canvas/TopBar/Skip").Get<Button>()->Click();  // nothing to pay for
   EXPECT_EQ(Pref(pref::kCoins), 0);
   EXPECT_FALSE(Active("Canvas/CompletePanel"));
+  EXPECT_TRUE(Active("Canvas/NoLevel"));  // the way home
 }
 
 // A painted completion: the coins, the stars by the colour match, the name twice, one
@@ -241,6 +242,59 @@ TEST_F(Completion, AfterSkipThePictureUnderThePanelTakesNoPaint) {
   EXPECT_EQ(trace.OfKind("activity").size(), 1u);
 }
 
+// Once the last part is painted the painted completion is on its way (the picture pulses for
+// 1.1 s first): Skip, by a click or by a tap, must not overtake it with a perfect verdict.
+class SkipDuringThePulse : public GamePlayFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SkipDuringThePulse, DoesNothingAndThePaintedCompletionFollows) {
+  bool byTap = GetParam();
+  Start(0, 0, 0);
+  Paint(0, 0);
+  Paint(0, 1);  // the last part, with the wrong swatch: one star is due
+  ASSERT_TRUE(GameManager::Instance()->isShapeFilled);
+  ASSERT_FALSE(Active("Canvas/CompletePanel"));
+  if (byTap)
+    TapObject("Canvas/TopBar/Skip");
+  else
+    Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_FALSE(ui().is_skip);
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));  // the pulse goes on
+  Frames(90);
+
+  ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  EXPECT_EQ(Stars(), 1);
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Accuracy"), "Accuracy: 50%");
+  EXPECT_EQ(Pref(pref::kCoins), 100);
+  EXPECT_EQ(trace.OfKind("activity").size(), 1u);
+  EXPECT_EQ(Screens(), (Strings{"Activity0Complete", "Activity0Complete"}));
+  EXPECT_EQ(AdCalls(), Strings{"AddsCalling.ShowAds"});  // an interstitial, no rewarded ad
+  EXPECT_TRUE(log.Has("warning: Skip: every part is painted; the completion is on its way"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkipDuringThePulse, ::testing::Bool(),
+                         [](const auto& tested) { return tested.param ? "Tap" : "Click"; });
+
+// Skip while the last part still pops in is a skip (the part was not painted yet); the pop
+// that ends under the open panel neither restarts the confetti nor pulses the picture, nor
+// writes a painted accuracy on the skipped panel.
+TEST_F(Completion, SkipDuringTheLastPopStaysASkip) {
+  Start(0);
+  Paint(0, 0);
+  TapSwatch(1);
+  TapPart(1);
+  ASSERT_FALSE(shape().imageParts[1]->isFilled);
+  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  Frames(90);
+  EXPECT_TRUE(shape().imageParts[1]->isFilled);
+  EXPECT_EQ(Stars(), 3);
+  EXPECT_EQ(TextOf("Canvas/CompletePanel/Accuracy"), "Skipped");
+  EXPECT_FALSE(Active("Canvas/Confetti"));
+  EXPECT_EQ(shape().object().Get<Placement>()->scale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(trace.OfKind("activity").size(), 1u);
+  EXPECT_EQ(Pref(pref::kCoins), 100);
+}
+
 // --- Coins stop at the 32-bit limit -------------------------------------------------------------
 
 struct CoinCase {
@@ -269,18 +323,48 @@ TEST_F(Completion, TheCounterShowsTheStoredCoinsWhenTheSceneStarts) {
   EXPECT_EQ(TextOf("Canvas/TopBar/Coins/Count"), "1234");
 }
 
-// --- Skip with a stored level that names no activity ---------------------------------------------
+// --- A stored level that names no activity --------------------------------------------------
 
-TEST_F(Completion, SkipWithoutAnActivityPaysNothingAndUnlocksNothing) {
+// Nothing to colour and nothing to skip: the screen says so and offers the way home, and the
+// Skip operation (still reachable by name) pays nothing and unlocks nothing.
+TEST_F(Completion, AStoredLevelThatNamesNoActivityOffersTheWayHome) {
   Start(7, 7, 30);  // at the "frontier", so a literal unlock would store 8
-  Path("Canvas/TopBar/Skip").Get<Button>()->Click();
+  EXPECT_TRUE(Active("Canvas/NoLevel"));
+  EXPECT_FALSE(Active("Canvas/TopBar/Skip"));
+  EXPECT_FALSE(Active("Canvas/CompletePanel"));
+
+  ui().OnclickSkip();
   EXPECT_EQ(Pref(pref::kCoins), 30);
   EXPECT_EQ(Pref(pref::kUnlockLevel), 7);
   EXPECT_TRUE(PrefWrites(pref::kCoins).empty());
+  EXPECT_TRUE(trace.OfKind("activity").empty());
+  EXPECT_TRUE(AdCalls().empty());  // no rewarded ad for a skip of nothing
+  EXPECT_TRUE(log.Has("warning: Skip: no level to skip"));
+  EXPECT_TRUE(Active("Canvas/NoLevel"));
+
+  trace.events.clear();
+  ASSERT_TRUE(Path("Canvas/NoLevel/Home").Get<Button>()->Click());
+  EXPECT_TRUE(Active("Loading/Overlay"));
+  Frames(3);
+  EXPECT_EQ(Scenes(), Strings{"MainMenu"});
+  EXPECT_EQ(Screens(), Strings{"Go_Home"});
+}
+
+TEST_F(Completion, CompletingWithoutAnActivityPaysNothingAndUnlocksNothing) {
+  Start(7, 7, 30);
+  activities().CurrentActivityComplete(true);
+  EXPECT_EQ(Pref(pref::kCoins), 30);
+  EXPECT_EQ(Pref(pref::kUnlockLevel), 7);
   EXPECT_FALSE(Active("Canvas/CompletePanel"));
   EXPECT_TRUE(trace.OfKind("activity").empty());
   EXPECT_TRUE(log.Has(
       "warning: ActivityManager: no current activity to complete; nothing paid or unlocked"));
+}
+
+TEST_F(Completion, APlayableLevelHidesTheWayHomeNotice) {
+  Start(1, 1);
+  EXPECT_FALSE(Active("Canvas/NoLevel"));
+  EXPECT_TRUE(Active("Canvas/TopBar/Skip"));
 }
 
 }  // namespace

@@ -130,6 +130,44 @@ TEST_F(PaintingTest, APartIsJudgedByTheSwatchItWasPaintedWithNotOneTappedDuringI
   EXPECT_FALSE(part(1).isMatched);
 }
 
+// A colour chosen while the previous part pops in is the player's next choice: the end of that
+// pop must not throw it away. Both ways of loading the brush count as a choice.
+class ChoiceDuringThePop : public PaintingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChoiceDuringThePop, KeepsTheBrushLoadedForTheNextPart) {
+  bool fromPaintPot = GetParam();
+  SceneObject& pot = engine.CreateObject("Paint pot");
+  pot.SetTag("BrushColor");
+  pot.Add<Placement>().SetPosition({0, -2, 0});
+  pot.Add<Sprite>().color = kBlue;
+  pot.Add<HitPolygon>().SetRings({{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}});
+  if (fromPaintPot) TapSwatch(2);  // the pot keeps the last swatch's index
+
+  TapSwatch(0);
+  TapPart(0);
+  if (fromPaintPot) {
+    Tap(Camera::Primary(engine)->WorldToScreen({0, -2, 0}));
+    // The pot's colour with swatch 0's index: chosen again, so the brush stays loaded.
+  } else {
+    TapSwatch(2);
+  }
+  RunRealSeconds(0.2);  // part 0's pop ends
+  ASSERT_TRUE(part(0).isFilled);
+  EXPECT_EQ(sprite(0).color, kRed);
+  EXPECT_FALSE(game().brush->isEmpty);
+  EXPECT_EQ(game().currentColor, kBlue);
+
+  TapPart(2);
+  RunRealSeconds(0.2);
+  EXPECT_EQ(sprite(2).color, kBlue);
+  EXPECT_TRUE(part(2).isFilled);
+  EXPECT_EQ(part(2).isMatched, !fromPaintPot);  // the pot carried swatch 0's index
+  EXPECT_TRUE(game().brush->isEmpty);  // nothing chosen during this pop: every paint needs one
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChoiceDuringThePop, ::testing::Bool(),
+                         [](const auto& tested) { return tested.param ? "PaintPot" : "Swatch"; });
+
 TEST_F(PaintingTest, BrushColorSourceLoadsTheColourButKeepsTheLastSwatchIndex) {
   SceneObject& source = engine.CreateObject("Paint pot");
   source.SetTag("BrushColor");
@@ -166,6 +204,41 @@ TEST_F(PaintingTest, LastPaintPulsesThePictureThenCompletesWithTheResult) {
   EXPECT_EQ(picture().scale(), (Vec3{1, 1, 1}));
   EXPECT_EQ(Completions(), std::vector<bool>{false});
   EXPECT_EQ(completeLine(), "Accuracy: 75%");
+}
+
+// The last part and a repaint of another one tapped within one pop: the second paint ends
+// while the picture pulses. The picture must come back to its size, pulse once, and the verdict
+// must be the picture's as it stands when it completes (the repaint was wrong).
+TEST_F(PaintingTest, APaintEndingDuringThePulseLeavesOnePulseAndTheCurrentVerdict) {
+  Paint(0, 0);
+  Paint(1, 1);
+  Paint(2, 2);
+  TapSwatch(3);
+  TapPart(3);
+  TapPart(0);  // within part 3's pop: the brush is still loaded with swatch 3
+  RunRealSeconds(0.2);
+  ASSERT_TRUE(game().isShapeFilled);
+  ASSERT_FALSE(part(0).isMatched);
+  EXPECT_GT(picture().scale().x, 1.0f);  // pulsing
+  RunRealSeconds(1.5);
+  EXPECT_EQ(picture().scale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(Completions(), std::vector<bool>{false});
+  EXPECT_EQ(completeLine(), "Accuracy: 75%");
+  RunRealSeconds(1);
+  EXPECT_EQ(picture().scale(), (Vec3{1, 1, 1}));
+}
+
+// A picture scaled by its scene returns to that scale, not to 1.
+TEST_F(PaintingTest, ThePulseReturnsToTheScaleThePictureHadBeforeIt) {
+  picture().SetScale({0.8f, 0.8f, 1});
+  Paint(0, 0);
+  Paint(1, 1);
+  Paint(2, 2);
+  TapSwatch(3);
+  TapPart(3);
+  TapPart(1);
+  RunRealSeconds(1.7);
+  EXPECT_EQ(picture().scale(), (Vec3{0.8f, 0.8f, 1}));
 }
 
 TEST_F(PaintingTest, APerfectPictureCompletesMatched) {

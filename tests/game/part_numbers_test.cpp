@@ -116,6 +116,45 @@ TEST(PartNumberOutline, KeepsTheNumberOffTheOutlinesStrokes) {
   EXPECT_GT(std::abs(y - 50), 15) << "the number sits on the stroke, at y " << y;
 }
 
+// Zoomed in, numbers grow with the picture (up to the largest size), and a part too small to
+// hold a readable number at the fitted size shows one once the zoom gives it the room.
+TEST(PartNumberZoom, NumbersGrowWithTheZoomAndSmallPartsShowTheirsWhenThereIsRoom) {
+  Engine engine;
+  SceneObject& camera = engine.CreateObject("Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+  SceneObject& root = BuildPicture(engine, Nested(), {.height = 6});
+  ShapeHolder& shape = *root.Get<ShapeHolder>();
+  engine.Frame();
+  NumberParts(engine, shape.imageParts, 60, nullptr, 4);
+  for (auto& part : shape.imageParts) part->object().Get<Sprite>()->color = Color::White();
+  engine.Frame();
+  auto label = [&](size_t i) -> WorldLabel* {
+    for (SceneObject* child : shape.imageParts[i]->object().children())
+      if (child->name() == "Number") return child->Get<WorldLabel>();
+    return nullptr;
+  };
+  ASSERT_NE(label(1), nullptr);
+  ASSERT_NE(label(2), nullptr) << "the sliver has room for a number at four times the size";
+  float middle = label(1)->fontSize;
+  float sliver = label(2)->fontSize;
+  EXPECT_TRUE(label(1)->IsActiveAndEnabled());
+  EXPECT_FALSE(label(2)->IsActiveAndEnabled()) << "unreadable at " << sliver << " px";
+
+  float zoom = 4;
+  ZoomNumbers(shape.imageParts, zoom);
+  engine.Frame();
+  EXPECT_TRUE(label(2)->IsActiveAndEnabled());
+  EXPECT_FLOAT_EQ(label(2)->fontSize, std::min(60.0f, sliver * zoom));
+  EXPECT_FLOAT_EQ(label(1)->fontSize, std::min(60.0f, middle * zoom));
+  EXPECT_LE(label(0)->fontSize, 60);
+
+  ZoomNumbers(shape.imageParts, 1);
+  engine.Frame();
+  EXPECT_FLOAT_EQ(label(1)->fontSize, middle);
+  EXPECT_FALSE(label(2)->IsActiveAndEnabled());
+}
+
 struct InkCase {
   Color background;
   bool dark;

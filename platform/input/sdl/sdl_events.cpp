@@ -29,6 +29,19 @@ void SdlEventPump::Handle(const SDL_Event& event) {
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
       pointer.QueueMove(window_.WindowToScreen(float(event.motion.x), float(event.motion.y)));
       break;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // Notches away from the user, whichever way the system's scrolling setting reports them.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+      float notches = event.wheel.preciseY;
+      if (notches == 0) notches = float(event.wheel.y);
+#else
+      float notches = float(event.wheel.y);
+#endif
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      pointer.QueueWheel(notches);
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {

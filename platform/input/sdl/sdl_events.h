@@ -1,6 +1,7 @@
 // Desktop input and window events from SDL, fed to the engine once per frame, before
 // Engine::Frame(): the left mouse button and the first finger on a touch screen become the
-// pointer's presses, releases and moves (platform/input/pointer.h), in device screen pixels;
+// pointer's presses, releases and moves (platform/input/pointer.h), in device screen pixels,
+// and the mouse wheel its notches;
 // the window's focus becomes the app's focus, minimising and restoring it pauses and resumes
 // the app, and closing it quits the game.
 //

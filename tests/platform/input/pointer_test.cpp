@@ -51,5 +51,20 @@ TEST(PointerTest, AHoveringMouseMovesThePointer) {
   ExpectFrame(pointer, {false, false, false, 40});
 }
 
+TEST(PointerTest, TheWheelCountsTheNotchesOfOneFrameEvenWhileAFingerHolds) {
+  Pointer pointer;
+  pointer.QueueWheel(1);
+  pointer.QueueWheel(0.5f);
+  pointer.QueueTouchDown(3, {10, 0});
+  pointer.QueueTouchUp(3, {10, 0});  // the release waits a frame; the wheel does not
+  ExpectFrame(pointer, {true, false, true, 10});
+  EXPECT_FLOAT_EQ(pointer.wheel(), 1.5f);
+  pointer.QueueWheel(-2);
+  ExpectFrame(pointer, {false, true, false, 10});
+  EXPECT_FLOAT_EQ(pointer.wheel(), -2);
+  ExpectFrame(pointer, {false, false, false, 10});
+  EXPECT_FLOAT_EQ(pointer.wheel(), 0);
+}
+
 }  // namespace
 }  // namespace mt

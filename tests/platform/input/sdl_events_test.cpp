@@ -107,6 +107,24 @@ TEST_F(SdlEvents, IgnoresOtherButtonsAndMouseEventsMadeFromTouches) {
   EXPECT_FALSE(engine.pointer().held());
 }
 
+TEST_F(SdlEvents, TheMouseWheelTurnsInNotchesAwayFromTheUserWhicheverWayTheSystemFlipsIt) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = window.windowId();
+  wheel.wheel.y = 2;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  events->Handle(wheel);
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: reported reversed
+  events->Handle(wheel);
+  Step();
+  EXPECT_FLOAT_EQ(engine.pointer().wheel(), 1);
+  wheel.wheel.which = SDL_TOUCH_MOUSEID;  // made from a touch: not a wheel
+  events->Handle(wheel);
+  Step();
+  EXPECT_FLOAT_EQ(engine.pointer().wheel(), 0);
+}
+
 TEST_F(SdlEvents, FollowsTheFirstFingerOnly) {
   events->Handle(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
   events->Handle(Finger(SDL_FINGERDOWN, 8, 0.75f, 0.75f));  // a second finger: ignored

@@ -5,6 +5,7 @@
 #include "platform/engine/placement.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
 
 namespace mt {
 namespace {
@@ -58,6 +59,27 @@ TEST_F(TweenTest, ReachesTheTargetExactlyThenCallsBackOnce) {
   Frames(10);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(Tween::RunningCount(engine), 0u);
+}
+
+// from + (to - from) * 1 is not always `to` in floating point (2 + (0.8 - 2) misses 0.8 by one
+// step): the last step must write the target itself, or a return to a remembered size drifts.
+TEST_F(TweenTest, TheLastStepWritesTheTargetBitForBitWhateverTheStart) {
+  UiRect& rect = placement->object().Add<UiRect>();
+  const float starts[] = {2, 0.1f, 3.7f, -1.3f};
+  const float targets[] = {0.8f, 0.3f, 1.1f, 0.7f};
+  for (float from : starts)
+    for (float to : targets) {
+      placement->SetScale({from, from, from});
+      rect.scale = {from, from, from};
+      slider->SetValue(from < 0 ? 0 : from);
+      Tween::Scale(*placement, {to, to, 1}, {.seconds = 0.1});
+      Tween::Scale(rect, {to, 1, to}, {.seconds = 0.1});
+      Tween::SliderValue(*slider, to * 7, {.seconds = 0.1});
+      Frames(8);
+      EXPECT_EQ(placement->scale(), (Vec3{to, to, 1})) << from << " to " << to;
+      EXPECT_EQ(rect.scale, (Vec3{to, 1, to})) << from << " to " << to;
+      EXPECT_EQ(slider->value(), to * 7) << from << " to " << to;
+    }
 }
 
 TEST_F(TweenTest, GameTimeFollowsTheTimeScaleAndRealTimeDoesNot) {
