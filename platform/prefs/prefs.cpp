@@ -45,6 +45,14 @@ bool FloatFromJson(const nlohmann::json& json, float* value) {
   return true;
 }
 
+// A value from the file as JSON text for a log line, cut short when long.
+std::string Shown(const nlohmann::json& value) {
+  constexpr size_t kLongest = 40;
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return text;
+}
+
 bool WriteAll(int fd, const std::string& data) {
   size_t written = 0;
   while (written < data.size()) {
@@ -121,14 +129,25 @@ void PreferenceStore::Load() {
     ++lineNumber;
     if (line.empty()) continue;
     nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
-    if (lineNumber == 1) {
-      headerSeen = entry.is_object() && entry.value("format", "") == kFormat;
-      if (headerSeen) {
-        if (entry.value("version", 0) != kVersion)
-          Log::Warning("Preferences: '" + file_.string() + "' has version " +
-                       entry["version"].dump() + "; reading it as version 1");
-        continue;
+    if (lineNumber == 1 && entry.is_object() && entry.contains("format")) {
+      // The header line. Its members are checked for their types before they are read: the
+      // file is stored data, and any line of it may be damaged.
+      headerSeen = true;
+      const nlohmann::json& format = entry["format"];
+      const nlohmann::json* version = entry.contains("version") ? &entry["version"] : nullptr;
+      if (format != kFormat) {
+        ++badLines;
+        Log::Warning("Preferences: line 1 of '" + file_.string() + "' has format " + Shown(format) +
+                     ", not \"" + kFormat + "\"");
+      } else if (!version || !version->is_number_integer()) {
+        ++badLines;
+        Log::Warning("Preferences: line 1 of '" + file_.string() + "' has version " +
+                     (version ? Shown(*version) : std::string("missing")) + ", not a whole number");
+      } else if (*version != kVersion) {
+        Log::Warning("Preferences: '" + file_.string() + "' has version " + Shown(*version) +
+                     "; reading it as version 1");
       }
+      continue;
     }
     bool good = entry.is_object() && entry.contains("key") && entry["key"].is_string();
     if (good) {

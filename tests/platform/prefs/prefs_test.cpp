@@ -42,6 +42,14 @@ class PrefsFile : public ::testing::Test {
       count += event["kind"] == "log" && event["level"] == level;
     return count;
   }
+  // Log lines of a level whose text contains `part`.
+  int LogLinesWith(const char* level, const std::string& part) const {
+    int count = 0;
+    for (const auto& event : trace.events)
+      count += event["kind"] == "log" && event["level"] == level &&
+               event["text"].get<std::string>().find(part) != std::string::npos;
+    return count;
+  }
 };
 
 TEST_F(PrefsFile, ValuesSurviveAReopenWithTheirTypes) {
@@ -116,7 +124,7 @@ TEST_P(DamagedFile, OpensWithWhatCanBeReadAndKeepsACopy) {
   PreferenceStore store(file);
   EXPECT_EQ(store.GetInt("Coins"), GetParam().coins);
   EXPECT_EQ(store.GetFloat("Volume"), GetParam().volume);
-  EXPECT_GE(LogLines("error"), 1);
+  EXPECT_GE(LogLinesWith("error", file.string()), 1);
   fs::path aside = file;
   aside += ".corrupt";
   ASSERT_TRUE(fs::exists(aside));
@@ -155,6 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"key\":\"Volume\",\"float\":[1]}\n",
                    0, 0.0f},
         DamageCase{"NoHeader", "{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
+        DamageCase{"HeaderFormatNotText",
+                   "{\"format\":1,\"version\":1}\n{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
+        DamageCase{"HeaderVersionAsText",
+                   "{\"format\":\"mirotale-preferences\",\"version\":\"1\"}\n"
+                   "{\"key\":\"Coins\",\"int\":40}\n",
+                   40, 0.0f},
+        DamageCase{"HeaderVersionNull",
+                   "{\"format\":\"mirotale-preferences\",\"version\":null}\n"
+                   "{\"key\":\"Volume\",\"float\":0.5}\n",
+                   0, 0.5f},
+        DamageCase{"HeaderWithoutVersion",
+                   "{\"format\":\"mirotale-preferences\"}\n{\"key\":\"Coins\",\"int\":40}\n", 40,
+                   0.0f},
+        DamageCase{"HeaderFormatNull",
+                   "{\"format\":null,\"version\":1}\n{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
+        DamageCase{"HeaderNull", "null\n{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
         DamageCase{"NotText", "\x89PNG\r\n\x1a\n\x00\x00", 0, 0.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
