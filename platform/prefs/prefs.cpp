@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -72,6 +73,27 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Copies a file and flushes the copy to the disk; false with the reason when it could not.
+bool CopyDurably(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::string* why) {
+  std::error_code error;
+  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                  error)) {
+    *why = error ? error.message() : "not copied";
+    return false;
+  }
+  int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  bool synced = fd >= 0 && ::fsync(fd) == 0;
+  int syncError = errno;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    *why = std::strerror(syncError);
+    return false;
+  }
+  SyncFolder(to.parent_path());
+  return true;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
@@ -114,18 +136,22 @@ void PreferenceStore::SetFloat(const std::string& key, float value) {
 }
 
 void PreferenceStore::Load() {
-  std::error_code error;
-  if (!std::filesystem::exists(file_, error)) return;
-  std::ifstream in(file_, std::ios::binary);
+  std::FILE* in = std::fopen(file_.c_str(), "rbe");
   if (!in) {
-    Log::Error("Preferences: cannot read '" + file_.string() + "'; starting empty");
+    // No file (or no folder) yet: the store starts empty, and its first flush makes the file.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    KeepFile("cannot read '" + file_.string() + "': " + std::strerror(errno));
     return;
   }
   int badLines = 0;
   int lineNumber = 0;
   bool headerSeen = false;
-  std::string line;
-  while (std::getline(in, line)) {
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  ssize_t length = 0;
+  while ((length = ::getline(&buffer, &capacity, in)) >= 0) {
+    std::string_view line(buffer, size_t(length));
+    if (line.ends_with('\n')) line.remove_suffix(1);
     ++lineNumber;
     if (line.empty()) continue;
     nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
@@ -171,24 +197,42 @@ void PreferenceStore::Load() {
                    "' is unreadable; skipped");
     }
   }
+  int readError = std::ferror(in) ? errno : 0;
+  std::free(buffer);
+  std::fclose(in);
+  if (readError) {
+    // The values read so far are kept; the rest of the file may hold more, so it is not replaced.
+    KeepFile("cannot read '" + file_.string() + "': " + std::strerror(readError));
+    return;
+  }
   if (!headerSeen && lineNumber > 0) {
     ++badLines;
     Log::Warning("Preferences: '" + file_.string() + "' has no header line");
   }
   if (badLines > 0) {
-    // Keep the damaged file for inspection: the next flush replaces it with what was read.
+    // Keep the damaged file for inspection: the next flush replaces it with what was read, so
+    // it is replaced only once its copy is safely on the disk.
     std::filesystem::path aside = file_;
     aside += ".corrupt";
-    std::filesystem::copy_file(file_, aside, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    Log::Error("Preferences: '" + file_.string() + "' is damaged; kept " +
-               std::to_string(values_.size()) + " values, copy saved as '" + aside.string() + "'");
+    std::string why;
+    std::string damaged =
+        "'" + file_.string() + "' is damaged; kept " + std::to_string(values_.size()) + " values";
+    if (CopyDurably(file_, aside, &why))
+      Log::Error("Preferences: " + damaged + ", copy saved as '" + aside.string() + "'");
+    else
+      KeepFile(damaged + ", but its copy '" + aside.string() + "' could not be made (" + why + ")");
   }
+}
+
+void PreferenceStore::KeepFile(const std::string& why) {
+  writesFile_ = false;
+  Log::Error("Preferences: " + why +
+             "; the file is left as it is, and this run keeps its preferences in memory only");
 }
 
 bool PreferenceStore::Flush() {
   if (!changed_) return true;
-  if (file_.empty()) {
+  if (!writesFile()) {
     changed_ = false;
     return true;
   }

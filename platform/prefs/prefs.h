@@ -6,7 +6,8 @@
 // file, flushing it to the disk and renaming it over the old one, so nothing written is lost
 // once its frame has ended, even if the process is killed. A corrupt or truncated file is
 // reported in the log, kept aside as "<file>.corrupt", and the store starts from the lines it
-// can read.
+// can read. A file that exists but cannot be read, or a damaged one that cannot be copied aside,
+// is never replaced: the run goes on with its values in memory only, and says so in the log.
 //
 // File format: UTF-8 text, one JSON object per line. The first line is the header
 // {"format":"mirotale-preferences","version":1}; each further line is one entry,
@@ -41,14 +42,21 @@ class PreferenceStore {
   bool Flush();
   bool changed() const { return changed_; }
   const std::filesystem::path& file() const { return file_; }
+  // Whether flushes write the file: not for a store in memory only, nor once the file could not
+  // be read, or was damaged and could not be copied aside. The file is then left as it is, and
+  // the run goes on with the values in memory, so that nothing stored in it is lost.
+  bool writesFile() const { return !file_.empty() && writesFile_; }
   size_t size() const { return values_.size(); }
 
  private:
   using Value = std::variant<int32_t, float>;
   void Load();
+  // Leaves the file as it is for the rest of the run, with an error line saying why.
+  void KeepFile(const std::string& why);
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
   bool changed_ = false;
+  bool writesFile_ = true;
 };
 
 }  // namespace mt

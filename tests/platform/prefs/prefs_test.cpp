@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "platform/engine/engine.h"
@@ -36,6 +39,10 @@ class PrefsFile : public ::testing::Test {
     fs::remove_all(folder);
   }
   void WriteFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   int LogLines(const char* level) const {
     int count = 0;
     for (const auto& event : trace.events)
@@ -108,6 +115,94 @@ TEST_F(PrefsFile, AFailedWriteIsReportedAndRetried) {
   EXPECT_EQ(LogLines("error"), 1);
   EXPECT_EQ(store.GetInt("Coins"), 1);  // the value is kept for the next try
 }
+
+// Ways to find a preferences file that the store must leave as it is.
+struct KeptCase {
+  const char* name;
+  const char* text;  // the file's text; null: a folder stands in the file's place
+  bool unreadable;   // the file has no read permission
+  bool copyBlocked;  // a folder stands where the damaged file's copy would go
+  int32_t coins;     // what "Coins" reads in memory
+};
+
+class KeptFile : public PrefsFile, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // Opens the store, writes a value and flushes it twice, as two frames would. Returns a set of
+  // faults: 1 a flush failed, 2 a value was not kept, 4 not exactly one error line naming the
+  // file and saying that the run goes on in memory, 8 a copy was reported as saved.
+  int OpenAndWrite() {
+    PreferenceStore store(file);
+    int faults = 0;
+    if (store.writesFile()) faults |= 1;
+    store.SetInt("Activity", 2);
+    if (!store.Flush()) faults |= 1;
+    store.SetInt("Activity", 3);
+    if (!store.Flush()) faults |= 1;
+    if (store.GetInt("Activity") != 3 || store.GetInt("Coins") != GetParam().coins) faults |= 2;
+    if (LogLines("error") != 1 || LogLinesWith("error", "in memory only") != 1 ||
+        LogLinesWith("error", "'" + file.string() + "'") != 1)
+      faults |= 4;
+    if (LogLinesWith("error", "copy saved") != 0) faults |= 8;
+    return faults;
+  }
+
+  // Runs OpenAndWrite in a child process that permissions stop: as "nobody" when the tests run
+  // as root, whom they do not stop. 77 when the child could not leave root.
+  int OpenAndWriteWithoutRoot() {
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+      ::_exit(OpenAndWrite());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_P(KeptFile, IsLeftAsItIsAndTheRunGoesOnInMemory) {
+  const KeptCase& param = GetParam();
+  fs::path aside = file;
+  aside += ".corrupt";
+  if (param.text)
+    WriteFile(param.text);
+  else
+    fs::create_directory(file);
+  if (param.copyBlocked) fs::create_directory(aside);
+  int faults = 0;
+  if (param.unreadable) {
+    fs::permissions(file, fs::perms::none);
+    fs::permissions(folder, fs::perms::all);  // the file could be replaced, but not read
+    faults = OpenAndWriteWithoutRoot();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    if (faults == 77) GTEST_SKIP() << "cannot leave root to test a missing permission";
+  } else {
+    faults = OpenAndWrite();
+  }
+  EXPECT_EQ(faults, 0) << "1 a flush failed, 2 a value was lost, 4 the error lines, 8 a copy "
+                          "reported as saved";
+  if (param.text)
+    EXPECT_EQ(ReadFile(file), param.text);
+  else
+    EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_EQ(fs::is_directory(aside), param.copyBlocked);
+  fs::path temporary = file;
+  temporary += ".new";
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptFile,
+    ::testing::Values(KeptCase{"NoReadPermission",
+                               "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                               "{\"key\":\"Coins\",\"int\":500}\n",
+                               true, false, 0},
+                      KeptCase{"AFolderInItsPlace", nullptr, false, false, 0},
+                      KeptCase{"DamagedAndItsCopyBlocked",
+                               "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                               "{\"key\":\"Coins\",\"int\":40}\ngarbage\n",
+                               false, true, 40}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct DamageCase {
   const char* name;
