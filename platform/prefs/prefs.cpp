@@ -21,11 +21,30 @@ namespace {
 
 constexpr const char* kFormat = "mirotale-preferences";
 constexpr int kVersion = 1;
+// Damaged lines warned of one by one; the rest are counted in one line, so that a file of junk
+// does not flood the log.
+constexpr int kLinesWarned = 5;
 
 nlohmann::json FloatToJson(float value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   return value;
+}
+
+// A whole number from the file, if it fits 32 bits. The parser keeps numbers from 0 up as
+// unsigned 64-bit values, which are compared as such: read as signed, 2^64 - 1 would be -1.
+bool IntFromJson(const nlohmann::json& json, int32_t* value) {
+  if (json.is_number_unsigned()) {
+    auto number = json.get<uint64_t>();
+    if (number > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+    *value = static_cast<int32_t>(number);
+    return true;
+  }
+  auto number = json.get<int64_t>();
+  if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+    return false;
+  *value = static_cast<int32_t>(number);
+  return true;
 }
 
 bool FloatFromJson(const nlohmann::json& json, float* value) {
@@ -123,16 +142,47 @@ bool PreferenceStore::IsFloat(std::string_view key) const {
   return found != values_.end() && std::holds_alternative<float>(found->second);
 }
 
-void PreferenceStore::SetInt(const std::string& key, int32_t value) {
+bool PreferenceStore::IsStorableKey(std::string_view key) {
+  // The file is written by the JSON writer, whose strict mode refuses exactly the text that is
+  // not valid UTF-8 (stray or cut sequences, overlong forms, surrogates, beyond U+10FFFF).
+  try {
+    (void)nlohmann::json(key).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
+bool PreferenceStore::Refuses(const std::string& key) {
+  if (IsStorableKey(key)) return false;
+  std::string shown;
+  for (unsigned char byte : key) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      shown += char(byte);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+  }
+  Log::Error("Preferences: the key \"" + shown + "\" is not valid UTF-8 text; nothing stored");
+  return true;
+}
+
+bool PreferenceStore::SetInt(const std::string& key, int32_t value) {
+  if (Refuses(key)) return false;
   values_[key] = value;
   changed_ = true;
   Trace::Emit("pref", {{"key", key}, {"value", value}, {"type", "int"}});
+  return true;
 }
 
-void PreferenceStore::SetFloat(const std::string& key, float value) {
+bool PreferenceStore::SetFloat(const std::string& key, float value) {
+  if (Refuses(key)) return false;
   values_[key] = value;
   changed_ = true;
   Trace::Emit("pref", {{"key", key}, {"value", FloatToJson(value)}, {"type", "float"}});
+  return true;
 }
 
 void PreferenceStore::Load() {
@@ -162,7 +212,7 @@ void PreferenceStore::Load() {
       const nlohmann::json& format = entry["format"];
       const nlohmann::json* version = entry.contains("version") ? &entry["version"] : nullptr;
       if (format != kFormat) {
-        ++badLines;
+        ++badLines;  // the first line: always among those warned of
         Log::Warning("Preferences: line 1 of '" + file_.string() + "' has format " + Shown(format) +
                      ", not \"" + kFormat + "\"");
       } else if (!version || !version->is_number_integer()) {
@@ -175,28 +225,30 @@ void PreferenceStore::Load() {
       }
       continue;
     }
-    bool good = entry.is_object() && entry.contains("key") && entry["key"].is_string();
-    if (good) {
+    std::string_view problem = "is unreadable";
+    if (entry.is_object() && entry.contains("key") && entry["key"].is_string()) {
       std::string key = entry["key"].get<std::string>();
+      int32_t number = 0;
+      float value = 0;
       if (entry.contains("int") && entry["int"].is_number_integer()) {
-        auto number = entry["int"].get<int64_t>();
-        good = number >= std::numeric_limits<int32_t>::min() &&
-               number <= std::numeric_limits<int32_t>::max();
-        if (good) values_[key] = static_cast<int32_t>(number);
-      } else if (entry.contains("float")) {
-        float value = 0;
-        good = FloatFromJson(entry["float"], &value);
-        if (good) values_[key] = value;
-      } else {
-        good = false;
+        if (IntFromJson(entry["int"], &number)) {
+          values_[key] = number;
+          problem = {};
+        } else {
+          problem = "holds an integer beyond 32 bits";
+        }
+      } else if (entry.contains("float") && FloatFromJson(entry["float"], &value)) {
+        values_[key] = value;
+        problem = {};
       }
     }
-    if (!good) {
-      ++badLines;
+    if (!problem.empty() && ++badLines <= kLinesWarned)
       Log::Warning("Preferences: line " + std::to_string(lineNumber) + " of '" + file_.string() +
-                   "' is unreadable; skipped");
-    }
+                   "' " + std::string(problem) + "; skipped");
   }
+  if (badLines > kLinesWarned)
+    Log::Warning("Preferences: ... " + std::to_string(badLines - kLinesWarned) +
+                 " more damaged lines of '" + file_.string() + "' skipped");
   int readError = std::ferror(in) ? errno : 0;
   std::free(buffer);
   std::fclose(in);

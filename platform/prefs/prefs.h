@@ -31,8 +31,11 @@ class PreferenceStore {
 
   int32_t GetInt(std::string_view key) const;
   float GetFloat(std::string_view key) const;
-  void SetInt(const std::string& key, int32_t value);
-  void SetFloat(const std::string& key, float value);
+  // Store a value; false, with an error line in the log and nothing stored, when the key is not
+  // valid UTF-8 text, which the file cannot hold.
+  bool SetInt(const std::string& key, int32_t value);
+  bool SetFloat(const std::string& key, float value);
+  static bool IsStorableKey(std::string_view key);
   bool HasKey(std::string_view key) const;
   // Whether the key holds a float (its last write was a float write).
   bool IsFloat(std::string_view key) const;
@@ -51,6 +54,8 @@ class PreferenceStore {
  private:
   using Value = std::variant<int32_t, float>;
   void Load();
+  // True, with an error line naming the key, when the key cannot be stored.
+  static bool Refuses(const std::string& key);
   // Leaves the file as it is for the rest of the run, with an error line saying why.
   void KeepFile(const std::string& why);
   std::filesystem::path file_;

@@ -75,11 +75,13 @@ bool ScriptRunner::Begin(const ScriptStep& step) {
       return true;
     }
     case Kind::Pref:
-      engine_.prefs().SetInt(step.text, step.intValue);
+    case Kind::PrefFloat: {
+      // The store refuses a key that is not valid UTF-8 (it could not read it back as written).
+      bool stored = step.kind == Kind::Pref ? engine_.prefs().SetInt(step.text, step.intValue)
+                                            : engine_.prefs().SetFloat(step.text, step.floatValue);
+      if (!stored) Fail(step, "the preference key is not valid UTF-8 text; nothing stored");
       return true;
-    case Kind::PrefFloat:
-      engine_.prefs().SetFloat(step.text, step.floatValue);
-      return true;
+    }
     case Kind::Pause:
     case Kind::Resume:
       engine_.SetAppPaused(step.kind == Kind::Pause);

@@ -116,6 +116,49 @@ TEST_F(PrefsFile, AFailedWriteIsReportedAndRetried) {
   EXPECT_EQ(store.GetInt("Coins"), 1);  // the value is kept for the next try
 }
 
+TEST_F(PrefsFile, AKeyThatIsNotUtf8IsRefusedAndNothingIsStored) {
+  // A stray byte, a cut sequence, an overlong slash, a surrogate half, beyond U+10FFFF.
+  for (const char* key : {"\xff", "Coins\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
+    trace.events.clear();
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.SetInt(key, 5));
+    EXPECT_FALSE(store.SetFloat(key, 0.5f));
+    EXPECT_FALSE(store.HasKey(key));
+    EXPECT_FALSE(store.changed());
+    EXPECT_EQ(LogLinesWith("error", "not valid UTF-8"), 2) << key;
+    for (const auto& event : trace.events) EXPECT_NE(event["kind"], "pref");
+  }
+  // Text beyond ASCII is a key like any other.
+  {
+    PreferenceStore store(file);
+    EXPECT_TRUE(store.SetInt("M\xc3\xbcnzen \xf0\x9f\xaa\x99", 12));
+    ASSERT_TRUE(store.Flush());
+  }
+  EXPECT_EQ(PreferenceStore(file).GetInt("M\xc3\xbcnzen \xf0\x9f\xaa\x99"), 12);
+}
+
+TEST_F(PrefsFile, ManyDamagedLinesAreSummedUpAfterTheFirstFew) {
+  struct Count {
+    int damaged;   // junk lines in the file
+    int warnings;  // warning lines about them
+  };
+  for (Count count : {Count{5, 5}, Count{6, 6}, Count{1000, 6}}) {
+    std::string text = "{\"format\":\"mirotale-preferences\",\"version\":1}\n";
+    for (int i = 0; i < count.damaged; ++i) text += "junk " + std::to_string(i) + "\n";
+    text += "{\"key\":\"Coins\",\"int\":40}\n";
+    WriteFile(text);
+    trace.events.clear();
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("Coins"), 40);
+    EXPECT_EQ(LogLines("warning"), count.warnings) << count.damaged;
+    EXPECT_EQ(LogLinesWith("warning", "is unreadable"), std::min(count.damaged, 5));
+    std::string summary =
+        std::to_string(count.damaged - 5) + " more damaged lines of '" + file.string() + "'";
+    EXPECT_EQ(LogLinesWith("warning", summary), count.damaged > 5 ? 1 : 0);
+    EXPECT_EQ(LogLines("error"), 1);
+  }
+}
+
 // Ways to find a preferences file that the store must leave as it is.
 struct KeptCase {
   const char* name;
@@ -251,6 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IntegerOutOfRange",
                    "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
                    "{\"key\":\"Coins\",\"int\":4294967296}\n{\"key\":\"Volume\",\"float\":0.5}\n",
+                   0, 0.5f},
+        DamageCase{"IntegerBeyond63Bits",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":18446744073709551615}\n"
+                   "{\"key\":\"Volume\",\"float\":0.5}\n",
                    0, 0.5f},
         DamageCase{"WrongValueTypes",
                    "{\"format\":\"mirotale-preferences\",\"version\":1}\n"

@@ -145,6 +145,21 @@ TEST(ScriptRun, ClickFailsOnAMissingOrInactiveObjectAndNamesTheLine) {
   }
 }
 
+TEST(ScriptRun, PrefStepsFailOnAKeyThatIsNotUtf8AndStoreNothing) {
+  for (const char* step : {"pref \"Coins\xff\" 5", "pref-float \"\xc0\xaf\" 0.5"}) {
+    Engine engine;
+    ParsedScript parsed = ParseScript(std::string("pref Before 1\n") + step + "\nquit");
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    ScriptRunner runner(engine, parsed.steps);
+    runner.BeforeFrame();
+    EXPECT_EQ(runner.state(), ScriptRunner::State::Failed) << step;
+    EXPECT_EQ(runner.failure().rfind("line 2 (", 0), 0u) << runner.failure();
+    EXPECT_NE(runner.failure().find("not valid UTF-8"), std::string::npos) << runner.failure();
+    EXPECT_EQ(engine.prefs().size(), 1u);  // only the step before it
+    EXPECT_FALSE(engine.quitRequested());
+  }
+}
+
 TEST(ScriptRun, TapPressesInOneFrameAndReleasesInTheNext) {
   Engine engine;
   ParsedScript parsed = ParseScript("tap 100 200\nquit");
