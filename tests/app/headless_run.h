@@ -45,6 +45,10 @@ class HeadlessGame : public ::testing::Test {
   // downloads go to a closed loopback port, so that they fail at once and the same way on
   // every machine instead of racing the end of the run.
   HeadlessRun Play(const std::string& script, const std::string& extra = "");
+  // Plays the script with `mirotale --headless --script FILE` and these arguments alone: no
+  // trace or data folder unless they name them. The user's data folder is set inside the test's
+  // folder, so that a run falling back to it leaves the user's own untouched.
+  HeadlessRun Run(const std::string& script, const std::string& arguments);
   static std::string Read(const std::filesystem::path& path);
 };
 

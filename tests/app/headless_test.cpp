@@ -110,18 +110,33 @@ struct BadArguments {
 
 class HeadlessRefuses : public Headless, public ::testing::WithParamInterface<BadArguments> {};
 
+// Each case runs with its own arguments alone, so that it may name any option.
 TEST_P(HeadlessRefuses, BadArgumentsExitWithUsageError) {
-  RunResult run = Play("quit\n", GetParam().arguments);
-  EXPECT_EQ(run.exitCode, 2);
+  RunResult run = Run("quit\n", GetParam().arguments);
+  EXPECT_EQ(run.exitCode, 2) << GetParam().arguments;
   EXPECT_NE(run.errors.find(GetParam().message), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.Values("scene", "name").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeadlessRefuses,
-                         ::testing::Values(BadArguments{"--screen 10x10", "--screen"},
-                                           BadArguments{"--screen 1080x1920@0", "--screen"},
-                                           BadArguments{"--memory -5", "--memory"},
-                                           BadArguments{"--seconds soon", "--seconds"},
-                                           BadArguments{"--bogus", "bogus"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessRefuses,
+    ::testing::Values(BadArguments{"--screen 10x10", "--screen"},
+                      BadArguments{"--screen 1080x1920@0", "--screen"},
+                      BadArguments{"--screen ''", "--screen '' is not"},
+                      BadArguments{"--memory -5", "--memory: '-5' is not from 64 to 1048576"},
+                      BadArguments{"--memory abc", "--memory: 'abc' is not a whole number"},
+                      BadArguments{"--memory 1e3", "--memory: '1e3' is not a whole number"},
+                      BadArguments{"--seconds soon", "--seconds: 'soon' is not a number"},
+                      BadArguments{"--seconds nan", "--seconds: 'nan' is not a finite number"},
+                      BadArguments{"--seconds inf", "--seconds: 'inf' is not a finite number"},
+                      BadArguments{"--seconds -1", "--seconds: '-1' is not from 0 to 10000000"},
+                      BadArguments{"--seconds -inf", "--seconds"},
+                      BadArguments{"--seed ''", "--seed: '' is not a whole number"},
+                      BadArguments{"--seed 4294967296", "--seed"},
+                      BadArguments{"--data-dir ''", "--data-dir: must not be empty"},
+                      BadArguments{"--trace ''", "--trace: must not be empty"},
+                      BadArguments{"--log ''", "--log: must not be empty"},
+                      BadArguments{"--bogus", "bogus"}));
 
 }  // namespace
 }  // namespace mt::testing
