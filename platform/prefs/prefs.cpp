@@ -31,6 +31,40 @@ nlohmann::json FloatToJson(float value) {
   return value;
 }
 
+// Accepts a line only if no object or array is nested in it, the shape of every line the store
+// writes. Checked before a line is parsed into values: parsing a line of nested brackets would
+// take memory many times its length (gigabytes for a damaged file of 100 MB); the check stops
+// at the first nested bracket.
+class FlatLine : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  static bool Check(std::string_view line) {
+    FlatLine check;
+    return nlohmann::json::sax_parse(line, &check);
+  }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return ++depth_ == 1; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override { return false; }
+  bool end_array() override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
 // A whole number from the file, if it fits 32 bits. The parser keeps numbers from 0 up as
 // unsigned 64-bit values, which are compared as such: read as signed, 2^64 - 1 would be -1.
 bool IntFromJson(const nlohmann::json& json, int32_t* value) {
@@ -204,7 +238,9 @@ void PreferenceStore::Load() {
     if (line.ends_with('\n')) line.remove_suffix(1);
     ++lineNumber;
     if (line.empty()) continue;
-    nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+    nlohmann::json entry = FlatLine::Check(line)
+                               ? nlohmann::json::parse(line, nullptr, false)
+                               : nlohmann::json(nlohmann::json::value_t::discarded);
     if (lineNumber == 1 && entry.is_object() && entry.contains("format")) {
       // The header line. Its members are checked for their types before they are read: the
       // file is stored data, and any line of it may be damaged.

@@ -305,6 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"key\":\"Coins\",\"int\":\"40\"}\n{\"key\":7,\"int\":1}\n"
                    "{\"key\":\"Volume\",\"float\":[1]}\n",
                    0, 0.0f},
+        DamageCase{"NestedBrackets",
+                   "{\"format\":\"mirotale-preferences\",\"version\":1}\n"
+                   "{\"key\":\"Coins\",\"int\":40}\n[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n"
+                   "{\"key\":{\"key\":\"Volume\"},\"float\":0.5}\n",
+                   40, 0.0f},
         DamageCase{"NoHeader", "{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
         DamageCase{"HeaderFormatNotText",
                    "{\"format\":1,\"version\":1}\n{\"key\":\"Coins\",\"int\":40}\n", 40, 0.0f},
