@@ -227,8 +227,8 @@ void PreferenceStore::Load() {
     KeepFile("cannot read '" + file_.string() + "': " + std::strerror(errno));
     return;
   }
-  int badLines = 0;
-  int lineNumber = 0;
+  long long badLines = 0;  // counts of a file of any size
+  long long lineNumber = 0;
   bool headerSeen = false;
   char* buffer = nullptr;
   size_t capacity = 0;
@@ -285,7 +285,7 @@ void PreferenceStore::Load() {
   if (badLines > kLinesWarned)
     Log::Warning("Preferences: ... " + std::to_string(badLines - kLinesWarned) +
                  " more damaged lines of '" + file_.string() + "' skipped");
-  int readError = std::ferror(in) ? errno : 0;
+  int readError = std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
   std::free(buffer);
   std::fclose(in);
   if (readError) {
