@@ -23,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mt::PreferenceStore store(file);
     int32_t coins = store.GetInt("Coins");
     store.GetFloat("Volume");
-    store.SetInt("Coins", coins + 1);
-    store.Flush();
+    int32_t next = coins == INT32_MAX ? 0 : coins + 1;  // the file may hold the largest value
+    store.SetInt("Coins", next);
+    bool written = store.Flush() && store.writesFile();
+    mt::PreferenceStore again(file);
+    // What was flushed reads back; a file the store left as it was is still there.
+    if (written && again.GetInt("Coins") != next) __builtin_trap();
+    if (!written && !std::filesystem::exists(file)) __builtin_trap();
   }
-  mt::PreferenceStore again(file);
-  again.GetInt("Coins");
   return 0;
 }
