@@ -59,13 +59,16 @@ class AdsProvider : public Component {
   // Puts the flag back as at the start of a run (for tests that run many starts in one process).
   static void ResetForNewRun() { Is_JsonLoaded = false; }
 
+  // Applies a downloaded body to AddIds and to Adds::Instance(), as the download task does when
+  // the request succeeds. A body that cannot be applied is logged and changes nothing.
+  static void ApplyDocument(const std::string& body);
+
  protected:
   void OnSceneStart() override;
 
  private:
   Task Download();
-  void AssignIds(const AdIdsData& data);
-  void ApplyDocument(const std::string& body);
+  static void AssignIds(const AdIdsData& data);
 
   std::string AdIdsJson;  // the link, copied from AddIds.JsonLink at scene start
 };
