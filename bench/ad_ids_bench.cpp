@@ -1,7 +1,7 @@
 // Applying a remote ad-id file: a typical one-element document beside hostile but valid ones
-// that fill the 4 MiB body cap, "Android" arrays of about 1.4 million empty objects or 2.1 million
-// numbers. Each run applies the whole body, as the download task does, with an Adds instance
-// present and the trace on.
+// that fill the 4 MiB body cap, "Android" arrays of about 1.4 million empty objects, 2.1 million
+// numbers or 700,000 numbers out of a double's range. Each run applies the whole body, as the
+// download task does, with an Adds instance present and the trace on.
 //
 // Counters: peak_heap_MB is the most heap memory live above the start of one application (the
 // parsed tree included), log_lines the warnings and errors written per application, reloads the
@@ -102,8 +102,10 @@ std::string Document(int kind) {
                              "ad_miss_count":1,"Ads_Percentage":"50"}]})";
     case 1:
       return Filled("{}");
-    default:
+    case 2:
       return Filled("1");
+    default:
+      return Filled("1e400");  // out of a double's range: the reader takes a second pass
   }
 }
 
@@ -128,8 +130,8 @@ void ApplyAdIdsDocument(benchmark::State& state) {
   state.counters["reloads"] = double(counter.reloads) / runs;
 }
 BENCHMARK(ApplyAdIdsDocument)
-    ->ArgName("typical0_objects1_scalars2")
-    ->DenseRange(0, 2)
+    ->ArgName("typical0_objects1_scalars2_outofrange3")
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/json/json.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -9,13 +10,6 @@ namespace {
 
 // nlohmann's error id for a number whose value does not fit a double ("1e400").
 constexpr int kNumberOverflow = 406;
-
-// A number written as `text` whose value is out of a double's range, by its place among all
-// the document's numbers (0 for the first).
-struct WrittenNumber {
-  size_t ordinal;
-  std::string text;
-};
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -49,36 +43,60 @@ size_t NumberLength(std::string_view text) {
   return i;
 }
 
-// nlohmann refuses a number out of a double's range. For such a document this makes a copy in
-// which each of those numbers is written "0" padded with spaces to its length (so offsets in
-// error messages stay true), and lists the numbers as written, to be put back while the copy
-// is read. Strings are stepped over. Nothing when a number is malformed (the document is
-// refused anyway) or none is out of range.
-std::optional<std::string> WithoutOutOfRangeNumbers(std::string_view text,
-                                                    std::vector<WrittenNumber>& numbers) {
-  std::string copy(text);
-  size_t ordinal = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-      continue;
+// A valid JSON number whose value is out of a double's range.
+bool IsOutOfRange(std::string_view token) {
+  if (token.empty() || NumberLength(token) != token.size()) return false;
+  double value = 0;
+  return std::from_chars(token.data(), token.data() + token.size(), value).ec ==
+         std::errc::result_out_of_range;
+}
+
+// The number tokens of a JSON text in document order: runs of number characters that start
+// with '-' or a digit outside strings. In a valid document these are its numbers, one for one.
+class NumberTokens {
+ public:
+  explicit NumberTokens(std::string_view text) : text_(text) {}
+
+  // The next token, or an empty view after the last.
+  std::string_view Next() {
+    while (at_ < text_.size()) {
+      char c = text_[at_];
+      if (c == '"') {
+        for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_)
+          if (text_[at_] == '\\') ++at_;
+        ++at_;
+      } else if (c == '-' || IsDigit(c)) {
+        size_t start = at_;
+        while (at_ < text_.size() && IsNumberChar(text_[at_])) ++at_;
+        return text_.substr(start, at_ - start);
+      } else {
+        ++at_;
+      }
     }
-    if (c != '-' && !IsDigit(c)) continue;
-    size_t length = NumberLength(text.substr(i));
-    if (length == 0 || (i + length < text.size() && IsNumberChar(text[i + length])))
-      return std::nullopt;
-    double value = 0;
-    auto [end, failure] = std::from_chars(text.data() + i, text.data() + i + length, value);
-    if (failure == std::errc::result_out_of_range) {
-      numbers.push_back({ordinal, std::string(text.substr(i, length))});
-      copy.replace(i, length, "0" + std::string(length - 1, ' '));
-    }
-    ++ordinal;
-    i += length - 1;
+    return {};
   }
-  if (numbers.empty()) return std::nullopt;
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+// nlohmann refuses a number out of a double's range. For such a document this is a copy in
+// which each of those numbers is written "0" padded with spaces to its length, so that offsets
+// in error messages stay true; reading the copy beside the original puts the written form
+// back. Nothing when a number is malformed (the document is refused anyway) or none is out of
+// range.
+std::optional<std::string> WithoutOutOfRangeNumbers(std::string_view text) {
+  std::optional<std::string> copy;
+  NumberTokens tokens(text);
+  for (std::string_view token = tokens.Next(); !token.empty(); token = tokens.Next()) {
+    if (NumberLength(token) != token.size()) return std::nullopt;
+    if (!IsOutOfRange(token)) continue;
+    if (!copy) copy.emplace(text);
+    auto at = copy->begin() + (token.data() - text.data());
+    *at = '0';
+    std::fill(at + 1, at + token.size(), ' ');
+  }
   return copy;
 }
 
@@ -91,8 +109,12 @@ class JsonTreeBuilder {
  public:
   using json = nlohmann::json;
 
-  JsonTreeBuilder(const JsonLimits& limits, std::vector<WrittenNumber> written)
-      : limits_(limits), written_(std::move(written)) {}
+  // `original`: the text as received when the parse reads a copy without its out-of-range
+  // numbers; those are taken from it as written.
+  JsonTreeBuilder(const JsonLimits& limits, std::optional<std::string_view> original)
+      : limits_(limits) {
+    if (original) original_.emplace(*original);
+  }
 
   bool null() { return Scalar(JsonValue::Type::Null, {}); }
   bool boolean(bool value) { return Scalar(JsonValue::Type::Bool, value ? "true" : "false"); }
@@ -154,9 +176,10 @@ class JsonTreeBuilder {
     return error_.empty();
   }
   bool Number(std::string text) {
-    size_t ordinal = numbers_++;
-    if (next_ < written_.size() && written_[next_].ordinal == ordinal)
-      text = std::move(written_[next_++].text);
+    if (original_) {
+      std::string_view written = original_->Next();
+      if (IsOutOfRange(written)) text = std::string(written);
+    }
     return Scalar(JsonValue::Type::Number, std::move(text));
   }
   bool Open(JsonValue::Type type) {
@@ -181,12 +204,10 @@ class JsonTreeBuilder {
   }
 
   JsonLimits limits_;
-  std::vector<WrittenNumber> written_;  // out-of-range numbers to put back, by ordinal
-  size_t next_ = 0;                     // the next of them
-  size_t numbers_ = 0;                  // numbers seen so far, omitted ones included
-  size_t kept_ = 0;                     // values kept in the tree
-  size_t omittedDepth_ = 0;             // containers open inside an omitted element
-  std::vector<JsonValue*> stack_;       // open containers; each is the last child of the one before
+  std::optional<NumberTokens> original_;  // the received text's numbers, in step with the events
+  size_t kept_ = 0;                       // values kept in the tree
+  size_t omittedDepth_ = 0;               // containers open inside an omitted element
+  std::vector<JsonValue*> stack_;  // open containers; each is the last child of the one before
   std::string key_;
 };
 
@@ -202,18 +223,17 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, const JsonLimit
     if (error) *error = "a NUL byte at offset " + std::to_string(nul);
     return std::nullopt;
   }
-  auto parse = [&](std::string_view input, std::vector<WrittenNumber> written) {
-    auto builder = std::make_unique<JsonTreeBuilder>(limits, std::move(written));
+  auto parse = [&](std::string_view input, std::optional<std::string_view> original) {
+    auto builder = std::make_unique<JsonTreeBuilder>(limits, original);
     bool ok =
         nlohmann::json::sax_parse(input, builder.get(), nlohmann::json::input_format_t::json, true);
     return std::make_pair(ok, std::move(builder));
   };
-  auto [ok, builder] = parse(text, {});
+  auto [ok, builder] = parse(text, std::nullopt);
   if (!ok && builder->numberOverflow_) {
     // Read again with the out-of-range numbers replaced, and give them back as written.
-    std::vector<WrittenNumber> written;
-    if (std::optional<std::string> copy = WithoutOutOfRangeNumbers(text, written))
-      std::tie(ok, builder) = parse(*copy, std::move(written));
+    if (std::optional<std::string> copy = WithoutOutOfRangeNumbers(text))
+      std::tie(ok, builder) = parse(*copy, text);
   }
   if (!ok) {
     if (error) *error = builder->error_.empty() ? "not a JSON document" : builder->error_;

@@ -135,6 +135,13 @@ TEST(JsonLimits, ArraysKeepTheirFirstElementsAndCountTheOthers) {
   EXPECT_EQ(b.items()[1].Find("x")->items().size(), 3u);
   EXPECT_EQ(b.items()[2].AsText(), "c");
   EXPECT_EQ(root->omittedItems(), 0u);  // members of objects are never dropped
+
+  // Out-of-range numbers among omitted elements leave the kept ones as written.
+  root = JsonValue::Parse("[[7e999,8],[-1e999],5e999]", {.maxArrayItems = 1});
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->items().size(), 1u);
+  EXPECT_EQ(root->items()[0].items()[0].AsText(), "7e999");
+  EXPECT_EQ(root->omittedItems(), 2u);
 }
 
 TEST(JsonLimits, OmittedElementsAreCheckedAndCountNoValues) {
