@@ -99,9 +99,10 @@ Task AdsProvider::Download() {
 
 void AdsProvider::ApplyDocument(const std::string& body) {
   std::string error;
-  std::optional<JsonValue> root = JsonValue::Parse(body, &error);
+  std::optional<JsonValue> root = JsonValue::Parse(
+      body, JsonLimits{.maxArrayItems = kMaxElements, .maxValues = kMaxValues}, &error);
   if (!root) {
-    Log::Warning("The ad-id file is not a JSON document (" + error + "); nothing was applied");
+    Log::Warning("The ad-id file cannot be read (" + error + "); nothing was applied");
     return;
   }
   const JsonValue* section = root->Find(KEY_ANDROID);
@@ -111,16 +112,21 @@ void AdsProvider::ApplyDocument(const std::string& body) {
                  "\" member is not an array; nothing was applied");
     return;
   }
+  const std::string array = std::string("\"") + KEY_ANDROID + "\" array";
   size_t index = 0;
+  size_t skipped = 0;
+  bool applied = false;
   for (const JsonValue& element : section->items()) {
     ++index;
     if (!element.IsObject()) {
-      Log::Warning("Element " + std::to_string(index) + " of the ad-id file's \"" + KEY_ANDROID +
-                   "\" array is not an object; it was skipped");
+      if (++skipped <= kMaxWarnedElements)
+        Log::Warning("Element " + std::to_string(index) + " of the ad-id file's " + array +
+                     " is not an object; it was skipped");
       continue;
     }
     AdIdsData data = parseIDs(element);
     AssignIds(data);
+    applied = true;
     if (Adds* adds = Adds::Instance()) {
       adds->SetPreference(data.ad_provider);
       adds->SetRussiaPreference(data.ad_provider_Russia);
@@ -130,6 +136,20 @@ void AdsProvider::ApplyDocument(const std::string& body) {
       adds->SetIAPStatus(data.DisableIAP);
     }
   }
+  if (skipped > kMaxWarnedElements) {
+    size_t more = skipped - kMaxWarnedElements;
+    Log::Warning(std::to_string(more) + (more == 1 ? " more element" : " more elements") +
+                 " of the ad-id file's " + array +
+                 (more == 1 ? " is not an object; it was skipped too"
+                            : " are not objects; they were skipped too"));
+  }
+  if (size_t ignored = section->omittedItems()) {
+    Log::Warning("The ad-id file's " + array + " has " + std::to_string(index + ignored) +
+                 " elements; the first " + std::to_string(index) + " were read and the other " +
+                 std::to_string(ignored) + " ignored");
+  }
+  // The AppLovin ids are final now: one reload takes them all.
+  if (applied) adcalls::ReloadAppLovin("AdsProvider.ApplyDocument");
 }
 
 void AdsProvider::AssignIds(const AdIdsData& data) {
@@ -147,7 +167,6 @@ void AdsProvider::AssignIds(const AdIdsData& data) {
   AddIds::AdsMissCount = ParseMissCount(data.ad_miss_count);
   Replace(AddIds::AdmobAOIdStatic, data.AdmobAOIdStatic);
   Replace(AddIds::AdmobInterstitialIdStatic, data.AdmobInterstitialIdStatic);
-  adcalls::ReloadAppLovin("AdsProvider.AssignIds");
 }
 
 }  // namespace mt

@@ -148,7 +148,62 @@ TEST_F(AdIdsDownload, WithTwoElementsTheLastDecidesTheSwitches) {
   EXPECT_EQ(adds.Ads, Adds::AdsPercentage::P100);    // the second has no percentage
   EXPECT_EQ(adds.PrefKey, Pref::Max);                // the last valid word
   EXPECT_EQ(adds.RussiaPrefKey, Pref::Max);
-  EXPECT_EQ(AdCalls("AppLovinAdsManager.LoadAds"), 2u);
+  EXPECT_EQ(AdCalls("AppLovinAdsManager.LoadAds"), 1u);  // one reload for the whole document
+}
+
+TEST_F(AdIdsDownload, AnOutOfRangeNumberIsTakenAsWrittenAndTheRestIsApplied) {
+  Load(R"({"Android":[{"ad_provider":"max","ad_miss_count":1e400,"Ads_Percentage":5e999,)"
+       R"("AdmobBannerId":"banner"}],"iOS":[-1e400]})");
+  EXPECT_EQ(adds.PrefKey, Pref::Max);
+  EXPECT_EQ(AddIds::AdsMissCount, 0);  // not a 32-bit integer
+  EXPECT_EQ(adds.Ads, Adds::AdsPercentage::P100);
+  EXPECT_EQ(AddIds::AdmobBannerId, "banner");
+  EXPECT_TRUE(LogTexts().empty());
+}
+
+// {"Android":[...]} with `count` elements, element i written by `element(i)`.
+template <typename Element>
+std::string AndroidArray(size_t count, Element element) {
+  std::string body = R"({"Android":[)";
+  for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + element(i);
+  return body + "]}";
+}
+
+TEST_F(AdIdsDownload, OnlyTheFirstElementsOfALongArrayAreAppliedAndTheRestIsNamedOnce) {
+  const size_t count = AdsProvider::kMaxElements + 50;
+  Load(AndroidArray(count, [](size_t i) {
+    return R"({"AdmobBannerId":"banner-)" + std::to_string(i) + R"(","ad_provider":"bogus"})";
+  }));
+  EXPECT_EQ(AddIds::AdmobBannerId, "banner-" + std::to_string(AdsProvider::kMaxElements - 1));
+  EXPECT_EQ(AdCalls("AppLovinAdsManager.LoadAds"), 1u);
+  // One line per element read for its unknown word, then one for what was ignored.
+  std::vector<std::string> lines = LogTexts();
+  ASSERT_EQ(lines.size(), AdsProvider::kMaxElements + 1);
+  EXPECT_EQ(lines.back(), "The ad-id file's \"Android\" array has " + std::to_string(count) +
+                              " elements; the first " + std::to_string(AdsProvider::kMaxElements) +
+                              " were read and the other 50 ignored");
+}
+
+TEST_F(AdIdsDownload, ElementsThatAreNotObjectsAreWarnedAboutAFewAtATimeThenCounted) {
+  adds.PrefKey = Pref::IronSource;
+  Load(AndroidArray(1000, [](size_t i) {
+    return std::string(i == 5 ? R"({"ad_provider":"max"})" : i % 2 ? "1e400" : "[\"is\"]");
+  }));
+  EXPECT_EQ(adds.PrefKey, Pref::Max);
+  EXPECT_EQ(AdCalls("AppLovinAdsManager.LoadAds"), 1u);
+  std::vector<std::string> lines = LogTexts();
+  const size_t warned = AdsProvider::kMaxWarnedElements;
+  ASSERT_EQ(lines.size(), warned + 2);
+  EXPECT_EQ(lines[0],
+            "Element 1 of the ad-id file's \"Android\" array is not an object; it was skipped");
+  EXPECT_EQ(lines[warned],
+            std::to_string(AdsProvider::kMaxElements - 1 - warned) +
+                " more elements of the ad-id file's \"Android\" array are not objects; they "
+                "were skipped too");
+  EXPECT_NE(lines[warned + 1].find("the other " + std::to_string(1000 - AdsProvider::kMaxElements) +
+                                   " ignored"),
+            std::string::npos)
+      << lines[warned + 1];
 }
 
 TEST_F(AdIdsDownload, AnHttpErrorResetsOnlyTheMainPreferenceAndEndsTheAttempt) {
@@ -176,9 +231,17 @@ TEST_F(AdIdsDownload, ARefusedConnectionDoesTheSame) {
 
 struct BadDocument {
   const char* name;
-  const char* body;
+  std::string body;
   bool logged;
 };
+
+// A root object with more members than the document may hold values, "Android" the last.
+std::string OverTheValueBudget() {
+  std::string body = "{";
+  for (size_t i = 0; i < AdsProvider::kMaxValues; ++i)
+    body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  return body + R"("Android":[{"ad_provider":"is"}]})";
+}
 class AdIdsBadDocuments : public AdIdsDownload,
                           public ::testing::WithParamInterface<BadDocument> {};
 
@@ -205,7 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDocument{"NoAndroid", R"({"iOS":[{"ad_provider":"is"}]})", false},
                       BadDocument{"EmptyArray", R"({"Android":[]})", false},
                       BadDocument{"ElementsAreNotObjects", R"({"Android":["is"]})", true},
-                      BadDocument{"Empty", "", true}),
+                      BadDocument{"Empty", "", true},
+                      BadDocument{"BytesAfterANul",
+                                  std::string("{\"Android\":[{\"ad_provider\":\"is\"}]}\0x", 36),
+                                  true},
+                      BadDocument{"MoreValuesThanTheBudget", OverTheValueBudget(), true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(AdIdsDownload, NoLinkAppliesBothBuiltInWordsWithoutARequest) {
