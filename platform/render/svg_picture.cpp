@@ -314,16 +314,157 @@ namespace {
 
 // --- Colours ---------------------------------------------------------------------------------
 
-const std::unordered_map<std::string, std::array<int, 3>>& NamedColors() {
-  static const std::unordered_map<std::string, std::array<int, 3>> names = {
-      {"black", {0, 0, 0}},       {"silver", {192, 192, 192}}, {"gray", {128, 128, 128}},
-      {"grey", {128, 128, 128}},  {"white", {255, 255, 255}},  {"maroon", {128, 0, 0}},
-      {"red", {255, 0, 0}},       {"purple", {128, 0, 128}},   {"fuchsia", {255, 0, 255}},
-      {"magenta", {255, 0, 255}}, {"green", {0, 128, 0}},      {"lime", {0, 255, 0}},
-      {"olive", {128, 128, 0}},   {"yellow", {255, 255, 0}},   {"navy", {0, 0, 128}},
-      {"blue", {0, 0, 255}},      {"teal", {0, 128, 128}},     {"aqua", {0, 255, 255}},
-      {"cyan", {0, 255, 255}},    {"orange", {255, 165, 0}},   {"brown", {165, 42, 42}},
-      {"pink", {255, 192, 203}},  {"gold", {255, 215, 0}},     {"skyblue", {135, 206, 235}},
+// The colour keywords of SVG 1.1 and CSS (with CSS's later rebeccapurple), as 0xRRGGBB.
+const std::unordered_map<std::string_view, uint32_t>& NamedColors() {
+  static const std::unordered_map<std::string_view, uint32_t> names = {
+      {"aliceblue", 0xf0f8ff},
+      {"antiquewhite", 0xfaebd7},
+      {"aqua", 0x00ffff},
+      {"aquamarine", 0x7fffd4},
+      {"azure", 0xf0ffff},
+      {"beige", 0xf5f5dc},
+      {"bisque", 0xffe4c4},
+      {"black", 0x000000},
+      {"blanchedalmond", 0xffebcd},
+      {"blue", 0x0000ff},
+      {"blueviolet", 0x8a2be2},
+      {"brown", 0xa52a2a},
+      {"burlywood", 0xdeb887},
+      {"cadetblue", 0x5f9ea0},
+      {"chartreuse", 0x7fff00},
+      {"chocolate", 0xd2691e},
+      {"coral", 0xff7f50},
+      {"cornflowerblue", 0x6495ed},
+      {"cornsilk", 0xfff8dc},
+      {"crimson", 0xdc143c},
+      {"cyan", 0x00ffff},
+      {"darkblue", 0x00008b},
+      {"darkcyan", 0x008b8b},
+      {"darkgoldenrod", 0xb8860b},
+      {"darkgray", 0xa9a9a9},
+      {"darkgreen", 0x006400},
+      {"darkgrey", 0xa9a9a9},
+      {"darkkhaki", 0xbdb76b},
+      {"darkmagenta", 0x8b008b},
+      {"darkolivegreen", 0x556b2f},
+      {"darkorange", 0xff8c00},
+      {"darkorchid", 0x9932cc},
+      {"darkred", 0x8b0000},
+      {"darksalmon", 0xe9967a},
+      {"darkseagreen", 0x8fbc8f},
+      {"darkslateblue", 0x483d8b},
+      {"darkslategray", 0x2f4f4f},
+      {"darkslategrey", 0x2f4f4f},
+      {"darkturquoise", 0x00ced1},
+      {"darkviolet", 0x9400d3},
+      {"deeppink", 0xff1493},
+      {"deepskyblue", 0x00bfff},
+      {"dimgray", 0x696969},
+      {"dimgrey", 0x696969},
+      {"dodgerblue", 0x1e90ff},
+      {"firebrick", 0xb22222},
+      {"floralwhite", 0xfffaf0},
+      {"forestgreen", 0x228b22},
+      {"fuchsia", 0xff00ff},
+      {"gainsboro", 0xdcdcdc},
+      {"ghostwhite", 0xf8f8ff},
+      {"gold", 0xffd700},
+      {"goldenrod", 0xdaa520},
+      {"gray", 0x808080},
+      {"grey", 0x808080},
+      {"green", 0x008000},
+      {"greenyellow", 0xadff2f},
+      {"honeydew", 0xf0fff0},
+      {"hotpink", 0xff69b4},
+      {"indianred", 0xcd5c5c},
+      {"indigo", 0x4b0082},
+      {"ivory", 0xfffff0},
+      {"khaki", 0xf0e68c},
+      {"lavender", 0xe6e6fa},
+      {"lavenderblush", 0xfff0f5},
+      {"lawngreen", 0x7cfc00},
+      {"lemonchiffon", 0xfffacd},
+      {"lightblue", 0xadd8e6},
+      {"lightcoral", 0xf08080},
+      {"lightcyan", 0xe0ffff},
+      {"lightgoldenrodyellow", 0xfafad2},
+      {"lightgray", 0xd3d3d3},
+      {"lightgreen", 0x90ee90},
+      {"lightgrey", 0xd3d3d3},
+      {"lightpink", 0xffb6c1},
+      {"lightsalmon", 0xffa07a},
+      {"lightseagreen", 0x20b2aa},
+      {"lightskyblue", 0x87cefa},
+      {"lightslategray", 0x778899},
+      {"lightslategrey", 0x778899},
+      {"lightsteelblue", 0xb0c4de},
+      {"lightyellow", 0xffffe0},
+      {"lime", 0x00ff00},
+      {"limegreen", 0x32cd32},
+      {"linen", 0xfaf0e6},
+      {"magenta", 0xff00ff},
+      {"maroon", 0x800000},
+      {"mediumaquamarine", 0x66cdaa},
+      {"mediumblue", 0x0000cd},
+      {"mediumorchid", 0xba55d3},
+      {"mediumpurple", 0x9370db},
+      {"mediumseagreen", 0x3cb371},
+      {"mediumslateblue", 0x7b68ee},
+      {"mediumspringgreen", 0x00fa9a},
+      {"mediumturquoise", 0x48d1cc},
+      {"mediumvioletred", 0xc71585},
+      {"midnightblue", 0x191970},
+      {"mintcream", 0xf5fffa},
+      {"mistyrose", 0xffe4e1},
+      {"moccasin", 0xffe4b5},
+      {"navajowhite", 0xffdead},
+      {"navy", 0x000080},
+      {"oldlace", 0xfdf5e6},
+      {"olive", 0x808000},
+      {"olivedrab", 0x6b8e23},
+      {"orange", 0xffa500},
+      {"orangered", 0xff4500},
+      {"orchid", 0xda70d6},
+      {"palegoldenrod", 0xeee8aa},
+      {"palegreen", 0x98fb98},
+      {"paleturquoise", 0xafeeee},
+      {"palevioletred", 0xdb7093},
+      {"papayawhip", 0xffefd5},
+      {"peachpuff", 0xffdab9},
+      {"peru", 0xcd853f},
+      {"pink", 0xffc0cb},
+      {"plum", 0xdda0dd},
+      {"powderblue", 0xb0e0e6},
+      {"purple", 0x800080},
+      {"rebeccapurple", 0x663399},
+      {"red", 0xff0000},
+      {"rosybrown", 0xbc8f8f},
+      {"royalblue", 0x4169e1},
+      {"saddlebrown", 0x8b4513},
+      {"salmon", 0xfa8072},
+      {"sandybrown", 0xf4a460},
+      {"seagreen", 0x2e8b57},
+      {"seashell", 0xfff5ee},
+      {"sienna", 0xa0522d},
+      {"silver", 0xc0c0c0},
+      {"skyblue", 0x87ceeb},
+      {"slateblue", 0x6a5acd},
+      {"slategray", 0x708090},
+      {"slategrey", 0x708090},
+      {"snow", 0xfffafa},
+      {"springgreen", 0x00ff7f},
+      {"steelblue", 0x4682b4},
+      {"tan", 0xd2b48c},
+      {"teal", 0x008080},
+      {"thistle", 0xd8bfd8},
+      {"tomato", 0xff6347},
+      {"turquoise", 0x40e0d0},
+      {"violet", 0xee82ee},
+      {"wheat", 0xf5deb3},
+      {"white", 0xffffff},
+      {"whitesmoke", 0xf5f5f5},
+      {"yellow", 0xffff00},
+      {"yellowgreen", 0x9acd32},
   };
   return names;
 }
@@ -335,12 +476,16 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
 // nullopt for "none"; throws on anything that is not a plain colour.
 std::optional<Color> ParseColor(std::string_view raw) {
   std::string text = Trimmed(raw);
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
+  std::string lower = Lowered(text);
   if (lower == "none" || lower == "transparent") return std::nullopt;
   auto hex = [&](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -367,9 +512,27 @@ std::optional<Color> ParseColor(std::string_view raw) {
     return Color{channel[0], channel[1], channel[2], 1};
   }
   if (auto named = NamedColors().find(lower); named != NamedColors().end())
-    return Color{float(named->second[0]) / 255, float(named->second[1]) / 255,
-                 float(named->second[2]) / 255, 1};
+    return Color{float(named->second >> 16) / 255, float((named->second >> 8) & 0xff) / 255,
+                 float(named->second & 0xff) / 255, 1};
   throw std::invalid_argument("unsupported colour \"" + text + "\"");
+}
+
+// A fill or stroke as written: none, a colour, or currentColor (the element's `color`, which a
+// child may set anew, so the keyword itself is what is inherited).
+struct Paint {
+  enum class Kind { None, Plain, Current };
+  Kind kind = Kind::Plain;
+  Color color{0, 0, 0, 1};
+};
+
+// nullopt for "inherit" (the inherited paint stays); throws as ParseColor does.
+std::optional<Paint> ParsePaint(std::string_view raw) {
+  std::string lower = Lowered(Trimmed(raw));
+  if (lower == "inherit") return std::nullopt;
+  if (lower == "currentcolor") return Paint{Paint::Kind::Current, {}};
+  std::optional<Color> color = ParseColor(raw);
+  if (!color) return Paint{Paint::Kind::None, {}};
+  return Paint{Paint::Kind::Plain, *color};
 }
 
 // --- Transforms ------------------------------------------------------------------------------
@@ -434,11 +597,26 @@ Affine ParseTransform(std::string_view text) {
 // --- Document walk ---------------------------------------------------------------------------
 
 struct Style {
-  std::optional<Color> fill = Color{0, 0, 0, 1};  // nullopt: none
-  std::optional<Color> stroke;
+  Paint fill;  // black when nothing says otherwise
+  std::optional<Paint> stroke;
+  Color color{0, 0, 0, 1};  // the `color` property, which currentColor stands for
   float fillOpacity = 1;
   bool outline = false;
   Affine map;
+
+  // The colour a paint comes to here; nullopt for none.
+  std::optional<Color> Resolve(const Paint& paint) const {
+    switch (paint.kind) {
+      case Paint::Kind::None:
+        return std::nullopt;
+      case Paint::Kind::Plain:
+        return paint.color;
+      case Paint::Kind::Current:
+        if (color.a <= 0) return std::nullopt;  // color: transparent
+        return color;
+    }
+    return std::nullopt;
+  }
 };
 
 // The value of a presentation property: from the style attribute, else the attribute.
@@ -502,8 +680,16 @@ class Walker {
     current_ = node;
     if (auto transform = node.attribute("transform"))
       style.map = style.map.Then(ParseTransform(transform.value()));
-    if (auto fill = Property(node, "fill")) style.fill = ParseColor(*fill);
-    if (auto stroke = Property(node, "stroke")) style.stroke = ParseColor(*stroke);
+    // The element's own colour first: its currentColor means that one.
+    if (auto color = Property(node, "color")) {
+      std::string lower = Lowered(Trimmed(*color));
+      if (lower != "inherit" && lower != "currentcolor")
+        style.color = ParseColor(*color).value_or(Color{0, 0, 0, 0});
+    }
+    if (auto fill = Property(node, "fill"))
+      if (auto paint = ParsePaint(*fill)) style.fill = *paint;
+    if (auto stroke = Property(node, "stroke"))
+      if (auto paint = ParsePaint(*stroke)) style.stroke = *paint;
     if (auto opacity = Property(node, "fill-opacity"))
       style.fillOpacity = float(std::clamp(Scanner(*opacity).Number(), 0.0, 1.0));
     if (std::string_view(node.attribute("id").value()) == "outline") style.outline = true;
@@ -554,14 +740,16 @@ class Walker {
       for (Vec2& point : ring) point = style.map.Apply(point.x, point.y);
 
     SvgShape shape{node.attribute("id").value(), {}, std::move(rings), LineOf(node)};
-    if (style.outline || !style.fill || onlyLines) {
-      shape.color = style.stroke.value_or(style.fill.value_or(Color{0, 0, 0, 1}));
+    std::optional<Color> fill = style.Resolve(style.fill);
+    if (style.outline || !fill || onlyLines) {
+      std::optional<Color> stroke = style.stroke ? style.Resolve(*style.stroke) : std::nullopt;
+      shape.color = stroke.value_or(fill.value_or(Color{0, 0, 0, 1}));
       picture_.outline.push_back(std::move(shape));
       return;
     }
     std::erase_if(shape.rings, [](const Ring& ring) { return ring.size() < 3; });
     if (shape.rings.empty()) throw std::invalid_argument("the shape has no area");
-    shape.color = *style.fill;
+    shape.color = *fill;
     shape.color.a *= style.fillOpacity;
     picture_.parts.push_back(std::move(shape));
   }

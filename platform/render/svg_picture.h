@@ -1,13 +1,14 @@
 // Reads a picture to colour from an SVG file.
 //
 // What is read: the root's viewBox (or its width and height), and the drawing elements path,
-// polygon, polyline, rect, circle, ellipse and line (outline only), in document order, with the transforms of their groups
-// and their own, and their fill (the fill attribute or a style's fill, inherited from groups;
-// black when nothing says otherwise) and fill-opacity. Curves and arcs are flattened into
-// straight segments. Each element with a fill becomes a part; elements inside a group whose id
-// is "outline", and elements with fill "none", form the outline layer instead.
-// Skipped: defs, title, desc, metadata, style, and elements of other XML namespaces (editor
-// data). Anything else that draws (text, images, references) or a fill that is not a plain
+// polygon, polyline, rect, circle, ellipse and line (outline only), in document order, with the
+// transforms of their groups and their own, and their fill (the fill attribute or a style's fill,
+// inherited from groups; black when nothing says otherwise; any SVG colour form of #rgb, #rrggbb,
+// rgb() or a colour keyword, or currentColor, the inherited `color` property) and fill-opacity.
+// Curves and arcs are flattened into straight segments. Each element with a fill becomes a part;
+// elements inside a group whose id is "outline", and elements with fill "none", form the outline
+// layer instead. Skipped: defs, title, desc, metadata, style, and elements of other XML namespaces
+// (editor data). Anything else that draws (text, images, references) or a fill that is not a plain
 // colour is unsupported and makes the file fail to load.
 //
 // Failure is a value: the error text names the file, the element (its line, tag and id) and

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "platform/render/svg_picture.h"
 
@@ -222,6 +223,82 @@ TEST(SvgPicture, EveryLevelPictureLoads) {
     EXPECT_TRUE(load.picture) << load.error;
   }
   EXPECT_GT(levels, 0);
+}
+
+// --- Pictures from elsewhere ----------------------------------------------------------------
+
+std::filesystem::path Fixture(const std::string& name) {
+  return std::filesystem::path(MIROTALE_SOURCE_DIR) / "tests/platform/render/pictures" / name;
+}
+
+const SvgShape* PartById(const SvgPicture& picture, const std::string& id) {
+  for (const SvgShape& part : picture.parts)
+    if (part.id == id) return &part;
+  return nullptr;
+}
+
+Color Rgb(int r, int g, int b) {
+  return {float(r) / 255, float(g) / 255, float(b) / 255, 1};
+}
+
+// Every colour keyword of SVG and CSS, in any case, as a kite uses them.
+TEST(SvgPictureFiles, EveryColourKeywordIsUnderstood) {
+  SvgLoad load = LoadSvgPicture(Fixture("kite.svg"));
+  ASSERT_TRUE(load.picture) << load.error;
+  const SvgPicture& kite = *load.picture;
+  ASSERT_EQ(kite.parts.size(), 6u);
+  EXPECT_EQ(PartById(kite, "sky")->color, Rgb(240, 248, 255));  // AliceBlue
+  EXPECT_EQ(PartById(kite, "kite-left")->color, Rgb(255, 99, 71));
+  EXPECT_EQ(PartById(kite, "kite-right")->color, Rgb(250, 250, 210));
+  EXPECT_EQ(PartById(kite, "bow-upper")->color, Rgb(60, 179, 113));
+  EXPECT_EQ(PartById(kite, "bow-lower")->color, Rgb(102, 51, 153));
+  EXPECT_EQ(PartById(kite, "sun")->color, Rgb(255, 239, 213));
+  ASSERT_EQ(kite.outline.size(), 2u);
+  EXPECT_EQ(kite.outline[0].color, Rgb(47, 79, 79));  // darkslategray
+
+  const std::string names =
+      "aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond blue "
+      "blueviolet brown burlywood cadetblue chartreuse chocolate coral cornflowerblue cornsilk "
+      "crimson cyan darkblue darkcyan darkgoldenrod darkgray darkgreen darkgrey darkkhaki "
+      "darkmagenta darkolivegreen darkorange darkorchid darkred darksalmon darkseagreen "
+      "darkslateblue darkslategray darkslategrey darkturquoise darkviolet deeppink deepskyblue "
+      "dimgray dimgrey dodgerblue firebrick floralwhite forestgreen fuchsia gainsboro ghostwhite "
+      "gold goldenrod gray grey green greenyellow honeydew hotpink indianred indigo ivory khaki "
+      "lavender lavenderblush lawngreen lemonchiffon lightblue lightcoral lightcyan "
+      "lightgoldenrodyellow lightgray lightgreen lightgrey lightpink lightsalmon lightseagreen "
+      "lightskyblue lightslategray lightslategrey lightsteelblue lightyellow lime limegreen linen "
+      "magenta maroon mediumaquamarine mediumblue mediumorchid mediumpurple mediumseagreen "
+      "mediumslateblue mediumspringgreen mediumturquoise mediumvioletred midnightblue mintcream "
+      "mistyrose moccasin navajowhite navy oldlace olive olivedrab orange orangered orchid "
+      "palegoldenrod palegreen paleturquoise palevioletred papayawhip peachpuff peru pink plum "
+      "powderblue purple red rosybrown royalblue saddlebrown salmon sandybrown seagreen seashell "
+      "sienna silver skyblue slateblue slategray slategrey snow springgreen steelblue tan teal "
+      "thistle tomato turquoise violet wheat white whitesmoke yellow yellowgreen";
+  std::istringstream words(names);
+  std::string body, name;
+  int count = 0;
+  while (words >> name) {
+    body += "<rect width=\"1\" height=\"1\" fill=\"" + name + "\"/>\n";
+    ++count;
+  }
+  ASSERT_EQ(count, 147);
+  SvgLoad all = ParseSvgPicture(Svg(body), "keywords.svg");
+  ASSERT_TRUE(all.picture) << all.error;
+  EXPECT_EQ(all.picture->parts.size(), 147u);
+}
+
+// currentColor is the element's `color`, inherited from the root and groups and set anew on an
+// element; the keyword itself is what a group passes on.
+TEST(SvgPictureFiles, CurrentColorIsTheColorPropertyWhereItIsUsed) {
+  SvgLoad load = LoadSvgPicture(Fixture("badge.svg"));
+  ASSERT_TRUE(load.picture) << load.error;
+  const SvgPicture& badge = *load.picture;
+  ASSERT_EQ(badge.parts.size(), 4u);
+  EXPECT_EQ(PartById(badge, "rim")->color, Rgb(70, 130, 180));  // steelblue, from the root
+  EXPECT_EQ(PartById(badge, "face")->color, Rgb(220, 20, 60));  // crimson, from its group
+  EXPECT_EQ(PartById(badge, "star")->color, Rgb(255, 215, 0));  // gold, in its own style
+  EXPECT_EQ(PartById(badge, "ribbon")->color,
+            Rgb(46, 139, 87));  // its own, under fill="currentColor"
 }
 
 }  // namespace
