@@ -664,9 +664,31 @@ std::vector<Ring> Ellipse(double cx, double cy, double rx, double ry) {
   return {ring};
 }
 
+// Line numbers of places in the text, counted on demand. Places asked for in increasing order
+// (the elements of a walk) cost one pass over the text in all; an earlier place counts afresh.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  int LineAt(size_t offset) {
+    offset = std::min(offset, text_.size());
+    if (offset < at_) at_ = 0, line_ = 1;
+    for (const char* p = text_.data() + at_;
+         (p = static_cast<const char*>(std::memchr(p, '\n', offset - size_t(p - text_.data()))));
+         ++p)
+      ++line_;
+    at_ = offset;
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+};
+
 class Walker {
  public:
-  Walker(std::string_view text, SvgPicture& picture) : text_(text), picture_(picture) {}
+  Walker(std::string_view text, SvgPicture& picture) : picture_(picture), lines_(text) {}
 
   void Element(const pugi::xml_node& node, Style style, int depth = 0) {
     std::string_view tag = node.name();
@@ -754,12 +776,9 @@ class Walker {
     picture_.parts.push_back(std::move(shape));
   }
 
-  int LineOf(const pugi::xml_node& node) const { return LineAt(size_t(node.offset_debug())); }
-  int LineAt(size_t offset) const {
-    offset = std::min(offset, text_.size());
-    return 1 + int(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(offset), '\n'));
-  }
-  std::string Describe(const pugi::xml_node& node) const {
+  int LineOf(const pugi::xml_node& node) { return lines_.LineAt(size_t(node.offset_debug())); }
+  int LineAt(size_t offset) { return lines_.LineAt(offset); }
+  std::string Describe(const pugi::xml_node& node) {
     std::string id = node.attribute("id").value();
     return fmt::format("line {}, <{}{}>", LineOf(node), node.name(),
                        id.empty() ? "" : " id=\"" + id + "\"");
@@ -768,8 +787,8 @@ class Walker {
   void SetCurrent(const pugi::xml_node& node) { current_ = node; }
 
  private:
-  std::string_view text_;
   SvgPicture& picture_;
+  LineCounter lines_;
   pugi::xml_node current_;
 };
 
