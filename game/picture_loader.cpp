@@ -72,12 +72,21 @@ void Around(Mapped& shape) {
 
 // The outline's stroke, in SVG units.
 constexpr float kOutlineWidth = 4;
+// The boundary line of a picture without an outline layer: a quiet grey that shows on white
+// and on the paper behind the picture.
+constexpr Color kBoundaryColor{0.55f, 0.56f, 0.6f, 1};
 
 std::string PartName(const SvgShape& shape, int order) {
   return shape.id.empty() ? "Part " + std::to_string(order) : shape.id;
 }
 
 }  // namespace
+
+void PartBoundary::OnFrame() {
+  const ImagePart* owner = part.get();
+  Sprite* line = object().Get<Sprite>();
+  if (owner && line) line->SetEnabled(!owner->isFilled);
+}
 
 SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const PictureLayout& layout,
                           SceneObject* parent) {
@@ -89,6 +98,8 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
   root.SetActive(false);
   root.Add<Placement>().SetPosition(layout.position);
   auto& shape = root.Add<ShapeHolder>();
+  bool boundaries = picture.outline.empty();
+  float boundaryWidth = kBoundaryWidth * layout.height;
 
   int order = 0;
   for (const SvgShape& authored : picture.parts) {
@@ -109,7 +120,24 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
     auto& collider = part.Add<HitPolygon>();
     collider.SetRings(mapped.rings);
     collider.order = order;
-    shape.imageParts.push_back(part.Add<ImagePart>().handle<ImagePart>());
+    ImagePart& imagePart = part.Add<ImagePart>();
+    shape.imageParts.push_back(imagePart.handle<ImagePart>());
+    if (boundaries) {
+      // Its own object right after the part's: drawn over the part, under every later part.
+      SceneObject& boundary = engine.CreateObject("Boundary", &part);
+      boundary.Add<Placement>();
+      auto& line = boundary.Add<Sprite>();
+      auto lineShape = std::make_shared<SpriteShape>();
+      lineShape->lineWidth = boundaryWidth;
+      if (mapped.path.empty())
+        lineShape->rings = mapped.rings;
+      else
+        lineShape->path = mapped.path;
+      line.shape = std::move(lineShape);
+      line.color = kBoundaryColor;
+      line.order = order;
+      boundary.Add<PartBoundary>().part = imagePart.handle<ImagePart>();
+    }
     sprite.shape = std::make_shared<SpriteShape>(
         SpriteShape{std::move(mapped.rings), 0, std::move(mapped.path)});
     ++order;

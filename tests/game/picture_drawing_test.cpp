@@ -214,6 +214,21 @@ TEST_F(OffscreenCloud, ACircleStaysRoundAtFullSize) {
   }
 }
 
+// Without an outline layer, a white part on white shows its edge as a thin grey line until it
+// is painted; a later part covers an earlier part's line.
+TEST_F(OffscreenCloud, AnUnpaintedPartShowsItsEdgeUntilPainted) {
+  Draw();
+  Rgb edge = At(14 + 3 * std::cos(-0.349f), 15 + 3 * std::sin(-0.349f));  // the shine's tip
+  EXPECT_LT(edge.r, 225) << "the white shine on the white cloud has no visible edge";
+  EXPECT_TRUE(Near(At(14, 15), {255, 255, 255})) << "the shine's middle";
+  // Where the sky's edge runs under the left drop, the drop covers it.
+  EXPECT_TRUE(Near(At(11, 18 + std::sqrt(289.0f - 49)), {255, 255, 255}));
+  Paint("shine", Color::White());
+  Draw();
+  EXPECT_TRUE(Near(At(14 + 3 * std::cos(-0.349f), 15 + 3 * std::sin(-0.349f)), {255, 255, 255}))
+      << "a painted part shows no edge line";
+}
+
 TEST(OffscreenText, DrawsGlyphsInTheTextColourInsideItsRectangle) {
   Engine engine;
   SceneObject& label = engine.CreateObject("Label");

@@ -89,6 +89,46 @@ std::filesystem::path Fixture(const std::string& name) {
   return std::filesystem::path(MIROTALE_SOURCE_DIR) / "tests/platform/render/pictures" / name;
 }
 
+// A picture without an outline layer: each part gets its edge as a thin line, drawn right after
+// the part and before every later part, shown while the part is not painted. A picture with an
+// outline layer of its own keeps only that.
+TEST(PictureLoader, APictureWithoutAnOutlineLayerShowsEachUnpaintedPartsEdge) {
+  Engine engine;
+  SceneObject* cloud = LoadPicture(engine, Fixture("cloud.svg"), {.name = "Cloud", .height = 5});
+  ASSERT_NE(cloud, nullptr);
+  engine.Frame();
+  ShapeHolder& shape = *cloud->Get<ShapeHolder>();
+  ASSERT_EQ(shape.imageParts.size(), 5u);
+  FrameModel frame = GatherFrame(engine);
+  std::vector<const SpriteShape*> drawn;
+  for (const FrameModel::SpriteItem& item : frame.sprites) drawn.push_back(item.shape);
+  std::vector<const SpriteShape*> expected;
+  for (const Handle<ImagePart>& part : shape.imageParts) {
+    SceneObject* boundary = part->object().Find("Boundary");
+    ASSERT_NE(boundary, nullptr) << part->object().name();
+    const Sprite& line = *boundary->Get<Sprite>();
+    EXPECT_GT(line.shape->lineWidth, 0);
+    EXPECT_LT(line.shape->lineWidth, 0.05f) << "a thin line, for a picture 5 units high";
+    EXPECT_EQ(line.shape->path, part->object().Get<Sprite>()->shape->path) << "the part's edge";
+    EXPECT_EQ(boundary->Get<HitPolygon>(), nullptr);
+    expected.push_back(part->object().Get<Sprite>()->shape.get());
+    expected.push_back(line.shape.get());
+  }
+  expected.push_back(cloud->Find("Outline")->Get<Sprite>()->shape.get());  // empty: not drawn
+  EXPECT_EQ(drawn, expected);
+
+  ImagePart& shine = *shape.imageParts[4];
+  shine.isFilled = true;
+  engine.Frame();
+  EXPECT_FALSE(shine.object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
+  EXPECT_TRUE(shape.imageParts[3]->object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
+
+  SceneObject* kite = LoadPicture(engine, Fixture("kite.svg"), {.name = "Kite"});
+  ASSERT_NE(kite, nullptr);
+  for (const Handle<ImagePart>& part : kite->Get<ShapeHolder>()->imageParts)
+    EXPECT_EQ(part->object().Find("Boundary"), nullptr) << part->object().name();
+}
+
 // Reading a picture logs each skipped element as a warning, and builds the rest.
 TEST(PictureLoader, SkippedElementsAreLoggedAsWarnings) {
   testing::LogCapture log;
