@@ -1,7 +1,9 @@
 #include "app/gameplay_scene.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/scene_parts.h"
@@ -19,7 +21,6 @@
 #include "game/star_effect.h"
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
-#include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/render/shapes.h"
 #include "platform/ui/confetti.h"
@@ -126,7 +127,7 @@ void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UI
 
 // The palette bar at the bottom: one row of swatches that scrolls sideways when it is longer
 // than the screen. The swatch template stays off; the palette switches its copies on.
-void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, size_t mostParts) {
+GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas) {
   const Layout& dp = screen.dp;
   float height = dp.Dp(style::kPaletteBar);
   SceneObject& bar =
@@ -150,11 +151,12 @@ void BuildPalette(Engine& engine, const Screen& screen, SceneObject& canvas, siz
   GridLayout& grid = palette.Add<GridLayout>();
   grid.cellSize = {swatch, swatch};
   grid.spacing = {gap, gap};
-  grid.columns = int(std::max<size_t>(mostParts, 1));  // one row
+  grid.columns = 1;  // one row: the shown level's picture widens it to its parts
   palette.Add<ColorsMaker>().colorPrefeb = swatchTemplate.handle();
   ScrollView& scroll = bar.Add<ScrollView>();
   scroll.content = palette.handle();
   scroll.padding = gap;
+  return grid;
 }
 
 // The completion panel: a scrim over the whole screen (it takes every tap while it is open)
@@ -295,11 +297,39 @@ PictureArea PictureAreaOf(const Screen& screen) {
           rect.height / perUnit};
 }
 
+// A level's picture, read and built under the level's object the first time the level is
+// shown (its creation step waits until the object is first active, and the activity keeps it
+// off until then), so that a scene of many levels reads only the picture it shows. The palette
+// is widened to one row of the picture's parts.
+class LevelPicture : public Component {
+ public:
+  std::filesystem::path file;
+  PictureArea area{};
+  Handle<GridLayout> palette;
+
+ protected:
+  void OnCreated() override {
+    std::optional<SvgPicture> picture = ReadPicture(file);
+    // A picture that cannot be used leaves the level with nothing to colour; it keeps its
+    // number, and so do the levels after it.
+    if (!picture) return;
+    float height = std::min(area.height, area.width * picture->viewHeight / picture->viewWidth);
+    SceneObject& built = BuildPicture(
+        engine(), *picture, {.name = "Picture", .position = {0, area.centreY, 0}, .height = height},
+        &object());
+    ShapeHolder* shape = built.Get<ShapeHolder>();
+    if (Activity* activity = object().Get<Activity>())
+      activity->currentShape = shape->handle<ShapeHolder>();
+    if (GridLayout* grid = palette.get())
+      grid->columns = std::max(grid->columns, int(shape->imageParts.size()));
+  }
+};
+
 // One activity per level entry, each built active: an activity switches itself off when it is
-// created, and the manager switches the stored one back on.
+// created, and the manager switches the stored one back on (which builds its picture).
 struct Levels {
   ActivityManager* manager;
-  size_t mostParts;  // of any level's picture
+  std::vector<LevelPicture*> pictures;
 };
 
 Levels BuildActivities(Engine& engine, const Screen& screen,
@@ -308,7 +338,7 @@ Levels BuildActivities(Engine& engine, const Screen& screen,
   SceneObject& root = engine.CreateObject("ActivityManager");
   ActivityManager& manager = root.Add<ActivityManager>();
   PictureArea area = PictureAreaOf(screen);
-  size_t mostParts = 0;
+  std::vector<LevelPicture*> pictures;
   for (size_t i = 0; i < levels.size(); ++i) {
     const LevelEntry& entry = levels[i];
     SceneObject& level = engine.CreateObject("Activity" + std::to_string(i), &root);
@@ -317,26 +347,13 @@ Levels BuildActivities(Engine& engine, const Screen& screen,
     activity.OnInitDelayTimer = entry.OnInitDelayTimer;
     manager.Activity.push_back(
         {.LevelIndex = int32_t(i), .m_Activity = activity.handle<Activity>()});
-
-    std::filesystem::path file = levelList.parent_path() / entry.file;
-    SvgLoad loaded = LoadSvgPicture(file);
-    if (!loaded.picture) {
-      // The level stays, with nothing to colour, so that later levels keep their numbers.
-      Log::Error("Picture not loaded: " + loaded.error);
-      continue;
-    }
-    const SvgPicture& picture = *loaded.picture;
-    float height = area.height;
-    if (picture.viewWidth > 0 && picture.viewHeight > 0)
-      height = std::min(height, area.width * picture.viewHeight / picture.viewWidth);
-    SceneObject& built = BuildPicture(
-        engine, picture, {.name = "Picture", .position = {0, area.centreY, 0}, .height = height},
-        &level);
-    ShapeHolder* shape = built.Get<ShapeHolder>();
-    activity.currentShape = shape->handle<ShapeHolder>();
-    mostParts = std::max(mostParts, shape->imageParts.size());
+    // After the activity, whose creation step switches the object off before this one's runs.
+    LevelPicture& picture = level.Add<LevelPicture>();
+    picture.file = levelList.parent_path() / entry.file;
+    picture.area = area;
+    pictures.push_back(&picture);
   }
-  return {&manager, mostParts};
+  return {&manager, std::move(pictures)};
 }
 
 // The help line over the palette that every level's start hooks show.
@@ -374,7 +391,8 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   Handle<SceneObject> skip;
   BuildTopBar(engine, screen, canvas, ui, &skip);
   BuildAccuracy(engine, screen, canvas, ui);
-  BuildPalette(engine, screen, canvas, levels.mostParts);
+  GridLayout& palette = BuildPalette(engine, screen, canvas);
+  for (LevelPicture* picture : levels.pictures) picture->palette = palette.handle<GridLayout>();
   BuildHint(engine, screen, canvas, *levels.manager);
 
   SceneObject& confetti = UiObject(engine, "Confetti", &canvas, {0.5f, 0.5f}, {}, screen.size);

@@ -1,7 +1,7 @@
 // The gameplay scene: every level of the level list as an activity (all off until the manager
-// shows the stored one), its palette, the coin counter, the accuracy slider and text, Skip, the
-// confetti, the completion panel (stars, accuracy and reward lines, Restart, Next, Home and
-// Rate) with its sound, the brush, and the loading screen.
+// shows the stored one, whose picture is read and built only then), its palette, the coin counter,
+// the accuracy slider and text, Skip, the confetti, the completion panel (stars, accuracy and
+// reward lines, Restart, Next, Home and Rate) with its sound, the brush, and the loading screen.
 //
 // Objects scripts reach:
 //   Canvas/TopBar/Coins/Count     the coin counter
@@ -14,7 +14,8 @@
 //                                 Restart, Next, Home and Rate
 //   Canvas/NoLevel                shown when the stored level names none: Text and Home
 //   Loading/Overlay               the loading overlay
-//   ActivityManager/Activity<n>   level n's activity, its picture under it ("Picture")
+//   ActivityManager/Activity<n>   level n's activity, its picture under it ("Picture") once the
+//                                 level has been shown
 #pragma once
 
 #include <filesystem>

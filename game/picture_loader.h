@@ -2,16 +2,21 @@
 // part object per filled shape, in document order, and an "Outline" object on top.
 //
 // A part object is named after the element's id (or "Part N"), tagged "ImagePart", and carries
-// a placement at the centre of the part's bounds, a sprite coloured with the authored fill, a
-// polygon collider of the same rings (curves flattened) and an ImagePart; the ShapeHolder lists
-// the parts in document order. Later parts draw and hit on top of earlier ones. The picture is
-// fitted to `height` world units and centred on the root; the root's own scale stays 1, so
+// a placement at the centre of the part's bounds, a sprite coloured with the authored fill
+// (drawn from the element's own lines and curves), a polygon collider of its flattened rings
+// and an ImagePart; the ShapeHolder lists the parts in document order. Later parts draw and hit
+// on top of earlier ones. A picture without an outline layer gives each part a child
+// "Boundary": its edge as a thin grey line, drawn right over the part (so later parts still
+// cover it) while the part is not yet painted, so that white parts show on white. The picture
+// is fitted to `height` world units and centred on the root; the root's own scale stays 1, so
 // scale animations of the root act around the picture's centre.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "game/image_part.h"
 #include "platform/engine/engine.h"
 #include "platform/render/svg_picture.h"
 
@@ -23,12 +28,29 @@ struct PictureLayout {
   float height = 5;              // world units the picture's view box is fitted to
 };
 
-// Builds the objects of a parsed picture under `parent` (a root object when null).
+// The boundary line of a part with a white face: shown while the part is not painted.
+class PartBoundary : public Component {
+ public:
+  Handle<ImagePart> part;
+
+ protected:
+  void OnFrame() override;
+};
+
+// The width of a part's boundary line, as a fraction of the picture's height.
+inline constexpr float kBoundaryWidth = 0.0025f;
+
+// Builds the objects of a parsed picture under `parent` (a root object when null). A part whose
+// geometry does not fit the layout (coordinates that are no longer finite once fitted) is left
+// out with a warning.
 SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const PictureLayout& layout,
                           SceneObject* parent = nullptr);
 
-// Loads and builds a picture file. A file that cannot be read or parsed is logged as an error
-// naming the file and the element, and nothing is built (nullptr).
+// Reads a picture file: its warnings (elements skipped) go to the log; a file that cannot be
+// read or parsed is logged as an error naming the file and the element, and gives nullopt.
+std::optional<SvgPicture> ReadPicture(const std::filesystem::path& file);
+
+// ReadPicture, then BuildPicture; nullptr (nothing built) when the file cannot be used.
 SceneObject* LoadPicture(Engine& engine, const std::filesystem::path& file,
                          const PictureLayout& layout, SceneObject* parent = nullptr);
 

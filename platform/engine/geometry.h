@@ -1,7 +1,9 @@
 // Small value types shared by the drawing model, the colliders, the UI and the tweens: 2D and 3D
-// vectors in world units, an RGBA colour with components from 0 to 1, and flat shapes as rings.
+// vectors in world units, an RGBA colour with components from 0 to 1, and flat shapes as rings
+// (for hit tests) and as paths of lines and curves (for drawing).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace mt {
@@ -33,9 +35,23 @@ struct Color {
 // lines instead (an outline layer).
 using Ring = std::vector<Vec2>;
 
+// One step of a path: a move that starts a subpath, a straight line, a cubic curve (control
+// points `a` and `b`, end `c`) or a close back to the subpath's start.
+struct PathStep {
+  enum class Kind : uint8_t { Move, Line, Cubic, Close };
+  Kind kind = Kind::Move;
+  Vec2 a, b, c;  // Move and Line: `a` only
+  bool operator==(const PathStep&) const = default;
+};
+using Path = std::vector<PathStep>;
+
 struct SpriteShape {
   std::vector<Ring> rings;
   float lineWidth = 0;  // world units; 0: the rings are filled
+  // When not empty, what is drawn: the lines and curves that `rings` flatten, so that a shape
+  // stays smooth at any size (its subpaths are filled even-odd, or stroked as written). The
+  // rings then only serve hit tests and may be left empty.
+  Path path = {};
 };
 
 }  // namespace mt

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -30,9 +31,6 @@ struct Affine {
     return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
             a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
             a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
-  }
-  Vec2 Apply(double x, double y) const {
-    return {float(a * x + c * y + e), float(b * x + d * y + f)};
   }
 };
 
@@ -108,114 +106,211 @@ class Scanner {
   size_t pos_ = 0;
 };
 
-// --- Path flattening -------------------------------------------------------------------------
+// --- Path building ---------------------------------------------------------------------------
 
-int SegmentsFor(double length) {
-  return std::clamp(int(std::ceil(length / 4.0)), 4, 48);
+using Kind = PathStep::Kind;
+
+// A point in doubles, for the arithmetic of arcs and transforms.
+struct Point {
+  double x = 0, y = 0;
+};
+
+Vec2 ToVec(Point p) {
+  return {float(p.x), float(p.y)};
 }
 
-double Distance(Vec2 a, Vec2 b) {
-  return std::hypot(double(b.x - a.x), double(b.y - a.y));
-}
-
-class PathBuilder {
+// Writes a path from SVG's commands: every curve becomes a cubic one, and the current point and
+// the start of the current subpath are kept for relative commands and closes.
+class PathWriter {
  public:
   void MoveTo(Vec2 p) {
-    Finish();
+    path_.push_back({Kind::Move, p, {}, {}});
     current_ = start_ = p;
-    ring_.push_back(p);
   }
   void LineTo(Vec2 p) {
-    if (ring_.empty()) ring_.push_back(current_);
-    ring_.push_back(p);
+    EnsureStarted();
+    path_.push_back({Kind::Line, p, {}, {}});
     current_ = p;
   }
   void Cubic(Vec2 c1, Vec2 c2, Vec2 end) {
-    Vec2 p0 = current_;
-    int n = SegmentsFor(Distance(p0, c1) + Distance(c1, c2) + Distance(c2, end));
-    for (int i = 1; i <= n; ++i) {
-      double t = double(i) / n, u = 1 - t;
-      double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-      LineTo({float(w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * end.x),
-              float(w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * end.y)});
-    }
+    EnsureStarted();
+    path_.push_back({Kind::Cubic, c1, c2, end});
     current_ = end;
   }
+  // A quadratic curve is exactly the cubic with its control point two thirds of the way along.
   void Quadratic(Vec2 c, Vec2 end) {
     Vec2 p0 = current_;
-    int n = SegmentsFor(Distance(p0, c) + Distance(c, end));
-    for (int i = 1; i <= n; ++i) {
-      double t = double(i) / n, u = 1 - t;
-      LineTo({float(u * u * p0.x + 2 * u * t * c.x + t * t * end.x),
-              float(u * u * p0.y + 2 * u * t * c.y + t * t * end.y)});
-    }
-    current_ = end;
+    Cubic({p0.x + 2.0f / 3 * (c.x - p0.x), p0.y + 2.0f / 3 * (c.y - p0.y)},
+          {end.x + 2.0f / 3 * (c.x - end.x), end.y + 2.0f / 3 * (c.y - end.y)}, end);
   }
-  // The endpoint arc of SVG, converted to its centre form and flattened.
+  // The endpoint arc of SVG: converted to its centre form, then drawn as at most four cubic
+  // curves of a quarter turn or less each (off the true ellipse by under 0.03 % of its radius).
+  // Radii too small to span the two points are scaled up as SVG says; an arc whose numbers do
+  // not come out finite (radii far below the distance they span) is a straight line.
   void Arc(double rx, double ry, double rotationDegrees, bool large, bool sweep, Vec2 end) {
     Vec2 p0 = current_;
+    if (p0 == end) return;  // SVG omits such an arc
     rx = std::fabs(rx);
     ry = std::fabs(ry);
-    if (rx == 0 || ry == 0 || (p0.x == end.x && p0.y == end.y)) {
-      LineTo(end);
-      return;
-    }
+    if (rx == 0 || ry == 0) return LineTo(end);
     double phi = rotationDegrees * std::numbers::pi / 180, cs = std::cos(phi), sn = std::sin(phi);
-    double dx = (p0.x - end.x) / 2.0, dy = (p0.y - end.y) / 2.0;
+    double dx = (double(p0.x) - end.x) / 2, dy = (double(p0.y) - end.y) / 2;
     double x1 = cs * dx + sn * dy, y1 = -sn * dx + cs * dy;
-    double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
-    if (lambda > 1) {
-      rx *= std::sqrt(lambda);
-      ry *= std::sqrt(lambda);
+    // The half chord in the unit circle the ellipse maps to (worked in this frame, the radii's
+    // squares neither overflow nor vanish).
+    double a = x1 / rx, b = y1 / ry;
+    double d = std::hypot(a, b);
+    if (!std::isfinite(d) || !(d > 0)) return LineTo(end);
+    double radiusX = rx, radiusY = ry;
+    double k = 0;
+    if (d >= 1) {  // too small: scaled up until the points are opposite ends of a diameter
+      radiusX *= d;
+      radiusY *= d;
+      a /= d;
+      b /= d;
+    } else {
+      k = std::sqrt((1 - d * d) / (d * d));
+      if (large == sweep) k = -k;
     }
-    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
-    if (large == sweep) k = -k;
-    double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
-    double cx = cs * cx1 - sn * cy1 + (p0.x + end.x) / 2.0;
-    double cy = sn * cx1 + cs * cy1 + (p0.y + end.y) / 2.0;
-    auto angle = [](double ux, double uy, double vx, double vy) {
-      return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-    };
-    double theta = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
-    double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+    // The centre in the unit circle's frame, then in the document's.
+    double ucx = k * b, ucy = -k * a;
+    Point centre{cs * ucx * radiusX - sn * ucy * radiusY + (double(p0.x) + end.x) / 2,
+                 sn * ucx * radiusX + cs * ucy * radiusY + (double(p0.y) + end.y) / 2};
+    double theta = std::atan2(b - ucy, a - ucx);
+    double delta = std::atan2(-b - ucy, -a - ucx) - theta;
     if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
     if (sweep && delta < 0) delta += 2 * std::numbers::pi;
-    int n = SegmentsFor(std::fabs(delta) * std::max(rx, ry));
-    for (int i = 1; i < n; ++i) {
-      double t = theta + delta * i / n;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(delta) ||
+        !std::isfinite(radiusX) || !std::isfinite(radiusY))
+      return LineTo(end);
+    EllipticArc(centre, radiusX, radiusY, cs, sn, theta, delta, end);
+  }
+  // An arc of the ellipse around `centre` (radii turned by the angle whose cosine and sine are
+  // given) from angle `theta` through `delta`, ending exactly at `end`.
+  void EllipticArc(Point centre, double rx, double ry, double cs, double sn, double theta,
+                   double delta, Vec2 end) {
+    int pieces = std::clamp(int(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)), 1, 4);
+    double step = delta / pieces;
+    double handle = 4.0 / 3 * std::tan(step / 4);
+    auto at = [&](double t) {
       double ex = rx * std::cos(t), ey = ry * std::sin(t);
-      LineTo({float(cs * ex - sn * ey + cx), float(sn * ex + cs * ey + cy)});
+      return Point{centre.x + cs * ex - sn * ey, centre.y + sn * ex + cs * ey};
+    };
+    auto tangent = [&](double t) {
+      double ex = -rx * std::sin(t), ey = ry * std::cos(t);
+      return Point{cs * ex - sn * ey, sn * ex + cs * ey};
+    };
+    for (int i = 0; i < pieces; ++i) {
+      double t1 = theta + step * i, t2 = t1 + step;
+      Point p1 = at(t1), p2 = at(t2), d1 = tangent(t1), d2 = tangent(t2);
+      Vec2 last = i + 1 == pieces ? end : ToVec(p2);
+      Cubic(ToVec({p1.x + handle * d1.x, p1.y + handle * d1.y}),
+            ToVec({p2.x - handle * d2.x, p2.y - handle * d2.y}), last);
     }
-    LineTo(end);
   }
   void Close() {
-    Finish();
+    if (!path_.empty() && path_.back().kind != Kind::Close)
+      path_.push_back({Kind::Close, {}, {}, {}});
     current_ = start_;
   }
-  std::vector<Ring> Take() {
-    Finish();
-    return std::move(rings_);
-  }
+  Path Take() { return std::move(path_); }
   Vec2 current() const { return current_; }
 
  private:
-  void Finish() {
-    if (ring_.size() > 1 && ring_.front() == ring_.back()) ring_.pop_back();
-    if (ring_.size() >= 2) rings_.push_back(std::move(ring_));  // a line still outlines
-    ring_.clear();
+  // A drawing command straight after a close starts a new subpath at the closed one's start.
+  void EnsureStarted() {
+    if (path_.empty() || path_.back().kind == Kind::Close)
+      path_.push_back({Kind::Move, current_, {}, {}});
   }
   Vec2 current_, start_;
-  Ring ring_;
-  std::vector<Ring> rings_;
+  Path path_;
+};
+
+// --- Path flattening -------------------------------------------------------------------------
+
+// Turns paths into rings, counting their points and their length against budgets.
+class Flattener {
+ public:
+  Flattener(double tolerance, size_t points, double length)
+      : tolerance_(tolerance), points_(points), length_(length) {}
+
+  std::vector<Ring> Flatten(const Path& path) {
+    std::vector<Ring> rings;
+    Ring ring;
+    auto finish = [&] {
+      if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+      if (ring.size() >= 2) rings.push_back(std::move(ring));  // a line still outlines
+      ring.clear();
+    };
+    Vec2 current;
+    for (const PathStep& step : path) {
+      switch (step.kind) {
+        case Kind::Move:
+          finish();
+          Add(ring, step.a);
+          current = step.a;
+          break;
+        case Kind::Line:
+          Add(ring, step.a);
+          current = step.a;
+          break;
+        case Kind::Cubic:
+          CubicPoints(ring, current, step);
+          current = step.c;
+          break;
+        case Kind::Close:
+          finish();
+          break;
+      }
+    }
+    finish();
+    return rings;
+  }
+
+ private:
+  void Add(Ring& ring, Vec2 p) {
+    if (++points_used_ > points_)
+      throw std::invalid_argument(
+          fmt::format("the picture is too detailed: more than {} points when flattened", points_));
+    if (!ring.empty()) {
+      length_used_ += std::hypot(double(p.x) - ring.back().x, double(p.y) - ring.back().y);
+      if (!(length_used_ <= length_))
+        throw std::invalid_argument(fmt::format(
+            "the picture's lines are too long to draw: more than {} times the view's size in all",
+            kLongestPicture));
+    }
+    if (ring.empty() || !(ring.back() == p)) ring.push_back(p);
+  }
+  // A cubic flattened into n equal steps of its parameter strays from the curve by at most
+  // max|B''| / (8 n^2), and |B''| is at most 6 times the larger second difference of its points.
+  void CubicPoints(Ring& ring, Vec2 p0, const PathStep& step) {
+    Vec2 c1 = step.a, c2 = step.b, p3 = step.c;
+    double d1 = std::hypot(double(p0.x) - 2.0 * c1.x + c2.x, double(p0.y) - 2.0 * c1.y + c2.y);
+    double d2 = std::hypot(double(c1.x) - 2.0 * c2.x + p3.x, double(c1.y) - 2.0 * c2.y + p3.y);
+    double wanted = std::ceil(std::sqrt(0.75 * std::max(d1, d2) / tolerance_));
+    // Compared before converting: NaN and huge counts never reach the integer.
+    int n = wanted >= 1 ? int(std::min(wanted, double(kMostCurveSegments))) : 1;
+    for (int i = 1; i < n; ++i) {
+      double t = double(i) / n, u = 1 - t;
+      double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+      Add(ring, {float(w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * p3.x),
+                 float(w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * p3.y)});
+    }
+    Add(ring, p3);
+  }
+
+  double tolerance_;
+  size_t points_;
+  double length_;
+  size_t points_used_ = 0;
+  double length_used_ = 0;
 };
 
 }  // namespace
 
-std::vector<Ring> FlattenPathData(std::string_view data) {
+Path ParsePathData(std::string_view data) {
   Scanner in(data);
-  PathBuilder path;
+  PathWriter path;
   char command = 0;
   Vec2 lastControl;    // the previous curve's second control point, for S and T
   char lastCurve = 0;  // 'C' or 'Q' when the previous segment was that kind of curve
@@ -310,20 +405,169 @@ std::vector<Ring> FlattenPathData(std::string_view data) {
   return path.Take();
 }
 
+std::vector<Ring> FlattenPath(const Path& path, double tolerance) {
+  return Flattener(tolerance, std::numeric_limits<size_t>::max(), INFINITY).Flatten(path);
+}
+
+std::vector<Ring> FlattenPathData(std::string_view data, double tolerance) {
+  return FlattenPath(ParsePathData(data), tolerance);
+}
+
 namespace {
 
 // --- Colours ---------------------------------------------------------------------------------
 
-const std::unordered_map<std::string, std::array<int, 3>>& NamedColors() {
-  static const std::unordered_map<std::string, std::array<int, 3>> names = {
-      {"black", {0, 0, 0}},       {"silver", {192, 192, 192}}, {"gray", {128, 128, 128}},
-      {"grey", {128, 128, 128}},  {"white", {255, 255, 255}},  {"maroon", {128, 0, 0}},
-      {"red", {255, 0, 0}},       {"purple", {128, 0, 128}},   {"fuchsia", {255, 0, 255}},
-      {"magenta", {255, 0, 255}}, {"green", {0, 128, 0}},      {"lime", {0, 255, 0}},
-      {"olive", {128, 128, 0}},   {"yellow", {255, 255, 0}},   {"navy", {0, 0, 128}},
-      {"blue", {0, 0, 255}},      {"teal", {0, 128, 128}},     {"aqua", {0, 255, 255}},
-      {"cyan", {0, 255, 255}},    {"orange", {255, 165, 0}},   {"brown", {165, 42, 42}},
-      {"pink", {255, 192, 203}},  {"gold", {255, 215, 0}},     {"skyblue", {135, 206, 235}},
+// The colour keywords of SVG 1.1 and CSS (with CSS's later rebeccapurple), as 0xRRGGBB.
+const std::unordered_map<std::string_view, uint32_t>& NamedColors() {
+  static const std::unordered_map<std::string_view, uint32_t> names = {
+      {"aliceblue", 0xf0f8ff},
+      {"antiquewhite", 0xfaebd7},
+      {"aqua", 0x00ffff},
+      {"aquamarine", 0x7fffd4},
+      {"azure", 0xf0ffff},
+      {"beige", 0xf5f5dc},
+      {"bisque", 0xffe4c4},
+      {"black", 0x000000},
+      {"blanchedalmond", 0xffebcd},
+      {"blue", 0x0000ff},
+      {"blueviolet", 0x8a2be2},
+      {"brown", 0xa52a2a},
+      {"burlywood", 0xdeb887},
+      {"cadetblue", 0x5f9ea0},
+      {"chartreuse", 0x7fff00},
+      {"chocolate", 0xd2691e},
+      {"coral", 0xff7f50},
+      {"cornflowerblue", 0x6495ed},
+      {"cornsilk", 0xfff8dc},
+      {"crimson", 0xdc143c},
+      {"cyan", 0x00ffff},
+      {"darkblue", 0x00008b},
+      {"darkcyan", 0x008b8b},
+      {"darkgoldenrod", 0xb8860b},
+      {"darkgray", 0xa9a9a9},
+      {"darkgreen", 0x006400},
+      {"darkgrey", 0xa9a9a9},
+      {"darkkhaki", 0xbdb76b},
+      {"darkmagenta", 0x8b008b},
+      {"darkolivegreen", 0x556b2f},
+      {"darkorange", 0xff8c00},
+      {"darkorchid", 0x9932cc},
+      {"darkred", 0x8b0000},
+      {"darksalmon", 0xe9967a},
+      {"darkseagreen", 0x8fbc8f},
+      {"darkslateblue", 0x483d8b},
+      {"darkslategray", 0x2f4f4f},
+      {"darkslategrey", 0x2f4f4f},
+      {"darkturquoise", 0x00ced1},
+      {"darkviolet", 0x9400d3},
+      {"deeppink", 0xff1493},
+      {"deepskyblue", 0x00bfff},
+      {"dimgray", 0x696969},
+      {"dimgrey", 0x696969},
+      {"dodgerblue", 0x1e90ff},
+      {"firebrick", 0xb22222},
+      {"floralwhite", 0xfffaf0},
+      {"forestgreen", 0x228b22},
+      {"fuchsia", 0xff00ff},
+      {"gainsboro", 0xdcdcdc},
+      {"ghostwhite", 0xf8f8ff},
+      {"gold", 0xffd700},
+      {"goldenrod", 0xdaa520},
+      {"gray", 0x808080},
+      {"grey", 0x808080},
+      {"green", 0x008000},
+      {"greenyellow", 0xadff2f},
+      {"honeydew", 0xf0fff0},
+      {"hotpink", 0xff69b4},
+      {"indianred", 0xcd5c5c},
+      {"indigo", 0x4b0082},
+      {"ivory", 0xfffff0},
+      {"khaki", 0xf0e68c},
+      {"lavender", 0xe6e6fa},
+      {"lavenderblush", 0xfff0f5},
+      {"lawngreen", 0x7cfc00},
+      {"lemonchiffon", 0xfffacd},
+      {"lightblue", 0xadd8e6},
+      {"lightcoral", 0xf08080},
+      {"lightcyan", 0xe0ffff},
+      {"lightgoldenrodyellow", 0xfafad2},
+      {"lightgray", 0xd3d3d3},
+      {"lightgreen", 0x90ee90},
+      {"lightgrey", 0xd3d3d3},
+      {"lightpink", 0xffb6c1},
+      {"lightsalmon", 0xffa07a},
+      {"lightseagreen", 0x20b2aa},
+      {"lightskyblue", 0x87cefa},
+      {"lightslategray", 0x778899},
+      {"lightslategrey", 0x778899},
+      {"lightsteelblue", 0xb0c4de},
+      {"lightyellow", 0xffffe0},
+      {"lime", 0x00ff00},
+      {"limegreen", 0x32cd32},
+      {"linen", 0xfaf0e6},
+      {"magenta", 0xff00ff},
+      {"maroon", 0x800000},
+      {"mediumaquamarine", 0x66cdaa},
+      {"mediumblue", 0x0000cd},
+      {"mediumorchid", 0xba55d3},
+      {"mediumpurple", 0x9370db},
+      {"mediumseagreen", 0x3cb371},
+      {"mediumslateblue", 0x7b68ee},
+      {"mediumspringgreen", 0x00fa9a},
+      {"mediumturquoise", 0x48d1cc},
+      {"mediumvioletred", 0xc71585},
+      {"midnightblue", 0x191970},
+      {"mintcream", 0xf5fffa},
+      {"mistyrose", 0xffe4e1},
+      {"moccasin", 0xffe4b5},
+      {"navajowhite", 0xffdead},
+      {"navy", 0x000080},
+      {"oldlace", 0xfdf5e6},
+      {"olive", 0x808000},
+      {"olivedrab", 0x6b8e23},
+      {"orange", 0xffa500},
+      {"orangered", 0xff4500},
+      {"orchid", 0xda70d6},
+      {"palegoldenrod", 0xeee8aa},
+      {"palegreen", 0x98fb98},
+      {"paleturquoise", 0xafeeee},
+      {"palevioletred", 0xdb7093},
+      {"papayawhip", 0xffefd5},
+      {"peachpuff", 0xffdab9},
+      {"peru", 0xcd853f},
+      {"pink", 0xffc0cb},
+      {"plum", 0xdda0dd},
+      {"powderblue", 0xb0e0e6},
+      {"purple", 0x800080},
+      {"rebeccapurple", 0x663399},
+      {"red", 0xff0000},
+      {"rosybrown", 0xbc8f8f},
+      {"royalblue", 0x4169e1},
+      {"saddlebrown", 0x8b4513},
+      {"salmon", 0xfa8072},
+      {"sandybrown", 0xf4a460},
+      {"seagreen", 0x2e8b57},
+      {"seashell", 0xfff5ee},
+      {"sienna", 0xa0522d},
+      {"silver", 0xc0c0c0},
+      {"skyblue", 0x87ceeb},
+      {"slateblue", 0x6a5acd},
+      {"slategray", 0x708090},
+      {"slategrey", 0x708090},
+      {"snow", 0xfffafa},
+      {"springgreen", 0x00ff7f},
+      {"steelblue", 0x4682b4},
+      {"tan", 0xd2b48c},
+      {"teal", 0x008080},
+      {"thistle", 0xd8bfd8},
+      {"tomato", 0xff6347},
+      {"turquoise", 0x40e0d0},
+      {"violet", 0xee82ee},
+      {"wheat", 0xf5deb3},
+      {"white", 0xffffff},
+      {"whitesmoke", 0xf5f5f5},
+      {"yellow", 0xffff00},
+      {"yellowgreen", 0x9acd32},
   };
   return names;
 }
@@ -335,12 +579,16 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
 // nullopt for "none"; throws on anything that is not a plain colour.
 std::optional<Color> ParseColor(std::string_view raw) {
   std::string text = Trimmed(raw);
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
+  std::string lower = Lowered(text);
   if (lower == "none" || lower == "transparent") return std::nullopt;
   auto hex = [&](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -367,9 +615,27 @@ std::optional<Color> ParseColor(std::string_view raw) {
     return Color{channel[0], channel[1], channel[2], 1};
   }
   if (auto named = NamedColors().find(lower); named != NamedColors().end())
-    return Color{float(named->second[0]) / 255, float(named->second[1]) / 255,
-                 float(named->second[2]) / 255, 1};
+    return Color{float(named->second >> 16) / 255, float((named->second >> 8) & 0xff) / 255,
+                 float(named->second & 0xff) / 255, 1};
   throw std::invalid_argument("unsupported colour \"" + text + "\"");
+}
+
+// A fill or stroke as written: none, a colour, or currentColor (the element's `color`, which a
+// child may set anew, so the keyword itself is what is inherited).
+struct Paint {
+  enum class Kind { None, Plain, Current };
+  Kind kind = Kind::Plain;
+  Color color{0, 0, 0, 1};
+};
+
+// nullopt for "inherit" (the inherited paint stays); throws as ParseColor does.
+std::optional<Paint> ParsePaint(std::string_view raw) {
+  std::string lower = Lowered(Trimmed(raw));
+  if (lower == "inherit") return std::nullopt;
+  if (lower == "currentcolor") return Paint{Paint::Kind::Current, {}};
+  std::optional<Color> color = ParseColor(raw);
+  if (!color) return Paint{Paint::Kind::None, {}};
+  return Paint{Paint::Kind::Plain, *color};
 }
 
 // --- Transforms ------------------------------------------------------------------------------
@@ -431,14 +697,101 @@ Affine ParseTransform(std::string_view text) {
   return result;
 }
 
+// The path with the map applied to every point. Coordinates that overflow (transforms nested
+// until they are infinite or not numbers) are refused here, before anything measures them.
+Path Transformed(Path path, const Affine& map) {
+  auto apply = [&map](Vec2& p) {
+    double x = map.a * p.x + map.c * p.y + map.e, y = map.b * p.x + map.d * p.y + map.f;
+    // Also false for NaN; checked in doubles, before a float could be asked to hold them.
+    if (!(std::fabs(x) <= std::numeric_limits<float>::max()) ||
+        !(std::fabs(y) <= std::numeric_limits<float>::max()))
+      throw std::invalid_argument("its coordinates are out of range once transformed");
+    p = {float(x), float(y)};
+  };
+  for (PathStep& step : path) {
+    apply(step.a);
+    apply(step.b);
+    apply(step.c);
+  }
+  return path;
+}
+
+// --- Shapes of the basic elements ------------------------------------------------------------
+
+// The whole ellipse as four quarter arcs, starting at its rightmost point.
+Path EllipsePath(double cx, double cy, double rx, double ry) {
+  PathWriter path;
+  Vec2 start{float(cx + rx), float(cy)};
+  path.MoveTo(start);
+  path.EllipticArc({cx, cy}, rx, ry, 1, 0, 0, 2 * std::numbers::pi, start);
+  path.Close();
+  return path.Take();
+}
+
+// A rectangle, its corners rounded by quarter ellipses of radii rx and ry (each at most half
+// its side, one standing for the other when only one is given).
+Path RectPath(double x, double y, double w, double h, std::optional<double> rx,
+              std::optional<double> ry) {
+  double radiusX = std::clamp(rx.value_or(ry.value_or(0)), 0.0, w / 2);
+  double radiusY = std::clamp(ry.value_or(rx.value_or(0)), 0.0, h / 2);
+  PathWriter path;
+  if (radiusX <= 0 || radiusY <= 0) {
+    path.MoveTo({float(x), float(y)});
+    path.LineTo({float(x + w), float(y)});
+    path.LineTo({float(x + w), float(y + h)});
+    path.LineTo({float(x), float(y + h)});
+    path.Close();
+    return path.Take();
+  }
+  constexpr double kQuarter = std::numbers::pi / 2;
+  auto corner = [&](double cx, double cy, double from, float endX, float endY) {
+    path.EllipticArc({cx, cy}, radiusX, radiusY, 1, 0, from, kQuarter, {endX, endY});
+  };
+  double left = x + radiusX, right = x + w - radiusX, top = y + radiusY, bottom = y + h - radiusY;
+  path.MoveTo({float(left), float(y)});
+  path.LineTo({float(right), float(y)});
+  corner(right, top, -kQuarter, float(x + w), float(top));
+  path.LineTo({float(x + w), float(bottom)});
+  corner(right, bottom, 0, float(right), float(y + h));
+  path.LineTo({float(left), float(y + h)});
+  corner(left, bottom, kQuarter, float(x), float(bottom));
+  path.LineTo({float(x), float(top)});
+  corner(left, top, 2 * kQuarter, float(left), float(y));
+  path.Close();
+  return path.Take();
+}
+
+// Twice the signed area of a ring (shoelace), in doubles.
+double TwiceArea(const Ring& ring) {
+  double sum = 0;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    sum += double(ring[j].x) * ring[i].y - double(ring[i].x) * ring[j].y;
+  return sum;
+}
+
 // --- Document walk ---------------------------------------------------------------------------
 
 struct Style {
-  std::optional<Color> fill = Color{0, 0, 0, 1};  // nullopt: none
-  std::optional<Color> stroke;
+  Paint fill;  // black when nothing says otherwise
+  std::optional<Paint> stroke;
+  Color color{0, 0, 0, 1};  // the `color` property, which currentColor stands for
   float fillOpacity = 1;
   bool outline = false;
   Affine map;
+
+  // The colour a paint comes to here; nullopt for none.
+  std::optional<Color> Resolve(const Paint& paint) const {
+    switch (paint.kind) {
+      case Paint::Kind::None:
+        return std::nullopt;
+      case Paint::Kind::Plain:
+        return paint.color;
+      case Paint::Kind::Current:
+        if (color.a <= 0) return std::nullopt;  // color: transparent
+        return color;
+    }
+    return std::nullopt;
+  }
 };
 
 // The value of a presentation property: from the style attribute, else the attribute.
@@ -475,20 +828,44 @@ double Attribute(const pugi::xml_node& node, const char* name, double fallback) 
   return value;
 }
 
-std::vector<Ring> Ellipse(double cx, double cy, double rx, double ry) {
-  int n = SegmentsFor(2 * std::numbers::pi * std::max(rx, ry));
-  n = std::max(n, 16);
-  Ring ring;
-  for (int i = 0; i < n; ++i) {
-    double t = 2 * std::numbers::pi * i / n;
-    ring.push_back({float(cx + rx * std::cos(t)), float(cy + ry * std::sin(t))});
-  }
-  return {ring};
+std::optional<double> OptionalAttribute(const pugi::xml_node& node, const char* name) {
+  if (!node.attribute(name)) return std::nullopt;
+  return Attribute(node, name, 0);
 }
+
+// Line numbers of places in the text, counted on demand. Places asked for in increasing order
+// (the elements of a walk) cost one pass over the text in all; an earlier place counts afresh.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  int LineAt(size_t offset) {
+    offset = std::min(offset, text_.size());
+    if (offset < at_) at_ = 0, line_ = 1;
+    for (const char* p = text_.data() + at_;
+         (p = static_cast<const char*>(std::memchr(p, '\n', offset - size_t(p - text_.data()))));
+         ++p)
+      ++line_;
+    at_ = offset;
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+};
 
 class Walker {
  public:
-  Walker(std::string_view text, SvgPicture& picture) : text_(text), picture_(picture) {}
+  Walker(std::string_view text, const std::string& name, SvgLoad& load)
+      : name_(name), load_(load), lines_(text) {}
+
+  void Start(SvgPicture& picture) {
+    picture_ = &picture;
+    double side = std::max(picture.viewWidth, picture.viewHeight);
+    tolerance_ = kFlatness * side;
+    flattener_ = Flattener(tolerance_, kMostPicturePoints, kLongestPicture * side);
+  }
 
   void Element(const pugi::xml_node& node, Style style, int depth = 0) {
     std::string_view tag = node.name();
@@ -502,8 +879,16 @@ class Walker {
     current_ = node;
     if (auto transform = node.attribute("transform"))
       style.map = style.map.Then(ParseTransform(transform.value()));
-    if (auto fill = Property(node, "fill")) style.fill = ParseColor(*fill);
-    if (auto stroke = Property(node, "stroke")) style.stroke = ParseColor(*stroke);
+    // The element's own colour first: its currentColor means that one.
+    if (auto color = Property(node, "color")) {
+      std::string lower = Lowered(Trimmed(*color));
+      if (lower != "inherit" && lower != "currentcolor")
+        style.color = ParseColor(*color).value_or(Color{0, 0, 0, 0});
+    }
+    if (auto fill = Property(node, "fill"))
+      if (auto paint = ParsePaint(*fill)) style.fill = *paint;
+    if (auto stroke = Property(node, "stroke"))
+      if (auto paint = ParsePaint(*stroke)) style.stroke = *paint;
     if (auto opacity = Property(node, "fill-opacity"))
       style.fillOpacity = float(std::clamp(Scanner(*opacity).Number(), 0.0, 1.0));
     if (std::string_view(node.attribute("id").value()) == "outline") style.outline = true;
@@ -513,65 +898,81 @@ class Walker {
         if (child.type() == pugi::node_element) Element(child, style, depth + 1);
       return;
     }
-    std::vector<Ring> rings;
+    Path path;
     bool onlyLines = false;  // an element without area: it can only outline
     if (tag == "path") {
-      rings = FlattenPathData(node.attribute("d").value());
+      path = ParsePathData(node.attribute("d").value());
     } else if (tag == "polygon" || tag == "polyline") {
       Scanner in(node.attribute("points").value());
-      Ring ring;
+      PathWriter writer;
+      bool first = true;
       while (!in.AtEnd()) {
         double x = in.Number(), y = in.Number();
-        ring.push_back({float(x), float(y)});
+        if (first)
+          writer.MoveTo({float(x), float(y)});
+        else
+          writer.LineTo({float(x), float(y)});
+        first = false;
       }
-      if (ring.size() >= 2) rings.push_back(std::move(ring));
+      if (tag == "polygon" && !first) writer.Close();
+      path = writer.Take();
     } else if (tag == "line") {
-      rings.push_back({{float(Attribute(node, "x1", 0)), float(Attribute(node, "y1", 0))},
-                       {float(Attribute(node, "x2", 0)), float(Attribute(node, "y2", 0))}});
+      PathWriter writer;
+      writer.MoveTo({float(Attribute(node, "x1", 0)), float(Attribute(node, "y1", 0))});
+      writer.LineTo({float(Attribute(node, "x2", 0)), float(Attribute(node, "y2", 0))});
+      path = writer.Take();
       onlyLines = true;
     } else if (tag == "rect") {
       double x = Attribute(node, "x", 0), y = Attribute(node, "y", 0);
       double w = Attribute(node, "width", 0), h = Attribute(node, "height", 0);
       if (w > 0 && h > 0)
-        rings.push_back({{float(x), float(y)},
-                         {float(x + w), float(y)},
-                         {float(x + w), float(y + h)},
-                         {float(x), float(y + h)}});
+        path = RectPath(x, y, w, h, OptionalAttribute(node, "rx"), OptionalAttribute(node, "ry"));
     } else if (tag == "circle") {
       double r = Attribute(node, "r", 0);
-      if (r > 0) rings = Ellipse(Attribute(node, "cx", 0), Attribute(node, "cy", 0), r, r);
+      if (r > 0) path = EllipsePath(Attribute(node, "cx", 0), Attribute(node, "cy", 0), r, r);
     } else if (tag == "ellipse") {
       double rx = Attribute(node, "rx", 0), ry = Attribute(node, "ry", 0);
       if (rx > 0 && ry > 0)
-        rings = Ellipse(Attribute(node, "cx", 0), Attribute(node, "cy", 0), rx, ry);
+        path = EllipsePath(Attribute(node, "cx", 0), Attribute(node, "cy", 0), rx, ry);
     } else if (tag == "text" || tag == "image" || tag == "use" || tag == "switch" ||
                tag == "foreignObject" || tag == "a" || tag == "symbol") {
       throw std::invalid_argument("unsupported element");
     } else {
       return;  // gradients, filters and the like outside defs draw nothing themselves
     }
-    for (Ring& ring : rings)
-      for (Vec2& point : ring) point = style.map.Apply(point.x, point.y);
+    path = Transformed(std::move(path), style.map);
+    std::vector<Ring> rings = flattener_.Flatten(path);
 
-    SvgShape shape{node.attribute("id").value(), {}, std::move(rings), LineOf(node)};
-    if (style.outline || !style.fill || onlyLines) {
-      shape.color = style.stroke.value_or(style.fill.value_or(Color{0, 0, 0, 1}));
-      picture_.outline.push_back(std::move(shape));
+    std::optional<Color> fill = style.Resolve(style.fill);
+    if (style.outline || !fill || onlyLines) {
+      std::optional<Color> stroke = style.stroke ? style.Resolve(*style.stroke) : std::nullopt;
+      SvgShape shape{node.attribute("id").value(),
+                     stroke.value_or(fill.value_or(Color{0, 0, 0, 1})), std::move(rings),
+                     LineOf(node), std::move(path)};
+      picture_->outline.push_back(std::move(shape));
       return;
     }
-    std::erase_if(shape.rings, [](const Ring& ring) { return ring.size() < 3; });
-    if (shape.rings.empty()) throw std::invalid_argument("the shape has no area");
-    shape.color = *style.fill;
+    // A part must have room for a tap: a ring of three points or more with an area above that
+    // of a square one flattening tolerance wide. Anything thinner is left out, with a warning.
+    std::erase_if(rings, [](const Ring& ring) { return ring.size() < 3; });
+    double least = 2 * tolerance_ * tolerance_;
+    bool hasArea = std::any_of(rings.begin(), rings.end(), [&](const Ring& ring) {
+      return std::fabs(TwiceArea(ring)) > least;
+    });
+    if (!hasArea) {
+      load_.warnings.push_back(
+          fmt::format("{}: {}: the shape has no area; skipped", name_, Describe(node)));
+      return;
+    }
+    SvgShape shape{node.attribute("id").value(), *fill, std::move(rings), LineOf(node),
+                   std::move(path)};
     shape.color.a *= style.fillOpacity;
-    picture_.parts.push_back(std::move(shape));
+    picture_->parts.push_back(std::move(shape));
   }
 
-  int LineOf(const pugi::xml_node& node) const { return LineAt(size_t(node.offset_debug())); }
-  int LineAt(size_t offset) const {
-    offset = std::min(offset, text_.size());
-    return 1 + int(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(offset), '\n'));
-  }
-  std::string Describe(const pugi::xml_node& node) const {
+  int LineOf(const pugi::xml_node& node) { return lines_.LineAt(size_t(node.offset_debug())); }
+  int LineAt(size_t offset) { return lines_.LineAt(offset); }
+  std::string Describe(const pugi::xml_node& node) {
     std::string id = node.attribute("id").value();
     return fmt::format("line {}, <{}{}>", LineOf(node), node.name(),
                        id.empty() ? "" : " id=\"" + id + "\"");
@@ -580,8 +981,12 @@ class Walker {
   void SetCurrent(const pugi::xml_node& node) { current_ = node; }
 
  private:
-  std::string_view text_;
-  SvgPicture& picture_;
+  const std::string& name_;
+  SvgLoad& load_;
+  SvgPicture* picture_ = nullptr;
+  LineCounter lines_;
+  double tolerance_ = 1;
+  Flattener flattener_{1, 0, 0};
   pugi::xml_node current_;
 };
 
@@ -590,15 +995,20 @@ class Walker {
 SvgLoad ParseSvgPicture(std::string_view text, const std::string& name) {
   pugi::xml_document document;
   pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+  SvgLoad load;
   SvgPicture picture;
-  Walker walker(text, picture);
-  if (!parsed)
-    return {std::nullopt, fmt::format("{}: line {}: not well-formed XML: {}", name,
-                                      walker.LineAt(size_t(parsed.offset)), parsed.description())};
+  Walker walker(text, name, load);
+  if (!parsed) {
+    load.error = fmt::format("{}: line {}: not well-formed XML: {}", name,
+                             walker.LineAt(size_t(parsed.offset)), parsed.description());
+    return load;
+  }
   pugi::xml_node root = document.document_element();
-  if (std::string_view(root.name()) != "svg")
-    return {std::nullopt, fmt::format("{}: line {}, <{}>: the root element is not <svg>", name,
-                                      walker.LineOf(root), root.name())};
+  if (std::string_view(root.name()) != "svg") {
+    load.error = fmt::format("{}: line {}, <{}>: the root element is not <svg>", name,
+                             walker.LineOf(root), root.name());
+    return load;
+  }
   try {
     walker.SetCurrent(root);
     if (pugi::xml_attribute box = root.attribute("viewBox")) {
@@ -613,19 +1023,31 @@ SvgLoad ParseSvgPicture(std::string_view text, const std::string& name) {
     }
     if (!(picture.viewWidth > 0 && picture.viewHeight > 0))
       throw std::invalid_argument("no viewBox or size with a positive width and height");
+    // Fitting the view to a unit divides by its sides: a side so small that this overflows
+    // would make every coordinate infinite.
+    if (!std::isfinite(1 / picture.viewWidth) || !std::isfinite(1 / picture.viewHeight))
+      throw std::invalid_argument("the view is too small to be fitted");
+    walker.Start(picture);
     walker.Element(root, Style{});
   } catch (const std::invalid_argument& error) {
-    return {std::nullopt,
-            fmt::format("{}: {}: {}", name, walker.Describe(walker.current()), error.what())};
+    load.error = fmt::format("{}: {}: {}", name, walker.Describe(walker.current()), error.what());
+    return load;
   }
-  if (picture.parts.empty())
-    return {std::nullopt, fmt::format("{}: the picture has no filled parts", name)};
-  return {std::move(picture), {}};
+  if (picture.parts.empty()) {
+    load.error = fmt::format("{}: the picture has no filled parts", name);
+    return load;
+  }
+  load.picture = std::move(picture);
+  return load;
 }
 
 SvgLoad LoadSvgPicture(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return {std::nullopt, file.string() + ": cannot be read"};
+  if (!in) {
+    SvgLoad load;
+    load.error = file.string() + ": cannot be read";
+    return load;
+  }
   std::stringstream text;
   text << in.rdbuf();
   return ParseSvgPicture(text.str(), file.string());

@@ -1,9 +1,13 @@
 // The gameplay scene over the shipped level list, as the headless driver plays it: the scene's
 // make-up, then a script that paints, skips, goes on to the next level and home, checked on the
 // trace (screen names, ad requests, preference writes, scene loads, sounds).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -18,6 +22,7 @@
 #include "game/ui_manager.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
+#include "platform/render/svg_picture.h"
 #include "platform/script/script_runner.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
@@ -133,7 +138,8 @@ TEST_F(GamePlaySceneTest, HoldsEveryLevelOfTheListWithItsRewardAndDelayShowingOn
     ASSERT_TRUE(entry.m_Activity);
     EXPECT_EQ(entry.m_Activity->Cash, levels[i].Cash) << i;
     EXPECT_EQ(entry.m_Activity->OnInitDelayTimer, levels[i].OnInitDelayTimer) << i;
-    EXPECT_TRUE(entry.m_Activity->currentShape) << levels[i].file;
+    // Only the level shown has its picture read and built.
+    EXPECT_EQ(bool(entry.m_Activity->currentShape), i == 3) << levels[i].file;
     EXPECT_EQ(entry.m_Activity->object().ActiveInHierarchy(), i == 3) << i;
   }
   EXPECT_EQ(ColorsMaker::Instance()->colors.size(), shape().imageParts.size());
@@ -218,13 +224,12 @@ TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
 // swatch, scrolling the palette as a finger would: three stars, the name twice, one
 // interstitial, the reward.
 TEST_F(GamePlaySceneTest, PaintingALevelWithItsOwnSwatchesCompletesItPerfectly) {
-  Start(0);
+  std::vector<LevelEntry> levels = LoadLevelList(LevelListFile());
   int32_t level = 0;  // the first level with more than eight parts
-  for (const ActivityData& entry : ActivityManager::Instance()->Activity)
-    if (entry.m_Activity->currentShape->imageParts.size() > 8) {
-      level = entry.LevelIndex;
-      break;
-    }
+  for (size_t i = 0; i < levels.size() && level == 0; ++i)
+    if (SvgLoad loaded = LoadSvgPicture(LevelListFile().parent_path() / levels[i].file);
+        loaded.picture && loaded.picture->parts.size() > 8)
+      level = int32_t(i);
   ASSERT_GT(level, 0);
   Start(level);
   size_t parts = shape().imageParts.size();
@@ -248,6 +253,44 @@ TEST_F(GamePlaySceneTest, PaintingALevelWithItsOwnSwatchesCompletesItPerfectly) 
   Strings sounds = Values("sound", "clip");
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "bubble"), std::ptrdiff_t(parts));
   EXPECT_EQ(sounds.back(), "complete");
+}
+
+// A scene of many levels reads only the picture it shows: the pictures of the other levels,
+// here one missing and one broken, are not even opened until their level is shown.
+TEST_F(GamePlaySceneTest, ReadsOnlyThePictureOfTheLevelItShows) {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mirotale-levels-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(LevelListFile().parent_path() / "house.svg", folder / "house.svg",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(folder / "broken.svg") << "<svg viewBox=\"0 0 10 10\"><path d=\"M0 0 X\"/></svg>";
+  std::ofstream(folder / "levels.json")
+      << R"([{"file": "house.svg"}, {"file": "missing.svg"}, {"file": "broken.svg"}])";
+  engine.RegisterScene(
+      "Levels", 90, [folder](Engine& e) { BuildGamePlaySceneFromList(e, folder / "levels.json"); });
+  auto errors = [&] {
+    Strings found;
+    for (const std::string& line : log.lines)
+      if (line.starts_with("error:")) found.push_back(line);
+    return found;
+  };
+  engine.prefs().SetInt(pref::kActivity, 0);
+  ASSERT_TRUE(engine.LoadScene("Levels"));
+  for (int i = 0; i < 3; ++i) engine.Frame();
+  EXPECT_EQ(errors(), Strings{});
+  ActivityManager& manager = *ActivityManager::Instance();
+  ASSERT_EQ(manager.Activity.size(), 3u);
+  EXPECT_TRUE(manager.Activity[0].m_Activity->currentShape);
+  EXPECT_EQ(ColorsMaker::Instance()->colors.size(), shape().imageParts.size());
+  EXPECT_EQ(engine.FindPath("ActivityManager/Activity1/Picture"), nullptr);
+
+  engine.prefs().SetInt(pref::kActivity, 2);
+  ASSERT_TRUE(engine.LoadScene("Levels"));
+  for (int i = 0; i < 3; ++i) engine.Frame();
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_THAT(errors()[0], ::testing::HasSubstr("broken.svg: line 1, <path>"));
+  EXPECT_FALSE(ActivityManager::Instance()->currentActivity->currentShape);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // model says, and the device screen is fitted into outputs of other sizes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 
+#include "game/image_part.h"
 #include "game/picture_loader.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
@@ -157,6 +160,73 @@ TEST_F(OffscreenPicture, WritesTheFrameAsAPngFile) {
   std::filesystem::remove_all(file.parent_path());
   EXPECT_FALSE(screenshots.Write("/proc/no/such/folder/shot.png", &error));
   EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+}
+
+// A 36-unit emoji without an outline layer (tests/platform/render/pictures/cloud.svg) drawn
+// 5.5 world units high (1,056 device pixels, 29.3 to its unit): its parts are white, as the game
+// shows unpainted parts.
+class OffscreenCloud : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SvgLoad loaded = LoadSvgPicture(std::filesystem::path(MIROTALE_SOURCE_DIR) /
+                                    "tests/platform/render/pictures/cloud.svg");
+    ASSERT_TRUE(loaded.picture) << loaded.error;
+    SceneObject& camera = engine.CreateObject("Camera");
+    camera.Add<Placement>().SetPosition({0, 0, -10});
+    camera.Add<Camera>().halfHeight = 5;
+    picture = &BuildPicture(engine, *loaded.picture, {.name = "Cloud", .height = 5.5f});
+    for (const SceneObject* part : picture->children())
+      if (Sprite* sprite = part->Get<Sprite>(); sprite && part->Get<ImagePart>())
+        sprite->color = Color::White();
+    engine.Frame();
+  }
+  SceneObject& Part(const std::string& name) { return *picture->Find(name); }
+  // Paints a part as the game does: its colour, then it counts as filled.
+  void Paint(const std::string& name, Color color) {
+    Part(name).Get<Sprite>()->color = color;
+    Part(name).Get<ImagePart>()->isFilled = true;
+    engine.Frame();
+  }
+  Rgb At(float svgX, float svgY) {
+    ScreenPoint p =
+        Camera::Primary(engine)->WorldToScreen({(svgX - 18) * kScale, (18 - svgY) * kScale, 0});
+    return backend.PixelAt(int(std::lround(p.x)), int(std::lround(p.y)));
+  }
+  void Draw() { backend.DrawFrame(GatherFrame(engine)); }
+
+  static constexpr float kScale = 5.5f / 36;  // world units to an SVG unit
+  Engine engine;
+  SceneObject* picture = nullptr;
+  OffscreenBackend backend{{.width = 1080, .height = 1920}};
+};
+
+// The sky's circle (radius 17 units, 499 pixels) is drawn from its curves: 2 pixels inside its
+// edge, midway between the corners of the 27-sided polygon that steps of 4 units made (3.4
+// pixels inside the circle there), is still the circle.
+TEST_F(OffscreenCloud, ACircleStaysRoundAtFullSize) {
+  Paint("sky", {1, 0, 0, 1});
+  Draw();
+  const double inside = 17 - 2 / (kScale * 192);
+  for (int i : {11, 12, 13, 14}) {
+    double t = (2 * i + 1) * std::numbers::pi / 27;
+    float x = float(18 + inside * std::cos(t)), y = float(18 + inside * std::sin(t));
+    EXPECT_TRUE(Near(At(x, y), {255, 0, 0}, 20)) << "at " << x << ", " << y;
+  }
+}
+
+// Without an outline layer, a white part on white shows its edge as a thin grey line until it
+// is painted; a later part covers an earlier part's line.
+TEST_F(OffscreenCloud, AnUnpaintedPartShowsItsEdgeUntilPainted) {
+  Draw();
+  Rgb edge = At(14 + 3 * std::cos(-0.349f), 15 + 3 * std::sin(-0.349f));  // the shine's tip
+  EXPECT_LT(edge.r, 225) << "the white shine on the white cloud has no visible edge";
+  EXPECT_TRUE(Near(At(14, 15), {255, 255, 255})) << "the shine's middle";
+  // Where the sky's edge runs under the left drop, the drop covers it.
+  EXPECT_TRUE(Near(At(11, 18 + std::sqrt(289.0f - 49)), {255, 255, 255}));
+  Paint("shine", Color::White());
+  Draw();
+  EXPECT_TRUE(Near(At(14 + 3 * std::cos(-0.349f), 15 + 3 * std::sin(-0.349f)), {255, 255, 255}))
+      << "a painted part shows no edge line";
 }
 
 TEST(OffscreenText, DrawsGlyphsInTheTextColourInsideItsRectangle) {

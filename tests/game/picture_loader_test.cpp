@@ -12,6 +12,7 @@
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
 #include "platform/trace/trace.h"
+#include "tests/support/capture.h"
 
 namespace mt {
 namespace {
@@ -82,6 +83,81 @@ TEST(PictureLoader, ABadFileIsLoggedNamingFileAndElementAndBuildsNothing) {
               ::testing::AllOf(::testing::HasSubstr(file.string()),
                                ::testing::HasSubstr("line 2, <path id=\"ear\">"),
                                ::testing::HasSubstr("unsupported path command 'X'")));
+}
+
+std::filesystem::path Fixture(const std::string& name) {
+  return std::filesystem::path(MIROTALE_SOURCE_DIR) / "tests/platform/render/pictures" / name;
+}
+
+// A picture without an outline layer: each part gets its edge as a thin line, drawn right after
+// the part and before every later part, shown while the part is not painted. A picture with an
+// outline layer of its own keeps only that.
+TEST(PictureLoader, APictureWithoutAnOutlineLayerShowsEachUnpaintedPartsEdge) {
+  Engine engine;
+  SceneObject* cloud = LoadPicture(engine, Fixture("cloud.svg"), {.name = "Cloud", .height = 5});
+  ASSERT_NE(cloud, nullptr);
+  engine.Frame();
+  ShapeHolder& shape = *cloud->Get<ShapeHolder>();
+  ASSERT_EQ(shape.imageParts.size(), 5u);
+  FrameModel frame = GatherFrame(engine);
+  std::vector<const SpriteShape*> drawn;
+  for (const FrameModel::SpriteItem& item : frame.sprites) drawn.push_back(item.shape);
+  std::vector<const SpriteShape*> expected;
+  for (const Handle<ImagePart>& part : shape.imageParts) {
+    SceneObject* boundary = part->object().Find("Boundary");
+    ASSERT_NE(boundary, nullptr) << part->object().name();
+    const Sprite& line = *boundary->Get<Sprite>();
+    EXPECT_GT(line.shape->lineWidth, 0);
+    EXPECT_LT(line.shape->lineWidth, 0.05f) << "a thin line, for a picture 5 units high";
+    EXPECT_EQ(line.shape->path, part->object().Get<Sprite>()->shape->path) << "the part's edge";
+    EXPECT_EQ(boundary->Get<HitPolygon>(), nullptr);
+    expected.push_back(part->object().Get<Sprite>()->shape.get());
+    expected.push_back(line.shape.get());
+  }
+  expected.push_back(cloud->Find("Outline")->Get<Sprite>()->shape.get());  // empty: not drawn
+  EXPECT_EQ(drawn, expected);
+
+  ImagePart& shine = *shape.imageParts[4];
+  shine.isFilled = true;
+  engine.Frame();
+  EXPECT_FALSE(shine.object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
+  EXPECT_TRUE(shape.imageParts[3]->object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
+
+  SceneObject* kite = LoadPicture(engine, Fixture("kite.svg"), {.name = "Kite"});
+  ASSERT_NE(kite, nullptr);
+  for (const Handle<ImagePart>& part : kite->Get<ShapeHolder>()->imageParts)
+    EXPECT_EQ(part->object().Find("Boundary"), nullptr) << part->object().name();
+}
+
+// Reading a picture logs each skipped element as a warning, and builds the rest.
+TEST(PictureLoader, SkippedElementsAreLoggedAsWarnings) {
+  testing::LogCapture log;
+  Engine engine;
+  SceneObject* card = LoadPicture(engine, Fixture("stray-marks.svg"), {});
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->Get<ShapeHolder>()->imageParts.size(), 2u);
+  EXPECT_TRUE(log.Has("warning: Picture: " + Fixture("stray-marks.svg").string() +
+                      ": line 6, <polygon id=\"fold\">: the shape has no area; skipped"));
+}
+
+// A part so far outside its view that fitting the view to the layout overflows a float (only a
+// picture made in code gets there: the reader refuses geometry that long) is left out, with a
+// warning, and no infinite bounds reach the point query.
+TEST(PictureLoader, APartThatCannotBeFittedIsLeftOut) {
+  SvgPicture picture;
+  picture.viewWidth = picture.viewHeight = 1;
+  picture.parts.push_back({"near", {1, 0, 0, 1}, {{{0, 0}, {1, 0}, {1, 1}}}, 2});
+  picture.parts.push_back({"far", {0, 0, 1, 1}, {{{1e36f, 0}, {2e36f, 0}, {2e36f, 1e36f}}}, 3});
+  testing::LogCapture log;
+  Engine engine;
+  SceneObject& root = BuildPicture(engine, picture, {.height = 1000});
+  ASSERT_EQ(root.Get<ShapeHolder>()->imageParts.size(), 1u);
+  EXPECT_EQ(root.Get<ShapeHolder>()->imageParts[0]->object().name(), "near");
+  EXPECT_TRUE(log.Has(
+      "warning: Picture part 'far' (line 3) left out: its coordinates do not fit the picture's "
+      "size"));
+  EXPECT_EQ(HitTest::Of(engine).FirstAt({300, 100}), root.Find("near")->Get<HitPolygon>());
+  EXPECT_EQ(HitTest::Of(engine).colliderCount(), 1u);
 }
 
 }  // namespace

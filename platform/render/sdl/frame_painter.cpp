@@ -45,6 +45,13 @@ uint64_t Fingerprint(const SpriteShape& shape) {
   };
   mix(shape.rings.size());
   mixFloat(shape.lineWidth);
+  mix(shape.path.size());
+  if (!shape.path.empty()) {
+    mixFloat(shape.path.front().a.x);
+    mixFloat(shape.path.front().a.y);
+    mixFloat(shape.path.back().c.x);
+    mixFloat(shape.path.back().c.y);
+  }
   for (const Ring& ring : shape.rings) {
     mix(ring.size());
     if (!ring.empty()) {
@@ -209,7 +216,8 @@ void FramePainter::Paint(const FrameModel& frame) {
 
 void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
                               const FrameModel& frame) {
-  if (!item.shape || item.shape->rings.empty() || item.color.a <= 0) return;
+  if (!item.shape || (item.shape->rings.empty() && item.shape->path.empty()) || item.color.a <= 0)
+    return;
   if (view.halfHeight <= 0 || view.aspect <= 0 || frame.screenHeight <= 0) return;
   // The view spans 2 * halfHeight units up the screen and aspect times that across it.
   float perUnitX = float(frame.screenWidth) / (2 * view.halfHeight * view.aspect);
@@ -360,14 +368,28 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     shapes_.erase(oldest);
   }
 
+  // The bounds of what is drawn: a path's points with its curves' control points (which hold
+  // the curves), else the rings.
   float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (const Ring& ring : shape.rings)
-    for (Vec2 p : ring) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
+  auto include = [&](Vec2 p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  };
+  if (!shape.path.empty()) {
+    for (const PathStep& step : shape.path) {
+      if (step.kind == PathStep::Kind::Close) continue;
+      include(step.a);
+      if (step.kind == PathStep::Kind::Cubic) {
+        include(step.b);
+        include(step.c);
+      }
     }
+  } else {
+    for (const Ring& ring : shape.rings)
+      for (Vec2 p : ring) include(p);
+  }
   Cached& cached = shapes_[key];
   cached.fingerprint = fingerprint;
   cached.lastUsed = frame_;
@@ -406,11 +428,31 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scaleX, -scaleY);  // world units, y up
   cairo_translate(cr, -minX, -maxY);
-  for (const Ring& ring : shape.rings) {
-    if (ring.empty()) continue;
-    cairo_move_to(cr, ring[0].x, ring[0].y);
-    for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
-    cairo_close_path(cr);
+  if (!shape.path.empty()) {
+    // The lines and curves themselves: cairo flattens them at the texture's own resolution.
+    for (const PathStep& step : shape.path) {
+      switch (step.kind) {
+        case PathStep::Kind::Move:
+          cairo_move_to(cr, step.a.x, step.a.y);
+          break;
+        case PathStep::Kind::Line:
+          cairo_line_to(cr, step.a.x, step.a.y);
+          break;
+        case PathStep::Kind::Cubic:
+          cairo_curve_to(cr, step.a.x, step.a.y, step.b.x, step.b.y, step.c.x, step.c.y);
+          break;
+        case PathStep::Kind::Close:
+          cairo_close_path(cr);
+          break;
+      }
+    }
+  } else {
+    for (const Ring& ring : shape.rings) {
+      if (ring.empty()) continue;
+      cairo_move_to(cr, ring[0].x, ring[0].y);
+      for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+      cairo_close_path(cr);
+    }
   }
   cairo_identity_matrix(cr);  // the path stays; the line is measured in pixels
   cairo_set_source_rgba(cr, 1, 1, 1, 1);

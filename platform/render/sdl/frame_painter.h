@@ -3,11 +3,12 @@
 //
 // The device screen (the model's screenWidth x screenHeight pixels) is scaled to fit the output
 // and centred on it; the margins are filled with the letterbox colour. Everything is drawn at
-// output resolution: sprite shapes are rasterised with cairo (anti-aliased) at the output's
-// pixels per world unit, once per colour they are drawn in (a part again when it is painted),
-// so that every copy is a plain blend, the software renderer's fast path; texts are rendered
-// with SDL2_ttf at their output size and in their colour. Rasterised shapes and texts are kept
-// while they are used and released a few seconds of frames after they were last drawn.
+// output resolution: sprite shapes (the lines and curves of their paths, else their rings) are
+// rasterised with cairo (anti-aliased) at the output's pixels per world unit, once per colour they
+// are drawn in (a part again when it is painted), so that every copy is a plain blend, the software
+// renderer's fast path; texts are rendered with SDL2_ttf at their output size and in their colour.
+// Rasterised shapes and texts are kept while they are used and released a few seconds of frames
+// after they were last drawn.
 //
 // Private to the SDL backends: nothing outside platform/ includes this header.
 #pragma once
