@@ -32,7 +32,7 @@ struct ConsentDebugSettings {
   ConsentGeography geography = ConsentGeography::None;
   // Hashed ids of the devices on which the debug geography applies: 32 upper-case hexadecimal
   // digits, the MD5 of the device's Android ID.
-  std::vector<std::string> testDeviceIds;
+  std::vector<std::string> testDeviceIds{};
 };
 
 struct ConsentRequest {
