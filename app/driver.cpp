@@ -11,12 +11,17 @@
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "config/deployment.h"
+#include "platform/ads/consent/consent_sandbox.h"
+#include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
+#include "platform/dialogs/dialog_sandbox.h"
 #include "platform/engine/engine.h"
 #include "platform/input/sdl/sdl_events.h"
 #include "platform/log/log.h"
+#include "platform/notifications/desktop/desktop_notifier.h"
+#include "platform/notifications/notification_sandbox.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/sdl/window_backend.h"
 #include "platform/script/script_runner.h"
@@ -162,6 +167,24 @@ int RunGame(const RunOptions& options) {
     settings.backends.render = window;
     settings.backends.links = std::make_shared<DesktopLinks>();
   }
+
+  // The stand-ins for the SDKs and system services of the device, in every run: the consent
+  // service, the native dialogs (drawn over the window's frames), local notifications (shown by
+  // the desktop's notification service where a window is open and one answers) and the Android
+  // system. They keep their state in the data folder, as the real ones keep theirs on the device.
+  auto dialogs = std::make_shared<DialogSandbox>();
+  settings.backends.Set<DialogBackend>(dialogs);
+  if (window) settings.backends.render = std::make_shared<DialogOverlay>(window, dialogs);
+  settings.backends.Set<ConsentBackend>(std::make_shared<ConsentSandbox>());
+  settings.backends.Set<AndroidSystemBackend>(std::make_shared<AndroidSandbox>());
+  std::shared_ptr<NotificationDisplay> desktopNotices;
+  if (window) {
+    std::string why;
+    desktopNotices = OpenDesktopNotifier("Mirotale", &why);
+    if (!desktopNotices) Log::Info("Notifications are not shown on the desktop: " + why);
+  }
+  settings.backends.Set<NotificationBackend>(
+      std::make_shared<NotificationSandbox>(std::move(desktopNotices)));
 
   Engine engine(std::move(settings));
   Trace::Emit("run", {{"event", "start"},

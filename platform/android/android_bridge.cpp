@@ -28,11 +28,11 @@ Registry& Classes() {
 }  // namespace
 
 bool AndroidClass::CallStatic(const std::string& operation) const {
-  Trace::Emit("android", {{"class", className_}, {"call", operation}});
+  Trace::Emit("android", {{"op", "call"}, {"class", className_}, {"call", operation}});
   auto found = Classes().find(className_);
   if (found == Classes().end() || !found->second.contains(operation)) {
-    Log::Warning("Android bridge: no static operation '" + operation + "' on class '" +
-                 className_ + "'");
+    Log::Warning("Android bridge: no static operation '" + operation + "' on class '" + className_ +
+                 "'");
     return false;
   }
   std::function<void()> call = found->second.at(operation);
