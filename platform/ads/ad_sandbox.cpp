@@ -1,5 +1,7 @@
 #include "platform/ads/ad_sandbox.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "platform/ads/ad_screen.h"
@@ -25,8 +27,7 @@ constexpr const char* kFormats[] = {"interstitial", "rewarded", "rewarded-inters
                                     "app-open",     "banner",   "native"};
 
 std::string RewardText(const AdReward& reward) {
-  nlohmann::json amount = reward.amount;
-  return amount.dump() + " " + reward.label;
+  return fmt::format("{} {}", reward.amount, reward.label);
 }
 
 }  // namespace
