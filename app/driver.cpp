@@ -11,6 +11,7 @@
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "config/deployment.h"
+#include "platform/ads/ads.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -162,6 +163,12 @@ int RunGame(const RunOptions& options) {
     settings.backends.render = window;
     settings.backends.links = std::make_shared<DesktopLinks>();
   }
+  // No ad SDK exists here: the three networks are sandboxes in every run. Headless, a shown
+  // full-screen ad closes by itself after a real second; in the window it waits for the player.
+  AdSandboxSettings adSettings;
+  if (!options.headless) adSettings.closeSeconds.reset();
+  AdSandboxes ads = AdSandboxes::Make(adSettings);
+  ads.Install(settings.backends);
 
   Engine engine(std::move(settings));
   Trace::Emit("run", {{"event", "start"},
