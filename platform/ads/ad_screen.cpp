@@ -213,7 +213,7 @@ void AdScreen::Gather(std::vector<FrameModel::UiItem>& items) const {
                             std::min(dp(12), line * 0.5f), kMuted));
     } else {
       items.push_back(Label(
-          std::string(NetworkTitle(banner.network)) + " " + FormatName(banner.format) + " " + size,
+          std::string(NetworkTitle(banner.network)) + " " + FormatTitle(banner.format) + " " + size,
           box.left + edge, box.top, inner, box.height, std::min(dp(14), box.height * 0.45f), kInk,
           true));
     }
