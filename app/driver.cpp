@@ -13,6 +13,7 @@
 #include "config/deployment.h"
 #include "platform/ads/consent/consent_sandbox.h"
 #include "platform/android/android_system.h"
+#include "platform/ads/ads.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -167,6 +168,12 @@ int RunGame(const RunOptions& options) {
     settings.backends.render = window;
     settings.backends.links = std::make_shared<DesktopLinks>();
   }
+  // No ad SDK exists here: the three networks are sandboxes in every run. Headless, a shown
+  // full-screen ad closes by itself after a real second; in the window it waits for the player.
+  AdSandboxSettings adSettings;
+  if (!options.headless) adSettings.closeSeconds.reset();
+  AdSandboxes ads = AdSandboxes::Make(adSettings);
+  ads.Install(settings.backends);
 
   // The stand-ins for the SDKs and system services of the device, in every run: the consent
   // service, the native dialogs (drawn over the window's frames), local notifications (shown by

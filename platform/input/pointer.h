@@ -10,9 +10,17 @@
 //
 // The mouse wheel is counted in notches (positive: turned away from the user); what turned
 // since the last frame is the frame's wheel(), whatever the buttons and fingers do.
+//
+// Layers drawn over the game (an ad that an SDK stand-in shows, a system dialog) take the
+// presses that land on them: a press that a taker accepts belongs to it, with its release, and
+// the game sees neither (held(), pressedThisFrame() and releasedThisFrame() read false while a
+// taker holds the gesture). The taker reads the pointer through raw(). Takers are asked newest
+// first, at the press. A wheel turned over a layer is the layer's too: wheel() reads 0.
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace mt {
 
@@ -36,12 +44,28 @@ class Pointer {
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
+  // The pointer as the game sees it.
   ScreenPoint position() const { return position_; }
-  bool held() const { return held_; }
-  bool pressedThisFrame() const { return pressed_; }
-  bool releasedThisFrame() const { return released_; }
+  bool held() const { return held_ && taker_ == 0; }
+  bool pressedThisFrame() const { return pressed_ && taker_ == 0; }
+  bool releasedThisFrame() const { return released_ && taker_ == 0; }
   // Wheel notches turned since the last frame.
-  float wheel() const { return wheel_; }
+  float wheel() const { return wheelTaken_ ? 0 : wheel_; }
+
+  // A taker accepts a press at a screen point or lets the game have it. Ids start at 1.
+  using Taker = std::function<bool(ScreenPoint at)>;
+  int AddTaker(Taker accepts);
+  void RemoveTaker(int id);
+  // The taker that holds the current gesture (or the one released this frame); 0: the game;
+  // kGone: a taker removed during its gesture (the rest of that gesture goes to nobody).
+  static constexpr int kGone = -1;
+  int taker() const { return taker_; }
+  // The pointer whoever holds it.
+  struct State {
+    ScreenPoint position;
+    bool held = false, pressed = false, released = false;
+  };
+  State raw() const { return {position_, held_, pressed_, released_}; }
 
  private:
   struct Event {
@@ -54,9 +78,29 @@ class Pointer {
   int primary_ = kMouse;  // the finger that holds the pointer, while held
   bool held_ = false, pressed_ = false, released_ = false;
   float pendingWheel_ = 0, wheel_ = 0;
+  bool wheelTaken_ = false;
+  struct TakerEntry {
+    int id;
+    Taker accepts;
+  };
+  std::vector<TakerEntry> takers_;
+  int nextTaker_ = 1;
+  int taker_ = 0;
 };
 
+inline int Pointer::AddTaker(Taker accepts) {
+  takers_.push_back({nextTaker_, std::move(accepts)});
+  return nextTaker_++;
+}
+
+inline void Pointer::RemoveTaker(int id) {
+  std::erase_if(takers_, [id](const TakerEntry& entry) { return entry.id == id; });
+  if (taker_ == id) taker_ = kGone;
+}
+
 inline void Pointer::BeginFrame() {
+  // A gesture released last frame has ended: the next one is asked for afresh.
+  if (released_ && !held_) taker_ = 0;
   pressed_ = released_ = false;
   wheel_ = pendingWheel_;
   pendingWheel_ = 0;
@@ -74,6 +118,12 @@ inline void Pointer::BeginFrame() {
         primary_ = event.finger;
         position_ = event.at;
         held_ = pressed_ = true;
+        taker_ = 0;
+        for (auto taker = takers_.rbegin(); taker != takers_.rend(); ++taker)
+          if (taker->accepts && taker->accepts(event.at)) {
+            taker_ = taker->id;
+            break;
+          }
         break;
       case Event::Release:
         if (!held_) break;
@@ -87,6 +137,10 @@ inline void Pointer::BeginFrame() {
         break;
     }
   }
+  wheelTaken_ = false;
+  if (wheel_ != 0)
+    for (const TakerEntry& taker : takers_)
+      wheelTaken_ = wheelTaken_ || (taker.accepts && taker.accepts(position_));
 }
 
 }  // namespace mt

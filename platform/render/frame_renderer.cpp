@@ -107,7 +107,22 @@ FrameModel GatherFrame(Engine& engine) {
         for (const SceneObject* child : object.children()) visit(*child, inner);
       };
   for (const SceneObject* root : engine.Roots()) visit(*root, std::nullopt);
+  if (const FrameOverlays* overlays = FrameOverlays::Find(engine)) overlays->Gather(frame.overlay);
   return frame;
+}
+
+int FrameOverlays::Add(Source source) {
+  sources_.emplace_back(nextId_, std::move(source));
+  return nextId_++;
+}
+
+void FrameOverlays::Remove(int id) {
+  std::erase_if(sources_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void FrameOverlays::Gather(std::vector<FrameModel::UiItem>& items) const {
+  for (const auto& [id, source] : sources_)
+    if (source) source(items);
 }
 
 void RenderBackend::Attach(Engine& engine) {

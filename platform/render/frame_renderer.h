@@ -3,10 +3,13 @@
 // RenderBackend; without one attached nothing is gathered, as in headless runs and tests.
 //
 // The model holds, in drawing order: the primary camera's view, the world sprites (by order,
-// then creation) with their world maps, and the user-interface items (images and texts in
-// hierarchy order) with their screen rectangles. Its contents are valid during DrawFrame only.
+// then creation) with their world maps, the user-interface items (images and texts in
+// hierarchy order) with their screen rectangles, and the overlay: items drawn above every
+// scene by parts of the platform that stand for things outside the game (the ads that the SDK
+// stand-ins show), added through FrameOverlays. Its contents are valid during DrawFrame only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +56,23 @@ struct FrameModel {
   std::vector<SpriteItem> sprites;
   std::vector<LabelItem> labels;
   std::vector<UiItem> ui;
+  std::vector<UiItem> overlay;  // above everything, never clipped by a scroll view
+};
+
+// The overlay's sources: each adds its items when a frame is gathered, in the order the
+// sources were added. A source is removed by the id Add returned; the service goes with the
+// engine.
+class FrameOverlays : public EngineService<FrameOverlays> {
+ public:
+  explicit FrameOverlays(Engine& /*engine*/) {}
+  using Source = std::function<void(std::vector<FrameModel::UiItem>& items)>;
+  int Add(Source source);
+  void Remove(int id);
+  void Gather(std::vector<FrameModel::UiItem>& items) const;
+
+ private:
+  std::vector<std::pair<int, Source>> sources_;
+  int nextId_ = 1;
 };
 
 // The engine's drawing backend (EngineSettings::backends.render): from the engine's creation to

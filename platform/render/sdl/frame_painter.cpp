@@ -209,6 +209,7 @@ void FramePainter::Paint(const FrameModel& frame) {
              label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
   screen_ = screen;
   for (const FrameModel::UiItem& item : frame.ui) DrawUi(item);
+  for (const FrameModel::UiItem& item : frame.overlay) DrawUi(item);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   Evict();

@@ -66,5 +66,66 @@ TEST(PointerTest, TheWheelCountsTheNotchesOfOneFrameEvenWhileAFingerHolds) {
   EXPECT_FLOAT_EQ(pointer.wheel(), 0);
 }
 
+// A layer over the game takes the presses that land on it, with their releases; the game sees
+// none of them, and presses elsewhere stay the game's.
+TEST(PointerTest, ATakerHoldsThePressesItAcceptsAndTheGameSeesNone) {
+  Pointer pointer;
+  int taker = pointer.AddTaker([](ScreenPoint at) { return at.x >= 100; });
+  pointer.QueuePress({150, 0});
+  pointer.QueueRelease({20, 0});  // released off the layer: still the taker's gesture
+  ExpectFrame(pointer, {false, false, false, 150});
+  EXPECT_EQ(pointer.taker(), taker);
+  EXPECT_TRUE(pointer.raw().pressed);
+  ExpectFrame(pointer, {false, false, false, 20});
+  EXPECT_TRUE(pointer.raw().released);
+  EXPECT_EQ(pointer.taker(), taker);
+  pointer.QueuePress({50, 0});
+  ExpectFrame(pointer, {true, false, true, 50});
+  EXPECT_EQ(pointer.taker(), 0);
+}
+
+TEST(PointerTest, TheNewestTakerIsAskedFirst) {
+  Pointer pointer;
+  int below = pointer.AddTaker([](ScreenPoint) { return true; });
+  int above = pointer.AddTaker([](ScreenPoint at) { return at.y < 10; });
+  pointer.QueuePress({0, 5});
+  pointer.BeginFrame();
+  EXPECT_EQ(pointer.taker(), above);
+  pointer.QueueRelease({0, 5});
+  pointer.QueuePress({0, 50});
+  pointer.BeginFrame();
+  pointer.BeginFrame();
+  EXPECT_EQ(pointer.taker(), below);
+}
+
+// A layer that goes while its press is held takes the rest of that gesture with it: the game
+// does not see a release of a press it never saw.
+TEST(PointerTest, AGestureOfARemovedTakerGoesToNobody) {
+  Pointer pointer;
+  int taker = pointer.AddTaker([](ScreenPoint) { return true; });
+  pointer.QueuePress({10, 0});
+  pointer.BeginFrame();
+  pointer.RemoveTaker(taker);
+  EXPECT_EQ(pointer.taker(), Pointer::kGone);
+  EXPECT_FALSE(pointer.held());
+  pointer.QueueRelease({10, 0});
+  ExpectFrame(pointer, {false, false, false, 10});
+  pointer.QueuePress({10, 0});
+  ExpectFrame(pointer, {true, false, true, 10});
+}
+
+TEST(PointerTest, AWheelTurnedOverALayerIsTheLayers) {
+  Pointer pointer;
+  pointer.AddTaker([](ScreenPoint at) { return at.y < 100; });
+  pointer.QueueMove({10, 50});
+  pointer.QueueWheel(2);
+  pointer.BeginFrame();
+  EXPECT_FLOAT_EQ(pointer.wheel(), 0);
+  pointer.QueueMove({10, 500});
+  pointer.QueueWheel(2);
+  pointer.BeginFrame();
+  EXPECT_FLOAT_EQ(pointer.wheel(), 2);
+}
+
 }  // namespace
 }  // namespace mt

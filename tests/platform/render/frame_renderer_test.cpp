@@ -70,5 +70,33 @@ TEST(FrameRenderer, TheDefinitionsBackendDrawsEveryFrameUntilShutdown) {
   EXPECT_EQ(keeper->sprites, 1u);
 }
 
+// The overlay comes after the interface, one source after another in the order they were
+// added; a removed source adds nothing.
+TEST(FrameRenderer, OverlaySourcesAddTheirItemsInOrderAfterTheInterface) {
+  Engine engine;
+  SceneObject& label = engine.CreateObject("label");
+  label.Add<UiRect>().size = {200, 50};
+  label.Add<Text>().text = "Coins";
+  EXPECT_TRUE(GatherFrame(engine).overlay.empty());
+  auto item = [](const char* text) {
+    FrameModel::UiItem added;
+    added.text = text;
+    return added;
+  };
+  FrameOverlays& overlays = FrameOverlays::Of(engine);
+  int first =
+      overlays.Add([&](std::vector<FrameModel::UiItem>& items) { items.push_back(item("a")); });
+  overlays.Add([&](std::vector<FrameModel::UiItem>& items) { items.push_back(item("b")); });
+  FrameModel frame = GatherFrame(engine);
+  ASSERT_EQ(frame.ui.size(), 1u);
+  ASSERT_EQ(frame.overlay.size(), 2u);
+  EXPECT_EQ(frame.overlay[0].text, "a");
+  EXPECT_EQ(frame.overlay[1].text, "b");
+  overlays.Remove(first);
+  frame = GatherFrame(engine);
+  ASSERT_EQ(frame.overlay.size(), 1u);
+  EXPECT_EQ(frame.overlay[0].text, "b");
+}
+
 }  // namespace
 }  // namespace mt

@@ -1,0 +1,300 @@
+#include "platform/ads/ad_sandbox.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "platform/ads/ad_screen.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/trace/trace.h"
+
+namespace mt {
+namespace {
+
+// Real seconds a due time may lie after the frame's time and still count as reached: the
+// fixed-step clock adds its step frame by frame, so 12 steps of 1/60 s can fall a rounding
+// error short of 0.2 s.
+constexpr double kTimeTolerance = 1e-9;
+
+struct Named {
+  const char* word;
+  const char* title;
+};
+constexpr Named kNetworks[] = {
+    {"admob", "AdMob"}, {"max", "AppLovin MAX"}, {"ironsource", "ironSource"}};
+constexpr const char* kFormats[] = {"interstitial", "rewarded", "rewarded-interstitial",
+                                    "app-open",     "banner",   "native"};
+
+std::string RewardText(const AdReward& reward) {
+  return fmt::format("{} {}", reward.amount, reward.label);
+}
+
+}  // namespace
+
+const char* NetworkName(AdNetwork network) {
+  return kNetworks[int(network)].word;
+}
+const char* NetworkTitle(AdNetwork network) {
+  return kNetworks[int(network)].title;
+}
+const char* FormatName(AdFormat format) {
+  return kFormats[int(format)];
+}
+
+std::optional<AdNetwork> ParseNetwork(std::string_view word) {
+  for (int i = 0; i < 3; ++i)
+    if (word == kNetworks[i].word) return AdNetwork(i);
+  return std::nullopt;
+}
+
+std::optional<AdFormat> ParseFormat(std::string_view word) {
+  for (int i = 0; i < 6; ++i)
+    if (word == kFormats[i]) return AdFormat(i);
+  return std::nullopt;
+}
+
+bool IsFullScreen(AdFormat format) {
+  return format != AdFormat::Banner && format != AdFormat::Native;
+}
+
+bool IsRewarded(AdFormat format) {
+  return format == AdFormat::Rewarded || format == AdFormat::RewardedInterstitial;
+}
+
+float PixelsFromDp(float dp, float dpi) {
+  return dp * (dpi > 0 ? dpi : 160) / 160;
+}
+
+float DpFromPixels(float pixels, float dpi) {
+  return pixels * 160 / (dpi > 0 ? dpi : 160);
+}
+
+// One full-screen ad from its show to its close.
+struct AdNetworkSandbox::Showing {
+  uint64_t id = 0;  // the screen's
+  AdFormat format = AdFormat::Interstitial;
+  std::string unit;
+  ShowEvents events;
+  AdReward reward;
+  std::optional<double> rewardAt;
+  bool rewarded = false;
+};
+
+AdNetworkSandbox::AdNetworkSandbox(AdNetwork network, AdSandboxSettings settings)
+    : network_(network), settings_(std::move(settings)) {
+  settings_.latency = std::max(0.0, settings_.latency);
+}
+
+AdNetworkSandbox::~AdNetworkSandbox() {
+  if (engine_) Detach(*engine_);
+}
+
+void AdNetworkSandbox::PlanInit(InitOutcome outcome) {
+  inits_.push_back(outcome);
+}
+
+void AdNetworkSandbox::PlanFill(AdFormat format, FillPlan plan) {
+  plan.times = std::max(1, plan.times);
+  std::deque<FillPlan>& plans = fills_[format];
+  if (!plans.empty() && plans.back().always) plans.pop_back();
+  plans.push_back(std::move(plan));
+}
+
+void AdNetworkSandbox::SetLatency(double seconds) {
+  settings_.latency = seconds > 0 ? seconds : 0;
+}
+
+void AdNetworkSandbox::PlanShow(AdFormat format, ShowPlan plan) {
+  shows_[format].push_back(std::move(plan));
+}
+
+void AdNetworkSandbox::Attach(Engine& engine) {
+  if (engine_) Detach(*engine_);
+  engine_ = &engine;
+  AdScreen::Of(engine);
+  hook_ = engine.AddPhaseHook(FramePhase::Network, [this] { Deliver(); });
+}
+
+void AdNetworkSandbox::Detach(Engine& engine) {
+  if (engine_ != &engine) return;
+  engine.RemovePhaseHook(hook_);
+  // At shutdown the screen has already ended with the other services: Find sees nothing then.
+  if (AdScreen* shared = screen())
+    for (const auto& [id, showing] : showing_) shared->RemoveFullScreen(id);
+  showing_.clear();
+  due_.clear();
+  hook_ = 0;
+  engine_ = nullptr;
+}
+
+AdScreen* AdNetworkSandbox::screen() const {
+  return engine_ ? AdScreen::Find(*engine_) : nullptr;
+}
+
+double AdNetworkSandbox::now() const {
+  return engine_ ? engine_->time().realTime : 0;
+}
+
+InitOutcome AdNetworkSandbox::TakeInit() {
+  if (inits_.empty()) return InitOutcome::Ok;
+  InitOutcome outcome = inits_.front();
+  inits_.pop_front();
+  return outcome;
+}
+
+AdNetworkSandbox::Fill AdNetworkSandbox::TakeFill(AdFormat format) {
+  auto found = fills_.find(format);
+  if (found == fills_.end() || found->second.empty()) return {};
+  FillPlan& plan = found->second.front();
+  Fill fill{plan.outcome, plan.message};
+  if (!plan.always && --plan.times <= 0) found->second.pop_front();
+  return fill;
+}
+
+ShowPlan AdNetworkSandbox::TakeShow(AdFormat format) {
+  auto found = shows_.find(format);
+  if (found == shows_.end() || found->second.empty()) return {};
+  ShowPlan plan = std::move(found->second.front());
+  found->second.pop_front();
+  return plan;
+}
+
+bool AdNetworkSandbox::After(double seconds, std::function<void()> event) {
+  if (!engine_) return false;
+  due_.push_back({now() + std::max(0.0, seconds), sequence_++, std::move(event)});
+  return true;
+}
+
+void AdNetworkSandbox::Deliver() {
+  if (!engine_) return;
+  // What is due now, in order of due time, then of asking. Whatever these events ask for is
+  // delivered in a later frame at the earliest, so that a listener that answers every failure
+  // with a new load cannot keep one frame from ending.
+  double reached = now() + kTimeTolerance;
+  std::vector<Due> ready;
+  std::erase_if(due_, [&](Due& due) {
+    if (due.at > reached) return false;
+    ready.push_back(std::move(due));
+    return true;
+  });
+  std::sort(ready.begin(), ready.end(), [](const Due& a, const Due& b) {
+    return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
+  });
+  for (Due& due : ready) {
+    if (!engine_) return;  // a listener shut the engine down
+    if (due.event) due.event();
+  }
+}
+
+void AdNetworkSandbox::Trace(std::string_view dir, std::string_view op,
+                             std::optional<AdFormat> format, std::string_view unit,
+                             nlohmann::json fields) const {
+  if (!Trace::IsOn()) return;
+  nlohmann::json event = nlohmann::json::object();
+  event["net"] = NetworkName(network_);
+  event["dir"] = dir;
+  event["op"] = op;
+  if (format) event["format"] = FormatName(*format);
+  if (!unit.empty()) event["unit"] = unit;
+  if (fields.is_object())
+    for (auto& [key, value] : fields.items()) event[key] = value;
+  Trace::Emit("sdk", std::move(event));
+}
+
+void AdNetworkSandbox::TraceCall(std::string_view op, std::optional<AdFormat> format,
+                                 std::string_view unit, nlohmann::json fields) const {
+  Trace("call", op, format, unit, std::move(fields));
+  if (!engine_)
+    Log::Warning(std::string(NetworkTitle(network_)) + " sandbox: '" + std::string(op) +
+                 "' called while no engine runs the sandbox; nothing happens");
+}
+
+void AdNetworkSandbox::TraceEvent(std::string_view op, std::optional<AdFormat> format,
+                                  std::string_view unit, nlohmann::json fields) const {
+  Trace("event", op, format, unit, std::move(fields));
+}
+
+void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEvents events) {
+  AdScreen* shared = screen();
+  if (!shared) return;
+  ShowPlan plan = TakeShow(format);
+  auto fail = [this, &events](std::string message) {
+    After(0, [failed = events.failed, message = std::move(message)] {
+      if (failed) failed(message);
+    });
+  };
+  if (shared->shown()) return fail(kAnotherAdShown);
+  if (plan.fails) return fail(plan.message);
+
+  auto showing = std::make_shared<Showing>();
+  showing->format = format;
+  showing->unit = unit;
+  showing->events = std::move(events);
+  showing->reward = settings_.reward;
+  if (plan.reward) showing->reward.amount = *plan.reward;
+  double opened = now();
+  if (IsRewarded(format)) showing->rewardAt = opened + settings_.rewardSeconds;
+  std::optional<double> closeAfter = plan.closeSeconds ? plan.closeSeconds : settings_.closeSeconds;
+  if (plan.closeHold) closeAfter.reset();
+
+  AdScreen::FullScreenAd ad;
+  ad.network = network_;
+  ad.format = format;
+  ad.unit = std::move(unit);
+  ad.openedAt = opened;
+  if (closeAfter) ad.closesAt = opened + std::max(0.0, *closeAfter);
+  ad.rewardAt = showing->rewardAt;
+  if (showing->rewardAt) ad.reward = RewardText(showing->reward);
+  std::weak_ptr<Showing> weak = showing;
+  ad.close = [this, weak] {
+    if (auto live = weak.lock()) Close(live->id);
+  };
+  ad.click = [this, weak] {
+    After(0, [weak] {
+      if (auto live = weak.lock(); live && live->events.clicked) live->events.clicked();
+    });
+  };
+  showing->id = shared->ShowFullScreen(std::move(ad));
+  showing_[showing->id] = showing;
+
+  AdPaid paid = plan.paid.value_or(settings_.paid);
+  After(0, [weak, paid] {
+    if (auto live = weak.lock(); live && live->events.opened) live->events.opened(paid);
+  });
+  if (plan.click)
+    After(0, [weak] {
+      if (auto live = weak.lock(); live && live->events.clicked) live->events.clicked();
+    });
+  if (showing->rewardAt)
+    After(settings_.rewardSeconds, [this, weak] {
+      auto live = weak.lock();
+      if (!live || live->rewarded) return;
+      live->rewarded = true;
+      if (AdScreen* on = screen()) on->MarkRewardEarned(live->id);
+      if (live->events.rewarded) live->events.rewarded(live->reward);
+    });
+  if (closeAfter)
+    After(*closeAfter, [this, weak] {
+      if (auto live = weak.lock()) Close(live->id);
+    });
+}
+
+void AdNetworkSandbox::Close(uint64_t show) {
+  auto found = showing_.find(show);
+  if (found == showing_.end()) return;
+  std::shared_ptr<Showing> showing = found->second;
+  showing_.erase(found);
+  if (AdScreen* shared = screen()) shared->RemoveFullScreen(show);
+  // Closed in the frame its countdown ends, before the countdown's own event came: it has
+  // earned its reward, and gets it first.
+  bool earned =
+      showing->rewardAt && !showing->rewarded && now() + kTimeTolerance >= *showing->rewardAt;
+  if (earned) showing->rewarded = true;
+  After(0, [showing, earned] {
+    if (earned && showing->events.rewarded) showing->events.rewarded(showing->reward);
+    if (showing->events.closed) showing->events.closed();
+  });
+}
+
+}  // namespace mt

@@ -1,0 +1,49 @@
+// The script steps that drive the ad SDK sandboxes (docs/headless.md lists them):
+//
+//   sdk-init NET ok|fail|hold           # the outcome of NET's next initialisation
+//   ad-fill NET FORMAT fill|no-fill|error "MESSAGE" [times N|always]   # the next loads
+//   ad-latency NET SECONDS              # real seconds from a call to its outcome, from now on
+//   ad-show NET FORMAT ok|fail "MESSAGE" [click] [reward AMOUNT] [close SECONDS|close hold]
+//           [paid MICROS [CURRENCY]]    # the outcome of the next show of the format
+//   ad-close                            # the player closes the full-screen ad that is shown
+//
+// NET is admob, max or ironsource; FORMAT a format the network serves (admob: all six; max:
+// interstitial, rewarded, app-open; ironsource: interstitial, rewarded, banner), and for
+// ad-show a full-screen one. A plan applies to what is asked for after the step runs. The
+// options of ad-show come in any order, each once; `reward` only for a rewarded format.
+//
+// Parsing is apart from running, so that the whole script is checked before anything runs: a
+// malformed step gives an error text and the run never starts.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "platform/ads/ads.h"
+
+namespace mt {
+
+class Engine;
+
+struct AdSandboxStep {
+  enum class Kind { Init, Fill, Latency, Show, Close };
+  Kind kind = Kind::Close;
+  AdNetwork network = AdNetwork::AdMob;
+  AdFormat format = AdFormat::Interstitial;
+  InitOutcome init = InitOutcome::Ok;
+  FillPlan fill = {};
+  double seconds = 0;  // latency
+  ShowPlan show = {};
+};
+
+// True for the names of the steps above.
+bool IsAdSandboxStep(std::string_view name);
+// The words of one line, the step's name first; an error text when the line is malformed.
+std::variant<AdSandboxStep, std::string> ParseAdSandboxStep(std::span<const std::string> words);
+// Does the step: nothing when done, else why it failed (ad-close with no full-screen ad shown).
+std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, const AdSandboxes& ads,
+                                            Engine& engine);
+
+}  // namespace mt
