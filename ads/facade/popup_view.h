@@ -1,8 +1,17 @@
-// The native rating and offline popups, as far as this build has them: a component with the name
-// and the member the facade calls. No scene holds one yet, so Instance() finds nothing and the
-// facade's rating prompt reaches nothing (the trace says so). The first one created registers as
-// Instance(). The real component replaces this class here.
+// PopupView: the platform's native dialogs as the ad kit uses them: the rating prompt the facade
+// asks for (AddsCalling::ShowNativeRating), a rating prompt of its own 3 seconds after its scene
+// starts (from the second time on: the first only stores "CanShowRate"), and, once per run, a
+// message when the device has no network connection (never with "SubscriptionOffer").
+//
+// The dialogs come from the engine's dialog backend (platform/dialogs); an engine without one
+// (not an Android device) shows none. The answers are only logged, and only while the component
+// is enabled: its handlers are registered with the package while it is enabled.
+//
+// The first one created registers as Instance(); a later one is neither registered nor
+// destroyed. The main menu holds one.
 #pragma once
+
+#include <string>
 
 #include "platform/engine/engine.h"
 
@@ -11,12 +20,26 @@ namespace mt {
 class PopupView : public Component {
  public:
   static PopupView* Instance() { return _instance.get(); }
-  virtual void ShowNativeRating() {}
+  // The offline message may still be shown in this run.
+  static inline bool internet = true;
+
+  // The rating prompt; a failure while building or showing it is swallowed.
+  virtual void ShowNativeRating();
+  // The rate-now step: the prompt when "CanShowRate" is set, else only sets it.
+  void ShowRNow();
+  void OnRatePopUp();
+  void OnMessagePopUp();
+
+  // The rating prompt's link: the Amazon store form when "AmazonAds" is 1, else the store's
+  // details page of this app.
+  std::string RatingLink() const;
+
+  static void RegisterOperations();
 
  protected:
-  void OnCreated() override {
-    if (!_instance) _instance = handle<PopupView>();
-  }
+  void OnCreated() override;
+  void OnSceneStart() override;
+  void OnFrame() override;
 
  private:
   static inline Handle<PopupView> _instance;
