@@ -129,8 +129,8 @@ void Screenshot(ScriptRunner& run, const std::string& path) {
   bool written = run.WriteScreenshot(path, &error);
   Trace::Emit("screenshot", {{"path", path}, {"written", written}});
   if (!written)
-    Log::Warning("Screenshot '" + path +
-                 "' not written: " + (error.empty() ? "no reason given" : error));
+    Log::Warning(ShowControls("Screenshot '" + path +
+                              "' not written: " + (error.empty() ? "no reason given" : error)));
 }
 
 void TraceClock(Engine& engine) {

@@ -106,13 +106,13 @@ std::vector<std::string> Names(const Map& map) {
 template <class Map, class Parse>
 bool AddKind(Map& map, const char* what, std::string name, Parse parse) {
   if (!UsableName(name) || (std::string_view(what) == "condition" && name == "not") || !parse) {
-    Log::Error(std::string("Script ") + what + " '" + name +
-               "' cannot be added: not a usable name");
+    Log::Error(ShowControls(std::string("Script ") + what + " '" + name +
+                            "' cannot be added: not a usable name"));
     return false;
   }
   if (map.contains(name)) {
-    Log::Error(std::string("Script ") + what + " '" + name +
-               "' is added twice; the first one stays");
+    Log::Error(ShowControls(std::string("Script ") + what + " '" + name +
+                            "' is added twice; the first one stays"));
     return false;
   }
   map.emplace(std::move(name), std::move(parse));
@@ -202,7 +202,7 @@ ParsedScript ScriptLanguage::Parse(std::string_view text) const {
       if (!error) parsed.steps.push_back(std::move(step));
     }
     if (error) {
-      parsed.error = "line " + std::to_string(lineNumber) + ": " + *error;
+      parsed.error = ShowControls("line " + std::to_string(lineNumber) + ": " + *error);
       parsed.steps.clear();
       return parsed;
     }
@@ -219,6 +219,25 @@ ParsedScript ParseScript(std::string_view text) {
     return language;
   }();
   return core.Parse(text);
+}
+
+std::string ShowControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) {
+      shown += "\\0";
+    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::optional<int32_t> ParseInt32(std::string_view text) {

@@ -20,7 +20,8 @@
 //
 // A step's parse function reads the words of its line and gives the step its action, or returns
 // the text that refuses the line. Parsing checks the whole file before anything runs: the first
-// malformed line stops it, and the error names that line.
+// malformed line stops it, and the error names that line. Control characters in an error (a NUL
+// byte, an escape) are written out (\0, \x1b), so that the message shows the whole line.
 //
 // An action is immutable once parsed: what a run needs to remember lives in the ScriptRunner it
 // is given (script_runner.h), so the parsed steps can be run more than once. A condition kind's
@@ -219,6 +220,10 @@ class ScriptLanguage {
 
 // With the core steps and conditions only.
 ParsedScript ParseScript(std::string_view text);
+
+// The text with its control characters written out: a NUL as \0, the others (and DEL) as \xNN;
+// tabs stay. Script messages go through it, so that a byte in a line cannot cut them short.
+std::string ShowControls(std::string_view text);
 
 // Strict number parsing shared by the script and the command line: the whole text must be the
 // number, with no white space, and in range.

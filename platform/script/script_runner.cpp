@@ -46,7 +46,7 @@ bool ScriptRunner::Holds(const ScriptCondition& condition) {
 void ScriptRunner::Fail(const std::string& why) {
   static const ScriptStep kNoStep;  // a condition asked through Holds() between steps
   const ScriptStep& step = next_ < steps_.size() ? steps_[next_] : kNoStep;
-  failure_ = "line " + std::to_string(step.line) + " (" + step.source + "): " + why;
+  failure_ = ShowControls("line " + std::to_string(step.line) + " (" + step.source + "): " + why);
   state_ = State::Failed;
   Trace::Emit("script-failed", {{"line", step.line}, {"text", step.source}, {"why", why}});
   Log::Error("Script failed at " + failure_);

@@ -85,6 +85,21 @@ TEST_F(Headless, MalformedScriptStopsBeforeAnythingRuns) {
   EXPECT_FALSE(fs::exists(folder / "data" / "preferences.txt"));
 }
 
+TEST_F(Headless, ControlCharactersOfAScriptAreWrittenOutInItsMessages) {
+  using namespace std::string_literals;
+  RunResult malformed = Play("wait 1\njump\0ahead now\nquit\n"s);
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_NE(malformed.errors.find("line 2: unknown step 'jump\\0ahead'\n"), std::string::npos)
+      << malformed.errors;
+  RunResult failed = Play("click \"Main\x1bMenu/Play\"\n"s);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.errors.find("at line 1 (click \"Main\\x1bMenu/Play\"): no object at "
+                               "'Main\\x1bMenu/Play'\n"),
+            std::string::npos)
+      << failed.errors;
+  EXPECT_EQ(failed.errors.find('\x1b'), std::string::npos);
+}
+
 TEST_F(Headless, PreferencesSurviveARestart) {
   RunResult first = Play("pref Coins 77\npref-float Volume 0.25\nframes 1\nquit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;

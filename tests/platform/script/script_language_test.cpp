@@ -1,4 +1,5 @@
-// Steps and conditions registered from outside platform/script run beside the core ones.
+// Steps and conditions registered from outside platform/script run beside the core ones, and
+// what the language refuses it reports whole, control characters written out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,52 @@ TEST(ScriptLanguageKinds, RefusesUnusableAndTakenNamesAndKeepsTheFirstKind) {
       "hollow", [](const ScriptWords&, ScriptStep&) -> ScriptError { return std::nullopt; }));
   EXPECT_EQ(language.Parse("hollow").error.value_or("parsed"),
             "line 1: step 'hollow' gave nothing to run");
+}
+
+// Control characters in a line reach the messages written out, so nothing cuts them short.
+struct ShownLine {
+  std::string script;
+  std::string error;  // the whole message
+};
+
+void PrintTo(const ShownLine& line, std::ostream* out) {
+  *out << ShowControls(line.script);
+}
+
+class ScriptControls : public ::testing::TestWithParam<ShownLine> {};
+
+TEST_P(ScriptControls, AreWrittenOutInTheWholeMessage) {
+  ParsedScript parsed = ParseScript(GetParam().script);
+  EXPECT_EQ(parsed.error.value_or("parsed"), GetParam().error);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptControls,
+    ::testing::Values(
+        ShownLine{"wait 1\njump\0ahead 3"s, "line 2: unknown step 'jump\\0ahead'"},
+        ShownLine{"wait 1\x1b[2J"s, "line 1: '1\\x1b[2J' is not a number of 0 or more"},
+        ShownLine{"expect sc\x7f"
+                  "ene Menu"s,
+                  "line 1: unknown condition 'sc\\x7fene'"},
+        ShownLine{"pref \"Co\0ins\" \"\r\0\""s, "line 1: '\\x0d\\0' is not a 32-bit integer"},
+        ShownLine{"wait \"1\t2\""s, "line 1: '1\t2' is not a number of 0 or more"},
+        ShownLine{"caf\xc3\xa9\x01 now"s, "line 1: unknown step 'caf\xc3\xa9\\x01'"}));
+
+TEST(ScriptControlsRun, AFailedStepShowsItsWholeLine) {
+  Engine engine;
+  ParsedScript parsed = ParseScript("click \"Menu/\0Gone\x1b\" # comment"s);
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  ScriptRunner runner(engine, std::move(parsed.steps));
+  runner.BeforeFrame();
+  EXPECT_EQ(runner.failure(),
+            "line 1 (click \"Menu/\\0Gone\\x1b\"): no object at 'Menu/\\0Gone\\x1b'");
+}
+
+TEST(ShowControls, WritesOutControlBytesOnly) {
+  EXPECT_EQ(ShowControls(""), "");
+  EXPECT_EQ(ShowControls("a\0b\x1f\x7f\t\xc3\xa9!"s), "a\\0b\\x1f\\x7f\t\xc3\xa9!");
 }
 
 }  // namespace
