@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "platform/engine/engine.h"
 #include "platform/script/core_steps.h"
@@ -28,17 +31,17 @@ void AddCoinSteps(ScriptLanguage& language) {
     });
     return std::nullopt;
   });
-  language.AddCondition("coins-at-least",
-                        [](const ScriptWords& words, ScriptCondition& condition) -> ScriptError {
-                          if (auto error = words.NeedValues(1)) return error;
-                          std::optional<int32_t> coins = ParseInt32(words[1]);
-                          if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
-                          condition.subject = words[1];
-                          condition.check = MakeCheck([coins = *coins](ScriptRunner& run) {
-                            return run.engine().prefs().GetInt("Coins") >= coins;
-                          });
-                          return std::nullopt;
-                        });
+  auto coinsAtLeast = [](const ScriptWords& words, ScriptCondition& condition) -> ScriptError {
+    if (auto error = words.NeedValues(1)) return error;
+    std::optional<int32_t> coins = ParseInt32(words[1]);
+    if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
+    condition.subject = words[1];
+    condition.check = MakeCheck([coins = *coins](ScriptRunner& run) {
+      return run.engine().prefs().GetInt("Coins") >= coins;
+    });
+    return std::nullopt;
+  };
+  language.AddCondition("coins-at-least", coinsAtLeast);
 }
 
 class OwnSteps : public ::testing::Test {
@@ -83,6 +86,25 @@ TEST_F(OwnSteps, RunBesideTheCoreStepsAndInsideTheirConditions) {
   EXPECT_EQ(Run("until coins-at-least 40 2\nexpect not coins-at-least 41\n"), "");
   EXPECT_EQ(Run("until coins-at-least 41 0.5\n"),
             "line 1 (until coins-at-least 41 0.5): the condition did not hold within 0.500000 s");
+}
+
+std::string ReadSource(const char* path) {
+  std::ifstream in(std::filesystem::path(MIROTALE_SOURCE_DIR) / path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(OwnStepsExample, IsTheCodeOfThisTest) {
+  std::string doc = ReadSource("docs/engine.md");
+  size_t section = doc.find("## Adding a script step from your own folder");
+  size_t from = doc.find("// give-coins N", section);
+  size_t to = doc.find("\n}\n", from);
+  ASSERT_TRUE(section != std::string::npos && from != std::string::npos && to != std::string::npos);
+  std::string example = doc.substr(from, to + 3 - from);
+  EXPECT_NE(ReadSource("tests/platform/script/script_language_test.cpp").find(example),
+            std::string::npos)
+      << example;
 }
 
 TEST_F(OwnSteps, AreCheckedWithTheWholeFileBeforeAnythingRuns) {
