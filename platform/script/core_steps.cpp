@@ -11,6 +11,10 @@
 namespace mt {
 namespace {
 
+// The core actions and checks hold nothing: they run on the values their parse function put on
+// the step (or condition), so each serves every line of its kind and a parsed line costs no
+// allocation beyond its words.
+
 using Kind = ScriptStep::Kind;
 
 ScriptError NonNegative(const std::string& text, double& out) {
@@ -20,26 +24,43 @@ ScriptError NonNegative(const std::string& text, double& out) {
   return std::nullopt;
 }
 
-// wait, wait-real, frames: the step holds the script until its clock has moved on by `amount`
+// A step that acts at once: `act` runs on the engine with the step's values.
+template <void (*act)(ScriptRunner& run, const ScriptStep& step)>
+class AtOnce : public ScriptAction {
+ public:
+  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
+    act(run, step);
+    return StepProgress::Done;
+  }
+};
+
+template <void (*act)(ScriptRunner& run, const ScriptStep& step)>
+std::shared_ptr<const ScriptAction> Shared() {
+  return std::make_shared<AtOnce<act>>();
+}
+
+// wait, wait-real, frames: the step holds the script until its clock has moved on by `number`
 // from the step's start.
 class WaitFor : public ScriptAction {
  public:
   enum class Clock { Game, Real, Frames };
-  WaitFor(Clock clock, double amount) : clock_(clock), amount_(amount) {}
-  StepProgress Start(ScriptRunner&) const override { return StepProgress::Waiting; }
-  StepProgress Check(ScriptRunner& run) const override {
+  explicit WaitFor(Clock clock) : clock_(clock) {}
+  StepProgress Start(ScriptRunner&, const ScriptStep&) const override {
+    return StepProgress::Waiting;
+  }
+  StepProgress Check(ScriptRunner& run, const ScriptStep& step) const override {
     const FrameTime& now = run.engine().time();
     const FrameTime& start = run.stepStart();
     bool waiting = false;
     switch (clock_) {
       case Clock::Game:
-        waiting = now.gameTime - start.gameTime + 1e-9 < amount_;
+        waiting = now.gameTime - start.gameTime + 1e-9 < step.number;
         break;
       case Clock::Real:
-        waiting = now.realTime - start.realTime + 1e-9 < amount_;
+        waiting = now.realTime - start.realTime + 1e-9 < step.number;
         break;
       case Clock::Frames:
-        waiting = now.frame - start.frame < int64_t(amount_);
+        waiting = now.frame - start.frame < int64_t(step.number);
         break;
     }
     return waiting ? StepProgress::Waiting : StepProgress::Done;
@@ -47,70 +68,59 @@ class WaitFor : public ScriptAction {
 
  private:
   Clock clock_;
-  double amount_;
 };
 
 // The pointer goes down in the next frame and up in the one after; the step lasts both.
 class Tap : public ScriptAction {
  public:
-  explicit Tap(ScreenPoint at) : at_(at) {}
-  StepProgress Start(ScriptRunner& run) const override {
-    run.engine().pointer().QueuePress(at_);
-    run.engine().pointer().QueueRelease(at_);
+  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
+    run.engine().pointer().QueuePress({step.x, step.y});
+    run.engine().pointer().QueueRelease({step.x, step.y});
     return StepProgress::Waiting;
   }
-  StepProgress Check(ScriptRunner& run) const override {
+  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
     return run.engine().time().frame - run.stepStart().frame < 2 ? StepProgress::Waiting
                                                                  : StepProgress::Done;
   }
-
- private:
-  ScreenPoint at_;
 };
 
 class Until : public ScriptAction {
  public:
-  Until(ScriptCondition condition, double timeout)
-      : condition_(std::move(condition)), timeout_(timeout) {}
-  void Prepare(ScriptRunner& run) const override { condition_.Prepare(run); }
-  StepProgress Start(ScriptRunner&) const override { return StepProgress::Waiting; }
-  StepProgress Check(ScriptRunner& run) const override {
-    if (condition_.Holds(run)) return StepProgress::Done;
-    if (run.engine().time().realTime - run.stepStart().realTime > timeout_)
-      run.Fail("the condition did not hold within " + std::to_string(timeout_) + " s");
+  void Prepare(ScriptRunner& run, const ScriptStep& step) const override {
+    step.condition.Prepare(run);
+  }
+  StepProgress Start(ScriptRunner&, const ScriptStep&) const override {
     return StepProgress::Waiting;
   }
-
- private:
-  ScriptCondition condition_;
-  double timeout_;
+  StepProgress Check(ScriptRunner& run, const ScriptStep& step) const override {
+    if (step.condition.Holds(run)) return StepProgress::Done;
+    if (run.engine().time().realTime - run.stepStart().realTime > step.number)
+      run.Fail("the condition did not hold within " + std::to_string(step.number) + " s");
+    return StepProgress::Waiting;
+  }
 };
 
 class Expect : public ScriptAction {
  public:
-  explicit Expect(ScriptCondition condition) : condition_(std::move(condition)) {}
-  void Prepare(ScriptRunner& run) const override { condition_.Prepare(run); }
-  StepProgress Start(ScriptRunner& run) const override {
-    if (!condition_.Holds(run)) run.Fail("the condition does not hold");
+  void Prepare(ScriptRunner& run, const ScriptStep& step) const override {
+    step.condition.Prepare(run);
+  }
+  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
+    if (!step.condition.Holds(run)) run.Fail("the condition does not hold");
     return StepProgress::Done;
   }
-
- private:
-  ScriptCondition condition_;
 };
 
-// A step that acts at once.
-template <class Act>
-std::shared_ptr<const ScriptAction> AtOnce(Act act) {
-  return MakeAction(std::move(act));
+void AppEvent(const char* event) {
+  Trace::Emit("app", {{"event", event}});
 }
 
-// The store refuses a key that is not valid UTF-8 (it could not read it back as written).
-void Stored(ScriptRunner& run, bool stored) {
-  if (!stored) run.Fail("the preference key is not valid UTF-8 text; nothing stored");
+void TraceClock(Engine& engine) {
+  Trace::Emit("clock", {{"local", engine.localClock().Now().ToString()}});
 }
 
-void Click(ScriptRunner& run, const std::string& path) {
+void Click(ScriptRunner& run, const ScriptStep& step) {
+  const std::string& path = step.text;
   SceneObject* object = run.engine().FindPath(path);
   if (!object) {
     run.Fail("no object at '" + path + "'");
@@ -124,76 +134,92 @@ void Click(ScriptRunner& run, const std::string& path) {
   }
 }
 
-void Screenshot(ScriptRunner& run, const std::string& path) {
+void Screenshot(ScriptRunner& run, const ScriptStep& step) {
   std::string error;
-  bool written = run.WriteScreenshot(path, &error);
-  Trace::Emit("screenshot", {{"path", path}, {"written", written}});
+  bool written = run.WriteScreenshot(step.text, &error);
+  Trace::Emit("screenshot", {{"path", step.text}, {"written", written}});
   if (!written)
-    Log::Warning(ShowControls("Screenshot '" + path +
+    Log::Warning(ShowControls("Screenshot '" + step.text +
                               "' not written: " + (error.empty() ? "no reason given" : error)));
 }
 
-void TraceClock(Engine& engine) {
-  Trace::Emit("clock", {{"local", engine.localClock().Now().ToString()}});
+// The store refuses a key that is not valid UTF-8 (it could not read it back as written).
+void Stored(ScriptRunner& run, bool stored) {
+  if (!stored) run.Fail("the preference key is not valid UTF-8 text; nothing stored");
+}
+
+void SetPref(ScriptRunner& run, const ScriptStep& step) {
+  Stored(run, run.engine().prefs().SetInt(step.text, step.intValue));
+}
+
+void SetPrefFloat(ScriptRunner& run, const ScriptStep& step) {
+  Stored(run, run.engine().prefs().SetFloat(step.text, step.floatValue));
+}
+
+void SetClock(ScriptRunner& run, const ScriptStep& step) {
+  run.engine().localClock().Set(step.when);
+  TraceClock(run.engine());
+}
+
+void MoveClock(ScriptRunner& run, const ScriptStep& step) {
+  run.engine().localClock().Move(step.moveSeconds);
+  TraceClock(run.engine());
+}
+
+void SetTimeScale(ScriptRunner& run, const ScriptStep& step) {
+  run.engine().SetTimeScale(step.number);
 }
 
 // The steps without arguments: what each does to the engine, and its trace event.
 struct BareStep {
   const char* name;
   Kind kind;
-  void (*act)(ScriptRunner& run);
+  std::shared_ptr<const ScriptAction> action;
 };
 
-void AppEvent(const char* event) {
-  Trace::Emit("app", {{"event", event}});
+template <bool paused>
+void Pause(ScriptRunner& run, const ScriptStep&) {
+  run.engine().SetAppPaused(paused);
+  AppEvent(paused ? "pause" : "resume");
 }
 
-constexpr BareStep kBareSteps[] = {
-    {"pause", Kind::Pause,
-     [](ScriptRunner& run) {
-       run.engine().SetAppPaused(true);
-       AppEvent("pause");
-     }},
-    {"resume", Kind::Resume,
-     [](ScriptRunner& run) {
-       run.engine().SetAppPaused(false);
-       AppEvent("resume");
-     }},
-    {"focus-lost", Kind::FocusLost,
-     [](ScriptRunner& run) {
-       run.engine().SetAppFocus(false);
-       AppEvent("focus-lost");
-     }},
-    {"focus-gained", Kind::FocusGained,
-     [](ScriptRunner& run) {
-       run.engine().SetAppFocus(true);
-       AppEvent("focus-gained");
-     }},
-    {"offline", Kind::Offline,
-     [](ScriptRunner& run) {
-       run.engine().device().reachability = Reachability::NotReachable;
-       AppEvent("offline");
-     }},
-    {"online", Kind::Online,
-     [](ScriptRunner& run) {
-       run.engine().device().reachability = Reachability::ViaLocalArea;
-       AppEvent("online");
-     }},
-    {"quit", Kind::Quit,
-     [](ScriptRunner& run) {
-       run.engine().Quit();
-       run.Finish();
-     }},
-};
+template <bool focused>
+void Focus(ScriptRunner& run, const ScriptStep&) {
+  run.engine().SetAppFocus(focused);
+  AppEvent(focused ? "focus-gained" : "focus-lost");
+}
+
+template <bool online>
+void Network(ScriptRunner& run, const ScriptStep&) {
+  run.engine().device().reachability =
+      online ? Reachability::ViaLocalArea : Reachability::NotReachable;
+  AppEvent(online ? "online" : "offline");
+}
+
+void Quit(ScriptRunner& run, const ScriptStep&) {
+  run.engine().Quit();
+  run.Finish();
+}
 
 void AddSteps(ScriptLanguage& language) {
-  for (const BareStep& bare : kBareSteps)
-    language.AddStep(bare.name, [&bare](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-      if (auto error = w.NeedArguments(0)) return error;
-      step.kind = bare.kind;
-      step.action = AtOnce(bare.act);
-      return std::nullopt;
-    });
+  const BareStep bareSteps[] = {
+      {"pause", Kind::Pause, Shared<Pause<true>>()},
+      {"resume", Kind::Resume, Shared<Pause<false>>()},
+      {"focus-lost", Kind::FocusLost, Shared<Focus<false>>()},
+      {"focus-gained", Kind::FocusGained, Shared<Focus<true>>()},
+      {"offline", Kind::Offline, Shared<Network<false>>()},
+      {"online", Kind::Online, Shared<Network<true>>()},
+      {"quit", Kind::Quit, Shared<Quit>()},
+  };
+  for (const BareStep& bare : bareSteps)
+    language.AddStep(bare.name,
+                     [kind = bare.kind, action = bare.action](const ScriptWords& w,
+                                                              ScriptStep& step) -> ScriptError {
+                       if (auto error = w.NeedArguments(0)) return error;
+                       step.kind = kind;
+                       step.action = action;
+                       return std::nullopt;
+                     });
 
   struct Waiting {
     const char* name;
@@ -202,202 +228,213 @@ void AddSteps(ScriptLanguage& language) {
   };
   for (Waiting wait : {Waiting{"wait", Kind::Wait, WaitFor::Clock::Game},
                        Waiting{"wait-real", Kind::WaitReal, WaitFor::Clock::Real}})
-    language.AddStep(wait.name, [wait](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-      if (auto error = w.NeedArguments(1)) return error;
-      if (auto error = NonNegative(w[1], step.number)) return error;
-      step.kind = wait.kind;
-      step.action = std::make_shared<WaitFor>(wait.clock, step.number);
-      return std::nullopt;
-    });
+    language.AddStep(wait.name,
+                     [kind = wait.kind, action = std::make_shared<WaitFor>(wait.clock)](
+                         const ScriptWords& w, ScriptStep& step) -> ScriptError {
+                       if (auto error = w.NeedArguments(1)) return error;
+                       if (auto error = NonNegative(w[1], step.number)) return error;
+                       step.kind = kind;
+                       step.action = action;
+                       return std::nullopt;
+                     });
 
-  language.AddStep("frames", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(1)) return error;
-    auto frames = ParseInt32(w[1]);
-    if (!frames || *frames < 0) return "'" + w[1] + "' is not a whole number of 0 or more";
-    step.kind = Kind::Frames;
-    step.number = *frames;
-    step.action = std::make_shared<WaitFor>(WaitFor::Clock::Frames, step.number);
-    return std::nullopt;
-  });
+  language.AddStep("frames",
+                   [action = std::make_shared<WaitFor>(WaitFor::Clock::Frames)](
+                       const ScriptWords& w, ScriptStep& step) -> ScriptError {
+                     if (auto error = w.NeedArguments(1)) return error;
+                     auto frames = ParseInt32(w[1]);
+                     if (!frames || *frames < 0)
+                       return "'" + w[1] + "' is not a whole number of 0 or more";
+                     step.kind = Kind::Frames;
+                     step.number = *frames;
+                     step.action = action;
+                     return std::nullopt;
+                   });
 
-  language.AddStep("timescale", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(1)) return error;
-    if (auto error = NonNegative(w[1], step.number)) return error;
-    step.kind = Kind::TimeScale;
-    step.action =
-        AtOnce([scale = step.number](ScriptRunner& run) { run.engine().SetTimeScale(scale); });
-    return std::nullopt;
-  });
-
-  language.AddStep("tap", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(2)) return error;
-    double x = 0, y = 0;
-    if (auto error = NonNegative(w[1], x)) return error;
-    if (auto error = NonNegative(w[2], y)) return error;
-    step.kind = Kind::Tap;
-    step.x = float(x);
-    step.y = float(y);
-    step.action = std::make_shared<Tap>(ScreenPoint{step.x, step.y});
-    return std::nullopt;
-  });
-
-  language.AddStep("click", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(1)) return error;
-    step.kind = Kind::Click;
-    step.text = w[1];
-    step.action = AtOnce([path = step.text](ScriptRunner& run) { Click(run, path); });
-    return std::nullopt;
-  });
-
-  language.AddStep("screenshot", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(1)) return error;
-    step.kind = Kind::Screenshot;
-    step.text = w[1];
-    step.action = AtOnce([path = step.text](ScriptRunner& run) { Screenshot(run, path); });
-    return std::nullopt;
-  });
-
-  language.AddStep("pref", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(2)) return error;
-    auto value = ParseInt32(w[2]);
-    if (!value) return "'" + w[2] + "' is not a 32-bit integer";
-    step.kind = Kind::Pref;
-    step.text = w[1];
-    step.intValue = *value;
-    step.action = AtOnce([key = step.text, value = *value](ScriptRunner& run) {
-      Stored(run, run.engine().prefs().SetInt(key, value));
-    });
-    return std::nullopt;
-  });
-
-  language.AddStep("pref-float", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(2)) return error;
-    auto value = ParseNumber(w[2]);
-    if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
-      return "'" + w[2] + "' is not a number";
-    step.kind = Kind::PrefFloat;
-    step.text = w[1];
-    step.floatValue = float(*value);
-    step.action = AtOnce([key = step.text, value = step.floatValue](ScriptRunner& run) {
-      Stored(run, run.engine().prefs().SetFloat(key, value));
-    });
-    return std::nullopt;
-  });
-
-  language.AddStep("clock", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(1)) return error;
-    if (w[1][0] == '+' || w[1][0] == '-') {
-      auto move = ParseClockMove(w[1]);
-      if (!move) return "'" + w[1] + "' is not a clock move such as +3h, -30m, +45s or +2d";
-      step.kind = Kind::ClockMove;
-      step.moveSeconds = *move;
-      step.action = AtOnce([seconds = *move](ScriptRunner& run) {
-        run.engine().localClock().Move(seconds);
-        TraceClock(run.engine());
+  language.AddStep(
+      "timescale",
+      [action = Shared<SetTimeScale>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        if (auto error = w.NeedArguments(1)) return error;
+        if (auto error = NonNegative(w[1], step.number)) return error;
+        step.kind = Kind::TimeScale;
+        step.action = action;
+        return std::nullopt;
       });
-    } else {
-      auto when = LocalDateTime::Parse(w[1]);
-      if (!when) return "'" + w[1] + "' is not a date and time such as 2027-01-01T09:00";
-      step.kind = Kind::Clock;
-      step.when = *when;
-      step.action = AtOnce([when = *when](ScriptRunner& run) {
-        run.engine().localClock().Set(when);
-        TraceClock(run.engine());
+
+  language.AddStep(
+      "tap",
+      [action = std::make_shared<Tap>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        if (auto error = w.NeedArguments(2)) return error;
+        double x = 0, y = 0;
+        if (auto error = NonNegative(w[1], x)) return error;
+        if (auto error = NonNegative(w[2], y)) return error;
+        step.kind = Kind::Tap;
+        step.x = float(x);
+        step.y = float(y);
+        step.action = action;
+        return std::nullopt;
       });
-    }
-    return std::nullopt;
-  });
 
-  language.AddStep("expect", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.language().ParseCondition(w.Slice(1, w.size()), step.condition))
-      return error;
-    step.kind = Kind::Expect;
-    step.action = std::make_shared<Expect>(step.condition);
-    return std::nullopt;
-  });
+  struct WithPath {
+    const char* name;
+    Kind kind;
+    std::shared_ptr<const ScriptAction> action;
+  };
+  for (const WithPath& path : {WithPath{"click", Kind::Click, Shared<Click>()},
+                               WithPath{"screenshot", Kind::Screenshot, Shared<Screenshot>()}})
+    language.AddStep(path.name,
+                     [kind = path.kind, action = path.action](const ScriptWords& w,
+                                                              ScriptStep& step) -> ScriptError {
+                       if (auto error = w.NeedArguments(1)) return error;
+                       step.kind = kind;
+                       step.text = w[1];
+                       step.action = action;
+                       return std::nullopt;
+                     });
 
-  language.AddStep("until", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    auto timeout = w.arguments() >= 2 ? ParseNumber(w[w.size() - 1]) : std::nullopt;
-    if (!timeout || *timeout < 0) return "'until' needs a condition, then a timeout in seconds";
-    if (auto error = w.language().ParseCondition(w.Slice(1, w.size() - 1), step.condition))
-      return error;
-    step.kind = Kind::Until;
-    step.number = *timeout;
-    step.action = std::make_shared<Until>(step.condition, *timeout);
-    return std::nullopt;
-  });
+  language.AddStep(
+      "pref", [action = Shared<SetPref>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        if (auto error = w.NeedArguments(2)) return error;
+        auto value = ParseInt32(w[2]);
+        if (!value) return "'" + w[2] + "' is not a 32-bit integer";
+        step.kind = Kind::Pref;
+        step.text = w[1];
+        step.intValue = *value;
+        step.action = action;
+        return std::nullopt;
+      });
+
+  language.AddStep(
+      "pref-float",
+      [action = Shared<SetPrefFloat>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        if (auto error = w.NeedArguments(2)) return error;
+        auto value = ParseNumber(w[2]);
+        if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
+          return "'" + w[2] + "' is not a number";
+        step.kind = Kind::PrefFloat;
+        step.text = w[1];
+        step.floatValue = float(*value);
+        step.action = action;
+        return std::nullopt;
+      });
+
+  language.AddStep("clock",
+                   [set = Shared<SetClock>(), move = Shared<MoveClock>()](
+                       const ScriptWords& w, ScriptStep& step) -> ScriptError {
+                     if (auto error = w.NeedArguments(1)) return error;
+                     if (w[1][0] == '+' || w[1][0] == '-') {
+                       auto seconds = ParseClockMove(w[1]);
+                       if (!seconds)
+                         return "'" + w[1] + "' is not a clock move such as +3h, -30m, +45s or +2d";
+                       step.kind = Kind::ClockMove;
+                       step.moveSeconds = *seconds;
+                       step.action = move;
+                     } else {
+                       auto when = LocalDateTime::Parse(w[1]);
+                       if (!when)
+                         return "'" + w[1] + "' is not a date and time such as 2027-01-01T09:00";
+                       step.kind = Kind::Clock;
+                       step.when = *when;
+                       step.action = set;
+                     }
+                     return std::nullopt;
+                   });
+
+  language.AddStep(
+      "expect",
+      [action = std::make_shared<Expect>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        if (auto error = w.language().ParseCondition(w.Slice(1, w.size()), step.condition))
+          return error;
+        step.kind = Kind::Expect;
+        step.action = action;
+        return std::nullopt;
+      });
+
+  language.AddStep(
+      "until",
+      [action = std::make_shared<Until>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+        auto timeout = w.arguments() >= 2 ? ParseNumber(w[w.size() - 1]) : std::nullopt;
+        if (!timeout || *timeout < 0) return "'until' needs a condition, then a timeout in seconds";
+        if (auto error = w.language().ParseCondition(w.Slice(1, w.size() - 1), step.condition))
+          return error;
+        step.kind = Kind::Until;
+        step.number = *timeout;
+        step.action = action;
+        return std::nullopt;
+      });
 }
 
-// Condition parse functions: the count of values, then the check.
-using ConditionKind = ScriptCondition::Kind;
+// A core check: `holds` reads the engine with the condition's values.
+template <bool (*holds)(ScriptRunner& run, const ScriptCondition& condition)>
+class CoreCheck : public ScriptCheck {
+ public:
+  bool Holds(ScriptRunner& run, const ScriptCondition& condition) const override {
+    return holds(run, condition);
+  }
+};
 
-ScriptError Values(const ScriptWords& w, ScriptCondition& condition, ConditionKind kind,
-                   size_t count) {
-  if (auto error = w.NeedValues(count)) return error;
-  condition.kind = kind;
-  condition.subject = w[1];
-  if (count == 2) condition.value = w[2];
-  return std::nullopt;
+bool SceneIs(ScriptRunner& run, const ScriptCondition& condition) {
+  return run.engine().activeScene() == condition.subject;
 }
 
+bool PrefIs(ScriptRunner& run, const ScriptCondition& condition) {
+  // The value was checked when the line was parsed. A float key compares as a float; every
+  // other key (absent included) as an integer.
+  double expected = ParseNumber(condition.value).value_or(NAN);
+  PreferenceStore& prefs = run.engine().prefs();
+  return prefs.IsFloat(condition.subject) ? prefs.GetFloat(condition.subject) == float(expected)
+                                          : double(prefs.GetInt(condition.subject)) == expected;
+}
+
+bool IsActive(ScriptRunner& run, const ScriptCondition& condition) {
+  SceneObject* object = run.engine().FindPath(condition.subject);
+  return object && object->ActiveInHierarchy();
+}
+
+bool TextIs(ScriptRunner& run, const ScriptCondition& condition) {
+  SceneObject* object = run.engine().FindPath(condition.subject);
+  Text* text = object ? object->Get<Text>() : nullptr;
+  return text && text->text == condition.value;
+}
+
+// trace KIND "SUBSTRING": the run watches the pair from its start.
 class TraceCheck : public ScriptCheck {
  public:
-  TraceCheck(std::string kind, std::string substring)
-      : kind_(std::move(kind)), substring_(std::move(substring)) {}
-  void Prepare(ScriptRunner& run) const override { run.WatchTrace(kind_, substring_); }
-  bool Holds(ScriptRunner& run) const override { return run.TraceSeen(kind_, substring_); }
-
- private:
-  std::string kind_;
-  std::string substring_;
+  void Prepare(ScriptRunner& run, const ScriptCondition& condition) const override {
+    run.WatchTrace(condition.subject, condition.value);
+  }
+  bool Holds(ScriptRunner& run, const ScriptCondition& condition) const override {
+    return run.TraceSeen(condition.subject, condition.value);
+  }
 };
 
 void AddConditions(ScriptLanguage& language) {
-  language.AddCondition("scene", [](const ScriptWords& w, ScriptCondition& c) -> ScriptError {
-    if (auto error = Values(w, c, ConditionKind::Scene, 1)) return error;
-    c.check = MakeCheck(
-        [name = c.subject](ScriptRunner& run) { return run.engine().activeScene() == name; });
-    return std::nullopt;
-  });
-
-  language.AddCondition("pref", [](const ScriptWords& w, ScriptCondition& c) -> ScriptError {
-    if (auto error = w.NeedValues(2)) return error;
-    auto expected = ParseNumber(w[2]);
-    if (!expected) return "pref value must be a number";
-    Values(w, c, ConditionKind::Pref, 2);
-    c.check = MakeCheck([key = c.subject, expected = *expected](ScriptRunner& run) {
-      // A float key compares as a float; every other key (absent included) as an integer.
-      PreferenceStore& prefs = run.engine().prefs();
-      return prefs.IsFloat(key) ? prefs.GetFloat(key) == float(expected)
-                                : double(prefs.GetInt(key)) == expected;
-    });
-    return std::nullopt;
-  });
-
-  language.AddCondition("active", [](const ScriptWords& w, ScriptCondition& c) -> ScriptError {
-    if (auto error = Values(w, c, ConditionKind::Active, 1)) return error;
-    c.check = MakeCheck([path = c.subject](ScriptRunner& run) {
-      SceneObject* object = run.engine().FindPath(path);
-      return object && object->ActiveInHierarchy();
-    });
-    return std::nullopt;
-  });
-
-  language.AddCondition("text", [](const ScriptWords& w, ScriptCondition& c) -> ScriptError {
-    if (auto error = Values(w, c, ConditionKind::Text, 2)) return error;
-    c.check = MakeCheck([path = c.subject, expected = c.value](ScriptRunner& run) {
-      SceneObject* object = run.engine().FindPath(path);
-      Text* text = object ? object->Get<Text>() : nullptr;
-      return text && text->text == expected;
-    });
-    return std::nullopt;
-  });
-
-  language.AddCondition("trace", [](const ScriptWords& w, ScriptCondition& c) -> ScriptError {
-    if (auto error = Values(w, c, ConditionKind::Trace, 2)) return error;
-    c.check = std::make_shared<TraceCheck>(c.subject, c.value);
-    return std::nullopt;
-  });
+  struct CoreCondition {
+    const char* name;
+    ScriptCondition::Kind kind;
+    size_t values;
+    std::shared_ptr<const ScriptCheck> check;
+  };
+  using ConditionKind = ScriptCondition::Kind;
+  const CoreCondition conditions[] = {
+      {"scene", ConditionKind::Scene, 1, std::make_shared<CoreCheck<SceneIs>>()},
+      {"pref", ConditionKind::Pref, 2, std::make_shared<CoreCheck<PrefIs>>()},
+      {"active", ConditionKind::Active, 1, std::make_shared<CoreCheck<IsActive>>()},
+      {"text", ConditionKind::Text, 2, std::make_shared<CoreCheck<TextIs>>()},
+      {"trace", ConditionKind::Trace, 2, std::make_shared<TraceCheck>()},
+  };
+  for (const CoreCondition& core : conditions)
+    language.AddCondition(core.name,
+                          [core](const ScriptWords& w, ScriptCondition& condition) -> ScriptError {
+                            if (auto error = w.NeedValues(core.values)) return error;
+                            if (core.kind == ConditionKind::Pref && !ParseNumber(w[2]))
+                              return "pref value must be a number";
+                            condition.kind = core.kind;
+                            condition.subject = w[1];
+                            if (core.values == 2) condition.value = w[2];
+                            condition.check = core.check;
+                            return std::nullopt;
+                          });
 }
 
 }  // namespace

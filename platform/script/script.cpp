@@ -72,11 +72,11 @@ class FunctionAction : public ScriptAction {
  public:
   FunctionAction(std::function<void(ScriptRunner&)> start, std::function<bool(ScriptRunner&)> done)
       : start_(std::move(start)), done_(std::move(done)) {}
-  StepProgress Start(ScriptRunner& run) const override {
+  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
     if (start_) start_(run);
     return done_ ? StepProgress::Waiting : StepProgress::Done;
   }
-  StepProgress Check(ScriptRunner& run) const override {
+  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
     return !done_ || done_(run) ? StepProgress::Done : StepProgress::Waiting;
   }
 
@@ -88,7 +88,7 @@ class FunctionAction : public ScriptAction {
 class FunctionCheck : public ScriptCheck {
  public:
   explicit FunctionCheck(std::function<bool(ScriptRunner&)> holds) : holds_(std::move(holds)) {}
-  bool Holds(ScriptRunner& run) const override { return holds_(run); }
+  bool Holds(ScriptRunner& run, const ScriptCondition&) const override { return holds_(run); }
 
  private:
   std::function<bool(ScriptRunner&)> holds_;
@@ -104,7 +104,7 @@ std::vector<std::string> Names(const Map& map) {
 
 // Adds a kind by name to one of the language's maps; false, with a logged error, when it cannot.
 template <class Map, class Parse>
-bool AddKind(Map& map, const char* what, std::string name, Parse parse) {
+bool AddKind(Map& map, const char* what, std::string& name, Parse& parse) {
   if (!UsableName(name) || (std::string_view(what) == "condition" && name == "not") || !parse) {
     Log::Error(ShowControls(std::string("Script ") + what + " '" + name +
                             "' cannot be added: not a usable name"));
@@ -141,11 +141,11 @@ std::shared_ptr<const ScriptCheck> MakeCheck(std::function<bool(ScriptRunner&)> 
 }
 
 bool ScriptLanguage::AddStep(std::string name, StepParser parse) {
-  return AddKind(steps_, "step", std::move(name), std::move(parse));
+  return AddKind(steps_, "step", name, parse);
 }
 
 bool ScriptLanguage::AddCondition(std::string name, ConditionParser parse) {
-  return AddKind(conditions_, "condition", std::move(name), std::move(parse));
+  return AddKind(conditions_, "condition", name, parse);
 }
 
 std::vector<std::string> ScriptLanguage::StepNames() const {
@@ -167,7 +167,6 @@ ScriptError ScriptLanguage::ParseCondition(const ScriptWords& words,
   ScriptWords own = words.Slice(from, words.size());
   auto kind = conditions_.find(own.name());
   if (kind == conditions_.end()) return "unknown condition '" + own.name() + "'";
-  condition.name = own.name();
   if (auto error = kind->second(own, condition)) return error;
   if (!condition.check) return "condition '" + own.name() + "' gave nothing to check";
   return std::nullopt;
@@ -195,9 +194,8 @@ ParsedScript ScriptLanguage::Parse(std::string_view text) const {
       } else if (kind == steps_.end()) {
         error = "unknown step '" + words[0].text + "'";
       } else {
-        step.name = words[0].text;
         error = kind->second(ScriptWords(words, *this), step);
-        if (!error && !step.action) error = "step '" + step.name + "' gave nothing to run";
+        if (!error && !step.action) error = "step '" + words[0].text + "' gave nothing to run";
       }
       if (!error) parsed.steps.push_back(std::move(step));
     }

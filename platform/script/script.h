@@ -23,11 +23,12 @@
 // malformed line stops it, and the error names that line. Control characters in an error (a NUL
 // byte, an escape) are written out (\0, \x1b), so that the message shows the whole line.
 //
-// An action is immutable once parsed: what a run needs to remember lives in the ScriptRunner it
-// is given (script_runner.h), so the parsed steps can be run more than once. A condition kind's
-// parse function gives the condition its check in the same way; the language handles the
-// leading `not`. The actions and checks may refer to their owner's objects, which then outlive
-// every run of the parsed script.
+// Actions are immutable: what a run needs to remember lives in the ScriptRunner it is given
+// (script_runner.h), so the parsed steps can be run more than once. A core step's action is
+// shared by every line of its kind and runs on the values its parse function put on the step; a
+// folder's own action may hold its line's values instead. A condition kind's parse function
+// gives the condition its check in the same way; the language handles the leading `not`. Actions
+// and checks may refer to their owner's objects, which then outlive every run of the script.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ namespace mt {
 
 class ScriptLanguage;
 class ScriptRunner;
+struct ScriptCondition;
+struct ScriptStep;
 
 // The text that refuses a line, or nothing when the line is good. The language puts
 // "line N: " before it.
@@ -88,19 +91,26 @@ class ScriptWords {
 
 enum class StepProgress { Done, Waiting };
 
-// What one parsed step does in a run. The runner calls Prepare on every step of the script when
-// it is made, then Start when the step's turn comes. Done: the next step starts at once, in the
-// same pause between frames. Waiting: the runner calls Check at once, then before every later
-// frame, until it says Done. A step that fails calls ScriptRunner::Fail, which ends the run.
+// What one kind of step does in a run. The runner calls Prepare on every step of the script
+// when it is made, then Start when the step's turn comes. Done: the next step starts at once, in
+// the same pause between frames. Waiting: the runner calls Check at once, then before every
+// later frame, until it says Done. A step that fails calls ScriptRunner::Fail, which ends the
+// run. Each call gets the parsed step, whose values (below) the action may read: a core step's
+// action holds nothing and serves every line of its kind, while an action of another folder
+// usually holds the values of its own line.
 class ScriptAction {
  public:
   virtual ~ScriptAction() = default;
   // Asks the run for what the step will need, before any step starts (a `trace` condition
   // tells the run which events to watch).
-  virtual void Prepare(ScriptRunner& run) const { (void)run; }
-  virtual StepProgress Start(ScriptRunner& run) const = 0;
-  virtual StepProgress Check(ScriptRunner& run) const {
+  virtual void Prepare(ScriptRunner& run, const ScriptStep& step) const {
     (void)run;
+    (void)step;
+  }
+  virtual StepProgress Start(ScriptRunner& run, const ScriptStep& step) const = 0;
+  virtual StepProgress Check(ScriptRunner& run, const ScriptStep& step) const {
+    (void)run;
+    (void)step;
     return StepProgress::Done;
   }
 };
@@ -111,13 +121,17 @@ class ScriptAction {
 std::shared_ptr<const ScriptAction> MakeAction(std::function<void(ScriptRunner&)> start,
                                                std::function<bool(ScriptRunner&)> done = {});
 
-// The test of one parsed condition, without its `not`.
+// The test of one kind of condition, without its `not`; it gets the parsed condition, as an
+// action gets its step.
 class ScriptCheck {
  public:
   virtual ~ScriptCheck() = default;
   // As ScriptAction::Prepare, for the step that holds the condition.
-  virtual void Prepare(ScriptRunner& run) const { (void)run; }
-  virtual bool Holds(ScriptRunner& run) const = 0;
+  virtual void Prepare(ScriptRunner& run, const ScriptCondition& condition) const {
+    (void)run;
+    (void)condition;
+  }
+  virtual bool Holds(ScriptRunner& run, const ScriptCondition& condition) const = 0;
 };
 
 std::shared_ptr<const ScriptCheck> MakeCheck(std::function<bool(ScriptRunner&)> holds);
@@ -128,26 +142,24 @@ struct ScriptCondition {
   // condition kind of another folder. The runner only asks `check`.
   enum class Kind { Scene, Pref, Active, Text, Trace, Other };
   Kind kind = Kind::Other;
-  std::string name;  // the condition's kind, its first word after `not`
   bool negated = false;
   std::string subject;  // its first value: scene name, preference key, object path, trace kind
   std::string value;    // its second value, if any: preference value, text, trace substring
   std::shared_ptr<const ScriptCheck> check;
 
-  void Prepare(ScriptRunner& run) const { check->Prepare(run); }
-  bool Holds(ScriptRunner& run) const { return check->Holds(run) != negated; }
+  void Prepare(ScriptRunner& run) const { check->Prepare(run, *this); }
+  bool Holds(ScriptRunner& run) const { return check->Holds(run, *this) != negated; }
 };
 
-// A parsed line.
+// A parsed line: its action, and the values a core step read from it.
 struct ScriptStep {
   int line = 0;
   std::string source;  // the line as written, without its comment
-  std::string name;    // the step's kind, its first word
   std::shared_ptr<const ScriptAction> action;
 
-  // What a core step read from its line, for tools and tests that read a parsed script without
-  // running it. A step of another folder keeps kind Other and keeps its values in its action;
-  // the runner only runs `action`.
+  // What a core step read from its line; its action runs on these. Tools and tests read them
+  // too. A step of another folder keeps kind Other and may use them or keep its values in its
+  // action.
   enum class Kind {
     Wait,
     WaitReal,
@@ -189,8 +201,8 @@ struct ParsedScript {
 
 class ScriptLanguage {
  public:
-  // Reads the words of a step's line into `step`: sets step.action (a core step also fills the
-  // values above). `step` comes with its line, source and name set.
+  // Reads the words of a step's line (its name first) into `step`: sets step.action, and the
+  // values above that the step uses. `step` comes with its line and source set.
   using StepParser = std::function<ScriptError(const ScriptWords& words, ScriptStep& step)>;
   // Reads a condition's words (its name first, without `not`) into `condition`: sets
   // condition.check, and subject and value where the condition has them.
@@ -202,8 +214,6 @@ class ScriptLanguage {
   // unusable or taken: the kind already there stays.
   bool AddStep(std::string name, StepParser parse);
   bool AddCondition(std::string name, ConditionParser parse);
-  bool HasStep(std::string_view name) const { return steps_.contains(name); }
-  bool HasCondition(std::string_view name) const { return conditions_.contains(name); }
   // The names, in order, for tools and the docs' check.
   std::vector<std::string> StepNames() const;
   std::vector<std::string> ConditionNames() const;

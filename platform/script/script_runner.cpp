@@ -7,7 +7,8 @@ namespace mt {
 ScriptRunner::ScriptRunner(Engine& engine, std::vector<ScriptStep> steps,
                            ScreenshotWriter screenshot)
     : engine_(engine), steps_(std::move(steps)), screenshot_(std::move(screenshot)) {
-  for (const ScriptStep& step : steps_) step.action->Prepare(*this);
+  for (const ScriptStep& step : steps_)
+    if (step.action) step.action->Prepare(*this, step);
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -21,17 +22,21 @@ void ScriptRunner::BeforeFrame() {
       break;
     }
     const ScriptStep& step = steps_[next_];
+    if (!step.action) {  // a step made by hand, not by a language
+      Fail("the step has nothing to run");
+      break;
+    }
     if (!waiting_) {
       Trace::Emit("step", {{"line", step.line}, {"text", step.source}});
       stepStart_ = engine_.time();
-      if (step.action->Start(*this) == StepProgress::Done) {
+      if (step.action->Start(*this, step) == StepProgress::Done) {
         ++next_;
         continue;
       }
       waiting_ = true;
       if (state_ != State::Running) break;
     }
-    if (step.action->Check(*this) == StepProgress::Waiting) break;
+    if (step.action->Check(*this, step) == StepProgress::Waiting) break;
     waiting_ = false;
     ++next_;
   }
