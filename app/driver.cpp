@@ -25,6 +25,7 @@
 #include "platform/notifications/notification_sandbox.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/sdl/window_backend.h"
+#include "platform/script/core_steps.h"
 #include "platform/script/script_runner.h"
 #include "platform/trace/trace.h"
 
@@ -87,6 +88,12 @@ bool ParseScreen(const std::string& text, int* width, int* height, float* dpi) {
   return true;
 }
 
+ScriptLanguage MakeScriptLanguage() {
+  ScriptLanguage language;
+  AddCoreScriptSteps(language);
+  return language;
+}
+
 int RunGame(const RunOptions& options) {
   std::vector<ScriptStep> steps;
   if (!options.scriptFile.empty()) {
@@ -97,7 +104,7 @@ int RunGame(const RunOptions& options) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    ParsedScript parsed = ParseScript(text.str());
+    ParsedScript parsed = MakeScriptLanguage().Parse(text.str());
     if (parsed.error) {
       std::fprintf(stderr, "mirotale: script '%s' %s\n", options.scriptFile.c_str(),
                    parsed.error->c_str());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/script/script.h"
+
 namespace mt {
 
 struct RunOptions {
@@ -26,6 +28,11 @@ inline constexpr int kExitScriptFailed = 1;
 inline constexpr int kExitBadInput = 2;
 
 int RunGame(const RunOptions& options);
+
+// The script language of a run: the core steps (platform/script), then each folder's own,
+// asked here in turn. A folder with steps of its own adds its Add...Steps call to this list;
+// the script is parsed after every owner has added its kinds.
+ScriptLanguage MakeScriptLanguage();
 
 // "1080x1920@420" into its parts; false when malformed or out of range.
 bool ParseScreen(const std::string& text, int* width, int* height, float* dpi);

@@ -3,11 +3,18 @@
 // The driver calls BeforeFrame() before every Engine::Frame(). Steps that act at once (pref,
 // click, pause, ...) run back to back; a step that waits (wait, frames, until, tap) holds the
 // script until its time has come. A failing step ends the run with a message naming its line.
+//
+// The runner is also what a step's action sees of the run (script.h): the engine, the time the
+// step began, failing and finishing the run, screenshots, and the trace it watches for `trace`
+// conditions. It watches nothing unless a step asks in its Prepare: a script without `trace`
+// conditions costs no memory per trace event, and one with them keeps one flag per condition,
+// not the events.
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -22,6 +29,7 @@ class ScriptRunner {
   // Writes the current frame to a PNG file; false with an error text when it cannot.
   using ScreenshotWriter = std::function<bool(const std::string& path, std::string* error)>;
 
+  // Prepares every step (see ScriptAction::Prepare); the first starts at the first BeforeFrame.
   ScriptRunner(Engine& engine, std::vector<ScriptStep> steps, ScreenshotWriter screenshot = {});
   ~ScriptRunner();
   ScriptRunner(const ScriptRunner&) = delete;
@@ -31,28 +39,57 @@ class ScriptRunner {
   State state() const { return state_; }
   const std::string& failure() const { return failure_; }
 
-  // Evaluates a condition now (exposed for the tests of the language).
+  // Evaluates a condition now (exposed for the tests of the language). A `trace` condition
+  // sees the events since the runner started only if a step of its script has the same one.
   bool Holds(const ScriptCondition& condition);
 
+  // For the steps' actions and checks:
+  Engine& engine() { return engine_; }
+  // The frame time when the current step started.
+  const FrameTime& stepStart() const { return stepStart_; }
+  // Ends the run as failed, with a message naming the current step's line and `why`.
+  void Fail(const std::string& why);
+  // Ends the run as finished: no later step starts (quit).
+  void Finish();
+  bool WriteScreenshot(const std::string& path, std::string* error);
+
+  // Watching the trace: from the call on, the runner remembers whether an event of `kind`, as
+  // JSON, has contained `substring`. Called from Prepare, so that the watch covers the whole run.
+  void WatchTrace(std::string_view kind, std::string_view substring);
+  // Whether a watched event has matched; false for a pair never watched.
+  bool TraceSeen(std::string_view kind, std::string_view substring) const;
+  // Events written out as JSON to be matched so far (the tests read it: 0 without watches).
+  size_t traceEventsRead() const;
+
  private:
-  // Remembers every trace event as text, for `trace` conditions.
-  class TraceLines : public TraceSink {
+  // Matches the watched kinds' events against their substrings as they are emitted. An event
+  // of a kind nobody watches, or whose substrings have all been seen, is not even written out.
+  class TraceWatch : public TraceSink {
    public:
     void Record(const nlohmann::ordered_json& event) override;
-    std::vector<std::pair<std::string, std::string>> lines;  // kind, whole event as JSON
+
+    struct Substring {
+      std::string text;
+      bool seen = false;
+    };
+    struct Kind {
+      std::vector<Substring> substrings;
+      size_t unseen = 0;
+    };
+    std::map<std::string, Kind, std::less<>> kinds;
+    size_t read = 0;
+    bool attached = false;
   };
 
-  bool Begin(const ScriptStep& step);  // true when the step is done at once
-  bool StillWaiting(const ScriptStep& step);
-  void Fail(const ScriptStep& step, const std::string& why);
+  void StopWatching();
 
   Engine& engine_;
   std::vector<ScriptStep> steps_;
   ScreenshotWriter screenshot_;
-  TraceLines trace_;
+  TraceWatch trace_;
   size_t next_ = 0;
   bool waiting_ = false;
-  WaitStart waitStart_;
+  FrameTime stepStart_;
   State state_ = State::Running;
   std::string failure_;
 };

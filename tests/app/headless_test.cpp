@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
+#include "app/driver.h"
 #include "tests/app/headless_run.h"
 
 namespace mt::testing {
@@ -85,6 +89,21 @@ TEST_F(Headless, MalformedScriptStopsBeforeAnythingRuns) {
   EXPECT_FALSE(fs::exists(folder / "data" / "preferences.txt"));
 }
 
+TEST_F(Headless, ControlCharactersOfAScriptAreWrittenOutInItsMessages) {
+  using namespace std::string_literals;
+  RunResult malformed = Play("wait 1\njump\0ahead now\nquit\n"s);
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_NE(malformed.errors.find("line 2: unknown step 'jump\\0ahead'\n"), std::string::npos)
+      << malformed.errors;
+  RunResult failed = Play("click \"Main\x1bMenu/Play\"\n"s);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.errors.find("at line 1 (click \"Main\\x1bMenu/Play\"): no object at "
+                               "'Main\\x1bMenu/Play'\n"),
+            std::string::npos)
+      << failed.errors;
+  EXPECT_EQ(failed.errors.find('\x1b'), std::string::npos);
+}
+
 TEST_F(Headless, PreferencesSurviveARestart) {
   RunResult first = Play("pref Coins 77\npref-float Volume 0.25\nframes 1\nquit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
@@ -101,6 +120,38 @@ TEST_F(Headless, SecondsBoundTheRunAndTheSeedIsRecorded) {
   EXPECT_EQ(run.trace.front()["screen"], nlohmann::json::parse("[720,1280,320.0]"));
   EXPECT_EQ(run.trace.front()["memory"], 1024);
   EXPECT_NEAR(run.End()["rt"].get<double>(), 2.0, 0.02);
+}
+
+// The names in the first column of the table under `header` in docs/headless.md: the first
+// word of each `quoted` item, which names the kind.
+std::set<std::string> DocumentedKinds(const std::string& header) {
+  std::ifstream in(fs::path(MIROTALE_SOURCE_DIR) / "docs/headless.md");
+  std::set<std::string> names;
+  bool inTable = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(header, 0) == 0) {
+      inTable = true;
+    } else if (inTable && line.rfind("|---", 0) != 0) {
+      if (line.rfind("| ", 0) != 0) break;
+      std::string first = line.substr(2, line.find(" | ") - 2);
+      for (size_t open = first.find('`'); open != std::string::npos;
+           open = first.find('`', first.find('`', open + 1) + 1)) {
+        std::string item = first.substr(open + 1, first.find('`', open + 1) - open - 1);
+        names.insert(item.substr(0, item.find(' ')));
+      }
+    }
+  }
+  return names;
+}
+
+TEST(HeadlessDocs, ListEveryStepAndConditionOfTheLanguageWithItsFolder) {
+  ScriptLanguage language = MakeScriptLanguage();
+  std::vector<std::string> steps = language.StepNames();
+  std::vector<std::string> conditions = language.ConditionNames();
+  EXPECT_EQ(DocumentedKinds("| step | folder |"),
+            std::set<std::string>(steps.begin(), steps.end()));
+  EXPECT_EQ(DocumentedKinds("| condition | folder |"),
+            std::set<std::string>(conditions.begin(), conditions.end()));
 }
 
 struct BadArguments {

@@ -90,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptConditions : public ::testing::Test {
  protected:
   Engine engine;
-  ScriptRunner runner{engine, {}};
+  // A runner watches the trace for the `trace` conditions of its script only, from its start:
+  // its script holds the ones asked below.
+  ScriptRunner runner{engine, ParseScript("expect trace pref \"Coins\"\n"
+                                          "expect trace scene \"Menu\"\n"
+                                          "expect trace scene \"GamePlay\"\n")
+                                  .steps};
 
   bool Holds(const std::string& line) {
     ParsedScript parsed = ParseScript("expect " + line);
