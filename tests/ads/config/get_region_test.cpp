@@ -95,9 +95,12 @@ TEST_F(RegionDetection, WaitsTwoRealSecondsBeforeTheFirstRequest) {
   testing::RunFrames(engine, 110);
   EXPECT_TRUE(trace.OfKind("http").empty());
   testing::RunFrames(engine, 15);
-  // Only the request counts: its outcome may or may not have arrived within these frames.
+  // Only the address look-up's request counts: its outcome, and the geolocation request that a
+  // fast reply leads to, may or may not have come within these frames.
   size_t requests = 0;
-  for (const auto& event : trace.OfKind("http")) requests += event["event"] == "request";
+  for (const auto& event : trace.OfKind("http"))
+    requests += event["event"] == "request" &&
+                event.value("url", "").find("/json/") == std::string::npos;
   EXPECT_EQ(requests, 1u);
 }
 

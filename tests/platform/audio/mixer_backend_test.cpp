@@ -48,7 +48,9 @@ TEST_F(MixerTest, PlaysClipsOverOneAnother) {
 
 TEST_F(MixerTest, ASourcePlaysOneClipAtATimeUntilStopped) {
   mixer.PlaySource(1, Clip("music_menu.wav"), 0.6f, true);
-  mixer.PlaySource(2, Clip("click.wav"), 1, false);
+  // The other source loops too: a short click could end on its own before the counts below on
+  // a loaded machine, as the dummy audio device plays in real time.
+  mixer.PlaySource(2, Clip("music_menu.wav"), 1, true);
   EXPECT_TRUE(mixer.sourcePlaying(1));
   EXPECT_EQ(mixer.playingClips(), 2);
   mixer.PlaySource(1, Clip("music_gameplay.wav"), 0.6f, true);  // replaces the menu track
