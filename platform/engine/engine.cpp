@@ -181,7 +181,7 @@ void Engine::ActivationChanged(SceneObject& object, bool active) {
         }
       } else {
         DisableComponent(*component);
-        tasks_.StopOwnedBy(*component);
+        tasks_.StopOwnedBy(*component, "its object was deactivated");
       }
     }
   }
@@ -432,7 +432,7 @@ void Engine::DestroyQueued() {
 
     std::unordered_set<const Component*> gone;
     for (const auto& component : doomed) {
-      tasks_.StopOwnedBy(*component);
+      tasks_.StopOwnedBy(*component, "its component was destroyed");
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
