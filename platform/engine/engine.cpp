@@ -109,6 +109,13 @@ SceneObject* Engine::CopyInto(const SceneObject& original, SceneObject* parent) 
 
 // --- Lifecycle -------------------------------------------------------------------------------
 
+bool Engine::Doomed(const Component& component) {
+  if (component.destroyQueued_) return true;
+  for (const SceneObject* object = component.object_; object; object = object->parent_)
+    if (object->destroyQueued_) return true;
+  return false;
+}
+
 void Engine::Attached(Component& component) {
   component.order_ = attachOrder_++;
   components_.push_back(&component);
@@ -383,6 +390,7 @@ void Engine::Frame() {
   pointer_.BeginFrame();
   RunHooks(FramePhase::Input);
   RunHooks(FramePhase::Network);
+  queue_->Drain();
   RunSceneStarts();
   RunFrameSteps();
   tasks_.ResumeDue();
@@ -472,6 +480,7 @@ void Engine::Quit() {
 }
 
 void Engine::Shutdown() {
+  queue_->Close();  // nothing posted reaches an engine that is going
   for (const auto& object : objects_)
     if (!object->parent_) Destroy(*object);
   DestroyQueued();
