@@ -136,14 +136,15 @@ void Engine::EndBatch() {
 }
 
 void Engine::CreateComponent(Component& component) {
-  if (component.created_) return;
+  // An object marked for destruction begins no new life: no creation, enable or scene start.
+  if (component.created_ || Doomed(component)) return;
   component.created_ = true;
   component.OnCreated();
   if (component.enabled_ && component.object().ActiveInHierarchy()) EnableComponent(component);
 }
 
 void Engine::EnableComponent(Component& component) {
-  if (component.live_ || !component.created_) return;
+  if (component.live_ || !component.created_ || Doomed(component)) return;
   component.live_ = true;
   component.OnEnabled();
   if (!component.started_ && !component.startQueued_ && component.live_) {
@@ -295,6 +296,8 @@ void Engine::ReplaceScene(const Scene& scene) {
   Trace::Emit("scene", {{"name", scene.name}, {"build", scene.buildNumber}});
   scene.builder(*this);
   EndBatch();
+  DestroyQueued();  // what the new scene's creation steps marked (a duplicate) goes before its
+                    // first frame
 }
 
 // --- Time and delayed calls ------------------------------------------------------------------
@@ -359,7 +362,7 @@ void Engine::RunSceneStarts() {
       auto component = weak.lock();
       if (!component) continue;
       component->startQueued_ = false;
-      if (component->started_ || !component->live_) continue;
+      if (component->started_ || !component->live_ || Doomed(*component)) continue;
       component->started_ = true;
       component->OnSceneStart();
     }
@@ -387,6 +390,9 @@ void Engine::Frame() {
   stampGameTime_ = time_.gameTime;
   stampRealTime_ = time_.realTime;
 
+  // Marked for destruction after the last frame's destruction phase (while drawing, between
+  // frames): gone before any step of this frame.
+  DestroyQueued();
   pointer_.BeginFrame();
   RunHooks(FramePhase::Input);
   RunHooks(FramePhase::Network);

@@ -74,7 +74,9 @@ class Engine {
 
   // --- Objects -------------------------------------------------------------------------------
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
-  // Deferred to the end of the frame: until then the object still runs its steps.
+  // Deferred to the end of the frame: until then the object still runs the per-frame steps and
+  // tasks of that frame, but no creation, enable or scene-start step. Marked after the frame's
+  // destruction phase (while drawing, between frames), it goes before the next frame's steps.
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
   // A root object that survives scene replacement. A child is moved to the root first.

@@ -160,8 +160,8 @@ TEST_P(TaskEnding, EndsTheTaskAndReleasesItsLocals) {
     case Ending::DeactivateParent:
       parent.SetActive(false);
       break;
-    case Ending::DestroyObject:
-      engine.Destroy(object);
+    case Ending::DestroyObject:  // asked for inside the next frame, before task resumption
+      engine.Post([&] { engine.Destroy(object); });
       break;
   }
   Frames(3);
