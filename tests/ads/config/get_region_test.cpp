@@ -95,10 +95,15 @@ TEST_F(RegionDetection, WaitsTwoRealSecondsBeforeTheFirstRequest) {
   testing::RunFrames(engine, 110);
   EXPECT_TRUE(trace.OfKind("http").empty());
   testing::RunFrames(engine, 15);
-  // Only the request counts: its outcome may or may not have arrived within these frames.
-  size_t requests = 0;
-  for (const auto& event : trace.OfKind("http")) requests += event["event"] == "request";
-  EXPECT_EQ(requests, 1u);
+  // The address look-up is the first request, two seconds in; its loopback reply may already
+  // have led to the second (the geolocation) within these frames.
+  std::vector<nlohmann::ordered_json> requests;
+  for (const auto& event : trace.OfKind("http"))
+    if (event["event"] == "request") requests.push_back(event);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0]["url"], server.Url("/ip"));
+  EXPECT_GE(requests[0]["rt"].get<double>(), 2.0 - 1e-6);
+  EXPECT_LE(requests[0]["rt"].get<double>(), 2.0 + 1.0 / 60 + 1e-6);
 }
 
 TEST_F(RegionDetection, AnIPv6AddressGoesIntoTheSecondLink) {
