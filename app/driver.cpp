@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "config/deployment.h"
@@ -232,9 +234,17 @@ int RunGame(const RunOptions& options) {
           options.seconds <= 0)
         engine.Quit();
     }
+    // The time limit is checked after the script had its turn at the time reached, so that a
+    // step due right at the limit still counts; one still waiting then was cut short.
+    if (options.seconds > 0 && engine.time().realTime >= options.seconds) {
+      if (scripted && runner.state() == ScriptRunner::State::Running)
+        runner.Fail("the script had not finished when the run's --seconds limit of " +
+                    fmt::format("{:g}", options.seconds) + " s ran out");
+      engine.Quit();
+      break;
+    }
     if (events) events->Pump();
     engine.Frame();
-    if (options.seconds > 0 && engine.time().realTime >= options.seconds) engine.Quit();
     if (pacer) {
       // With vsync the frame's presentation already waited for the display; a frame that
       // came back at once (a hidden or minimised window) still waits for its deadline.

@@ -7,7 +7,8 @@
 //   OnSceneStart    once, before its first per-frame step
 //   OnFrame         every frame while enabled on an active object
 //   OnDisabled      when it or its object stops being active, and before destruction
-//   OnDestroying    once, at the end of the frame its destruction was asked for (only if created)
+//   OnDestroying    once, at the end of the frame its destruction was asked for (only if created;
+//                   asked for after that frame's destruction phase: before the next frame's steps)
 //   OnAppPause      the application was paused (true) or resumed (false)
 //   OnAppFocus      the application gained (true) or lost (false) focus
 //   OnAppQuit       the application is quitting, before everything is destroyed

@@ -109,6 +109,13 @@ SceneObject* Engine::CopyInto(const SceneObject& original, SceneObject* parent) 
 
 // --- Lifecycle -------------------------------------------------------------------------------
 
+bool Engine::Doomed(const Component& component) {
+  if (component.destroyQueued_) return true;
+  for (const SceneObject* object = component.object_; object; object = object->parent_)
+    if (object->destroyQueued_) return true;
+  return false;
+}
+
 void Engine::Attached(Component& component) {
   component.order_ = attachOrder_++;
   components_.push_back(&component);
@@ -129,14 +136,15 @@ void Engine::EndBatch() {
 }
 
 void Engine::CreateComponent(Component& component) {
-  if (component.created_) return;
+  // An object marked for destruction begins no new life: no creation, enable or scene start.
+  if (component.created_ || Doomed(component)) return;
   component.created_ = true;
   component.OnCreated();
   if (component.enabled_ && component.object().ActiveInHierarchy()) EnableComponent(component);
 }
 
 void Engine::EnableComponent(Component& component) {
-  if (component.live_ || !component.created_) return;
+  if (component.live_ || !component.created_ || Doomed(component)) return;
   component.live_ = true;
   component.OnEnabled();
   if (!component.started_ && !component.startQueued_ && component.live_) {
@@ -181,7 +189,7 @@ void Engine::ActivationChanged(SceneObject& object, bool active) {
         }
       } else {
         DisableComponent(*component);
-        tasks_.StopOwnedBy(*component);
+        tasks_.StopOwnedBy(*component, "its object was deactivated");
       }
     }
   }
@@ -288,6 +296,8 @@ void Engine::ReplaceScene(const Scene& scene) {
   Trace::Emit("scene", {{"name", scene.name}, {"build", scene.buildNumber}});
   scene.builder(*this);
   EndBatch();
+  DestroyQueued();  // what the new scene's creation steps marked (a duplicate) goes before its
+                    // first frame
 }
 
 // --- Time and delayed calls ------------------------------------------------------------------
@@ -352,7 +362,7 @@ void Engine::RunSceneStarts() {
       auto component = weak.lock();
       if (!component) continue;
       component->startQueued_ = false;
-      if (component->started_ || !component->live_) continue;
+      if (component->started_ || !component->live_ || Doomed(*component)) continue;
       component->started_ = true;
       component->OnSceneStart();
     }
@@ -380,9 +390,13 @@ void Engine::Frame() {
   stampGameTime_ = time_.gameTime;
   stampRealTime_ = time_.realTime;
 
+  // Marked for destruction after the last frame's destruction phase (while drawing, between
+  // frames): gone before any step of this frame.
+  DestroyQueued();
   pointer_.BeginFrame();
   RunHooks(FramePhase::Input);
   RunHooks(FramePhase::Network);
+  queue_->Drain();
   RunSceneStarts();
   RunFrameSteps();
   tasks_.ResumeDue();
@@ -432,7 +446,7 @@ void Engine::DestroyQueued() {
 
     std::unordered_set<const Component*> gone;
     for (const auto& component : doomed) {
-      tasks_.StopOwnedBy(*component);
+      tasks_.StopOwnedBy(*component, "its component was destroyed");
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
@@ -472,6 +486,7 @@ void Engine::Quit() {
 }
 
 void Engine::Shutdown() {
+  queue_->Close();  // nothing posted reaches an engine that is going
   for (const auto& object : objects_)
     if (!object->parent_) Destroy(*object);
   DestroyQueued();

@@ -1,13 +1,15 @@
 // The engine: owns the scene objects, runs the lifecycle, loads scenes and drives the frame.
 //
 // One Frame() call is one iteration, in this order:
-//   1. pointer input           6. due named invocations
-//   2. network polling         7. tweens and their completions
-//   3. scene-start steps       8. end-of-frame destruction, then scene replacement
-//   4. per-frame steps         9. drawing
-//   5. task resumption        10. flushing the preference store if it changed
-// Phases 2, 7 and 9 belong to other parts of the platform, which hook themselves in.
-// Everything runs on the calling (main) thread; Frame() never blocks and never loops inside.
+//   1. pointer input           7. due named invocations
+//   2. network polling         8. tweens and their completions
+//   3. the main-thread queue   9. end-of-frame destruction, then scene replacement
+//   4. scene-start steps      10. drawing
+//   5. per-frame steps        11. flushing the preference store if it changed
+//   6. task resumption
+// Phases 2, 8 and 10 belong to other parts of the platform, which hook themselves in.
+// Everything runs on the calling (main) thread; Frame() never loops inside. Other threads reach
+// the game only through the main-thread queue (Post, main_queue.h).
 #pragma once
 
 #include <atomic>
@@ -23,6 +25,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/main_queue.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene_object.h"
@@ -71,7 +74,9 @@ class Engine {
 
   // --- Objects -------------------------------------------------------------------------------
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
-  // Deferred to the end of the frame: until then the object still runs its steps.
+  // Deferred to the end of the frame: until then the object still runs the per-frame steps and
+  // tasks of that frame, but no creation, enable or scene-start step. Marked after the frame's
+  // destruction phase (while drawing, between frames), it goes before the next frame's steps.
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
   // A root object that survives scene replacement. A child is moved to the root first.
@@ -141,6 +146,21 @@ class Engine {
   void CallLater(Component& component, const std::string& operation, double seconds);
   void CancelCalls(const Component& component, const std::string& operation = {});
 
+  // --- The main-thread queue (main_queue.h) --------------------------------------------------
+  // Any thread: runs `call` on the main thread in the next queue phase (3) of a frame.
+  void Post(std::function<void()> call) { queue_->Post(std::move(call)); }
+  // Any thread: runs `call` with the target in the next queue phase, unless by then the target
+  // is destroyed or marked for destruction; then the call is dropped. Copy the handle on the main
+  // thread; copies of it may then be passed to and used from any thread.
+  template <class T>
+  void Post(Handle<T> target, std::function<void(T&)> call) {
+    queue_->Post([target = std::move(target), call = std::move(call)] {
+      if (T* live = target.get(); live && !Doomed(*live)) call(*live);
+    });
+  }
+  // The queue itself, for a thread that may outlive this engine: after shutdown it drops posts.
+  const std::shared_ptr<MainThreadQueue>& mainQueue() const { return queue_; }
+
   // --- Frame ---------------------------------------------------------------------------------
   void Frame();
   using PhaseHook = std::function<void()>;
@@ -178,6 +198,8 @@ class Engine {
     uint64_t sequence;
   };
 
+  // The component, or its object or an ancestor of it, is marked for destruction.
+  static bool Doomed(const Component& component);
   void Attached(Component& component);
   void ActivationChanged(SceneObject& object, bool active);
   void CreateComponent(Component& component);
@@ -228,6 +250,7 @@ class Engine {
   std::vector<Hook> hooks_;
   int nextHookId_ = 1;
   ServiceContext services_{*this};
+  std::shared_ptr<MainThreadQueue> queue_ = std::make_shared<MainThreadQueue>();
   bool quitRequested_ = false;
   bool backendsDetached_ = false;
   Engine* previous_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/engine/operations.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/engine/scene_object.h"
@@ -63,11 +64,81 @@ bool Operations::InvokeOn(SceneObject& object, const std::string& name,
   return false;
 }
 
+HookList::Entries HookList::CopyOf(const Entries& entries) {
+  Entries copy;
+  copy.reserve(entries.size());
+  for (const auto& entry : entries) copy.push_back(std::make_shared<Entry>(*entry));
+  return copy;
+}
+
+HookList::HookList(const HookList& other)
+    : bindings_(CopyOf(other.bindings_)),
+      listeners_(CopyOf(other.listeners_)),
+      nextId_(other.nextId_) {}
+
+HookList& HookList::operator=(const HookList& other) {
+  if (this != &other) {
+    Clear();
+    bindings_ = CopyOf(other.bindings_);
+    listeners_ = CopyOf(other.listeners_);
+    nextId_ = other.nextId_;
+  }
+  return *this;
+}
+
+HookList& HookList::operator=(HookList&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    bindings_ = std::move(other.bindings_);
+    listeners_ = std::move(other.listeners_);
+    nextId_ = other.nextId_;
+  }
+  return *this;
+}
+
+HookList::Id HookList::Add(HookBinding binding) {
+  bindings_.push_back(std::make_shared<Entry>(Entry{nextId_, std::move(binding), {}}));
+  return nextId_++;
+}
+
+HookList::Id HookList::AddListener(std::function<void()> listener) {
+  listeners_.push_back(std::make_shared<Entry>(Entry{nextId_, {}, std::move(listener)}));
+  return nextId_++;
+}
+
+bool HookList::Remove(Id id) {
+  for (Entries* entries : {&bindings_, &listeners_}) {
+    auto found = std::find_if(entries->begin(), entries->end(),
+                              [id](const auto& entry) { return entry->id == id; });
+    if (found == entries->end()) continue;
+    (*found)->removed = true;
+    entries->erase(found);
+    return true;
+  }
+  return false;
+}
+
+void HookList::Clear() {
+  for (Entries* entries : {&bindings_, &listeners_}) {
+    for (const auto& entry : *entries) entry->removed = true;
+    entries->clear();
+  }
+}
+
+std::vector<HookBinding> HookList::bindings() const {
+  std::vector<HookBinding> all;
+  for (const auto& entry : bindings_) all.push_back(entry->binding);
+  return all;
+}
+
 void HookList::Invoke() const {
-  // Copies: an operation may change or destroy the list's owner.
-  std::vector<HookBinding> bindings = bindings_;
-  std::vector<std::function<void()>> listeners = listeners_;
-  for (const HookBinding& binding : bindings) {
+  // The entries as they are now, kept alive by this copy: an operation or listener may add to or
+  // remove from the list, or destroy it with its owner. Nothing of `this` is read after here.
+  Entries bindings = bindings_;
+  Entries listeners = listeners_;
+  for (const auto& entry : bindings) {
+    if (entry->removed) continue;
+    const HookBinding& binding = entry->binding;
     SceneObject* target = binding.target.get();
     if (!target) {
       Log::Warning("Hook list: the target of '" + binding.operation + "' no longer exists");
@@ -77,7 +148,9 @@ void HookList::Invoke() const {
       Log::Warning("Hook list: '" + target->name() + "' has no operation '" + binding.operation +
                    "'");
   }
-  for (const auto& listener : listeners) listener();
+  for (const auto& entry : listeners) {
+    if (!entry->removed) entry->listener();
+  }
 }
 
 }  // namespace mt

@@ -10,7 +10,9 @@
 // RegisterOperations runs the first time a component of the type is attached.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -69,24 +71,53 @@ struct HookBinding {
   OperationArgument argument;
 };
 
-// An event hook list: bindings invoked in order; an empty list does nothing. A binding whose
-// target is gone or has no such operation is skipped with a warning.
+// An event hook list: bindings invoked in order, then the listeners in order; an empty list does
+// nothing. A binding whose target is gone or has no such operation is skipped with a warning.
+//
+//   HookList::Id id = rewarded.AddListener([this] { GrantReward(); });
+//   ...
+//   rewarded.Remove(id);   // also from inside a listener while the list runs
+//
+// Removing is safe while the list runs: an entry removed then is not called if its turn has not
+// come, and one added then is first called by the next Invoke. The list (or its owner) may even
+// be destroyed by one of its own listeners; the rest of that run is then skipped. A copy (a
+// component copied from a template) has copies of the entries under the same ids, independent of
+// the original.
 class HookList {
  public:
-  void Add(HookBinding binding) { bindings_.push_back(std::move(binding)); }
+  using Id = uint64_t;  // never 0
+
+  HookList() = default;
+  ~HookList() { Clear(); }  // a run in progress calls none of the rest
+  HookList(const HookList& other);
+  HookList& operator=(const HookList& other);
+  HookList(HookList&&) noexcept = default;
+  HookList& operator=(HookList&& other) noexcept;
+
+  Id Add(HookBinding binding);
   // A plain callback, for code that wires a listener directly.
-  void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
-  void Clear() {
-    bindings_.clear();
-    listeners_.clear();
-  }
+  Id AddListener(std::function<void()> listener);
+  // Takes the binding or listener out; false when the id is not (or no longer) in the list.
+  bool Remove(Id id);
+  void Clear();
   bool empty() const { return bindings_.empty() && listeners_.empty(); }
-  const std::vector<HookBinding>& bindings() const { return bindings_; }
+  size_t size() const { return bindings_.size() + listeners_.size(); }
+  std::vector<HookBinding> bindings() const;
   void Invoke() const;
 
  private:
-  std::vector<HookBinding> bindings_;
-  std::vector<std::function<void()>> listeners_;
+  struct Entry {
+    Id id;
+    HookBinding binding;             // for a binding
+    std::function<void()> listener;  // for a listener
+    bool removed = false;            // read by an Invoke that took it before it was removed
+  };
+  using Entries = std::vector<std::shared_ptr<Entry>>;
+  static Entries CopyOf(const Entries& entries);
+
+  Entries bindings_;
+  Entries listeners_;
+  Id nextId_ = 1;
 };
 
 }  // namespace mt

@@ -1,6 +1,7 @@
 #include "platform/engine/task.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/engine/scene_object.h"
@@ -15,21 +16,50 @@ struct TaskState {
   Wait wait;
   WaitStart waitStart;
   std::vector<std::any> yielded;
-  bool running = false;
-  bool stopRequested = false;
+  TaskStatus status = TaskStatus::Running;
+  std::string reason;
+  bool running = false;  // being resumed right now
+  // Asked to stop while it runs: it ends at its next suspension.
+  std::optional<std::string> stopRequested;
   bool done = false;
 
-  void Finish() {
-    done = true;
+  // The first ending counts; the coroutine frame goes at once.
+  void Finish(TaskStatus how, std::string why = {}) {
+    if (!done) {
+      done = true;
+      status = how;
+      reason = std::move(why);
+    }
     if (coroutine) std::exchange(coroutine, {}).destroy();
   }
-  ~TaskState() { Finish(); }
+  // Ends it as Stopped now, or at its next suspension when it is the one running.
+  void Stop(std::string why) {
+    if (done) return;
+    if (!running) return Finish(TaskStatus::Stopped, std::move(why));
+    if (!stopRequested) stopRequested = std::move(why);
+  }
+  ~TaskState() { Finish(TaskStatus::Stopped, "its task list went away"); }
 };
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
 const std::vector<std::any> kNoValues;
+const std::string kNoReason;
 }  // namespace
+
+std::string_view TaskStatusName(TaskStatus status) {
+  switch (status) {
+    case TaskStatus::Running:
+      return "running";
+    case TaskStatus::Finished:
+      return "finished";
+    case TaskStatus::Stopped:
+      return "stopped";
+    case TaskStatus::Failed:
+      return "failed";
+  }
+  return "running";
+}
 
 Wait WaitGameSeconds(double seconds) {
   return {[seconds](const FrameTime& now, const WaitStart& start) {
@@ -54,15 +84,19 @@ Wait WaitUntil(std::function<bool()> condition) {
 }
 
 void TaskHandle::Stop() {
-  if (!state_ || state_->done) return;
-  if (state_->running)
-    state_->stopRequested = true;  // ended as soon as it suspends
-  else
-    state_->Finish();
+  if (state_) state_->Stop("stopped by its handle");
 }
 
 bool TaskHandle::Running() const {
   return state_ && !state_->done;
+}
+
+TaskStatus TaskHandle::status() const {
+  return state_ ? state_->status : TaskStatus::Stopped;
+}
+
+const std::string& TaskHandle::reason() const {
+  return state_ ? state_->reason : kNoReason;
 }
 
 const std::vector<std::any>& TaskHandle::Yielded() const {
@@ -117,14 +151,14 @@ TaskHandle TaskScheduler::Start(Component& owner, Task task) {
   state->owner = owner.weakSelf();
   state->coroutine = std::exchange(task.coroutine_, {});
   if (!state->coroutine) {
-    state->done = true;
+    state->Finish(TaskStatus::Stopped, "there was no task to start");
     return TaskHandle(state);
   }
   state->coroutine.promise().state = state.get();
   if (!owner.object().ActiveInHierarchy()) {
     Log::Warning("A task cannot start on '" + owner.object().name() +
                  "' because the object is inactive");
-    state->Finish();
+    state->Finish(TaskStatus::Stopped, "its object is inactive");
     return TaskHandle(state);
   }
   (resuming_ ? started_ : tasks_).push_back(state);
@@ -138,17 +172,23 @@ void TaskScheduler::Step(const std::shared_ptr<TaskState>& state) {
   state->running = false;
   if (state->coroutine.done()) {
     if (auto error = state->coroutine.promise().error) {
+      std::string what = "an unknown exception";
       try {
         std::rethrow_exception(error);
+      } catch (const TaskFailure& failure) {
+        state->Finish(TaskStatus::Failed, failure.what());
+        return;
       } catch (const std::exception& e) {
-        Log::Error(std::string("A task ended with an exception: ") + e.what());
+        what = e.what();
       } catch (...) {
-        Log::Error("A task ended with an unknown exception");
       }
+      Log::Error("A task ended with an exception: " + what);
+      state->Finish(TaskStatus::Failed, what);
+    } else {
+      state->Finish(TaskStatus::Finished);
     }
-    state->Finish();
   } else if (state->stopRequested) {
-    state->Finish();
+    state->Finish(TaskStatus::Stopped, std::move(*state->stopRequested));
   }
 }
 
@@ -158,7 +198,7 @@ void TaskScheduler::ResumeDue() {
     std::shared_ptr<TaskState> state = tasks_[i];  // keep alive across the resume
     if (state->done) continue;
     if (state->owner.expired()) {
-      state->Finish();
+      state->Finish(TaskStatus::Stopped, "its component was destroyed");
       continue;
     }
     if (time_.frame <= state->waitStart.frame) continue;
@@ -172,12 +212,15 @@ void TaskScheduler::ResumeDue() {
   started_.clear();
 }
 
-void TaskScheduler::StopOwnedBy(const Component& owner) {
-  auto stop = [&owner](std::vector<std::shared_ptr<TaskState>>& tasks) {
+void TaskScheduler::StopOwnedBy(const Component& owner, const std::string& reason) {
+  auto stop = [&](std::vector<std::shared_ptr<TaskState>>& tasks) {
     for (auto& state : tasks) {
       if (state->done) continue;
       auto current = state->owner.lock();
-      if (!current || current.get() == &owner) TaskHandle(state).Stop();
+      if (!current)
+        state->Stop("its component was destroyed");
+      else if (current.get() == &owner)
+        state->Stop(reason);
     }
   };
   stop(tasks_);
@@ -185,8 +228,8 @@ void TaskScheduler::StopOwnedBy(const Component& owner) {
 }
 
 void TaskScheduler::StopAll() {
-  for (auto& state : tasks_) TaskHandle(state).Stop();
-  for (auto& state : started_) TaskHandle(state).Stop();
+  for (auto& state : tasks_) state->Stop("the engine shut down");
+  for (auto& state : started_) state->Stop("the engine shut down");
   if (!resuming_) {
     tasks_.clear();
     started_.clear();

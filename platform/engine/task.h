@@ -8,12 +8,20 @@
 //     TaskHandle load = StartTask(Load());
 //     co_await load;                        // until that task ends; load.Yielded() has its values
 //     co_yield 3;                           // hand a value to a waiter, then wait one frame
+//     if (!found) throw TaskFailure("nothing to blink");   // ends the task as failed
 //   }
 //
 // A task runs at once up to its first wait. Every wait lasts at least until the next frame.
-// A task ends when it returns, when its handle is stopped, or when its component's object is
-// deactivated or destroyed; ending destroys the coroutine frame (its locals), never resumes it.
-// An exception that escapes a task ends it and is logged as an error.
+// Its handle tells how it stands (TaskStatus):
+//   Running   started and not yet over
+//   Finished  its body returned
+//   Stopped   ended from outside before its end: its handle was stopped, its component stopped
+//             its tasks, its object was deactivated or destroyed, its engine shut down, or it
+//             could not start (inactive object)
+//   Failed    it threw a TaskFailure (an expected failure), or another exception escaped it
+//             (also logged as an error)
+// Ending destroys the coroutine frame (its locals), never resumes it. A waiter that needs to
+// know how another task ended reads its handle's status() once `co_await handle` is over.
 #pragma once
 
 #include <any>
@@ -22,6 +30,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,15 +61,34 @@ Wait WaitRealSeconds(double seconds);
 Wait NextFrame();
 Wait WaitUntil(std::function<bool()> condition);
 
+// How a task stands; every state but Running is final.
+enum class TaskStatus { Running, Finished, Stopped, Failed };
+std::string_view TaskStatusName(TaskStatus status);  // "running", "finished", ...
+
+// `throw TaskFailure("why")` from a task ends it with the status Failed and this reason: an
+// expected failure (no fill, a refused consent) that a waiter handles, so it is not logged as an
+// error the way any other escaping exception is. (A throw, not an awaitable: GCC 12 frees a
+// string temporary of a co_await wrongly when the coroutine is destroyed while suspended there.)
+class TaskFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The caller's view of a started task. Copies share the same task.
 class TaskHandle {
  public:
   TaskHandle() = default;
   explicit TaskHandle(std::shared_ptr<TaskState> state) : state_(std::move(state)) {}
 
+  // Ends the task as Stopped (at its next wait, when it is the task that is running now).
   void Stop();
   bool Running() const;
   bool Done() const { return !Running(); }
+  // A handle that names no task reads Stopped: nothing ran to its end.
+  TaskStatus status() const;
+  // Why the task stopped or failed ("its object was deactivated", an exception's message...);
+  // empty while it runs and once it finished.
+  const std::string& reason() const;
   // Every value the task yielded so far, in order.
   const std::vector<std::any>& Yielded() const;
   // The last yielded value as a V, or nullptr when there is none or it is of another type.
@@ -133,8 +163,9 @@ class TaskScheduler {
 
   TaskHandle Start(Component& owner, Task task);
   void ResumeDue();
-  void StopOwnedBy(const Component& owner);
-  void StopAll();
+  // Ends the owner's tasks as Stopped, giving `reason` as why.
+  void StopOwnedBy(const Component& owner, const std::string& reason = "stopped by its component");
+  void StopAll();  // the engine shuts down
   size_t RunningCount() const;
 
  private:

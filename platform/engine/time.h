@@ -20,6 +20,10 @@ class RealClock {
   virtual double FrameStart() = 0;
   // The time now, between frame starts (the freeze watchdog and diagnostics read it).
   virtual double Now() const = 0;
+  // Seconds every frame moves a virtual clock, which owes nothing to the wall clock; 0 for a
+  // clock that follows the system's. Code that waits on the outside world (the HTTP poller)
+  // paces a virtual clock's frames to the wall clock while it waits.
+  virtual double virtualStep() const { return 0; }
 };
 
 // Advances by a fixed step at every frame start: 1/60 s by default.
@@ -28,6 +32,7 @@ class FixedStepClock : public RealClock {
   explicit FixedStepClock(double step = 1.0 / 60.0) : step_(step) {}
   double FrameStart() override { return now_ += step_; }
   double Now() const override { return now_; }
+  double virtualStep() const override { return step_; }
   double step() const { return step_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -90,7 +91,7 @@ std::string CurlError(const HttpState& state, CURLcode code) {
 // of the engine's services, so transfers end with their engine.
 class HttpPoller : public EngineService<HttpPoller> {
  public:
-  explicit HttpPoller(Engine& engine) : multi_(curl_multi_init()) {
+  explicit HttpPoller(Engine& engine) : engine_(engine), multi_(curl_multi_init()) {
     engine.AddPhaseHook(FramePhase::Network, [this] { RunPhase(); });
   }
   HttpPoller(const HttpPoller&) = delete;
@@ -141,15 +142,49 @@ class HttpPoller : public EngineService<HttpPoller> {
     Finish(state, HttpResult::ConnectionError, why);
   }
 
-  // The network phase: one non-blocking step of every transfer, then the finished ones.
+  // The network phase. On a clock that follows the system's (the desktop): one non-blocking step
+  // of every transfer, then the finished ones. On a virtual clock (headless), which moves one
+  // step per frame however fast frames run, a frame with transfers in flight waits for them
+  // until one step of wall time has passed since the previous such frame (or they are all
+  // over): the run's clock then follows the wall clock while it waits for the network, so a
+  // reply that takes X seconds arrives X seconds (plus at most a frame) later on it, and one
+  // that comes within a step in the frame after the request, on every run.
   void RunPhase() {
-    if (active_.empty()) return;
+    if (active_.empty()) {
+      pacing_ = false;
+      return;
+    }
     // A request nobody holds any more is not worth finishing.
     std::vector<std::shared_ptr<HttpState>> orphans;
     for (const auto& state : active_)
       if (state.use_count() == 1) orphans.push_back(state);
     for (const auto& state : orphans) Abort(*state, "the request was dropped before it finished");
 
+    double step = engine_.realClock().virtualStep();
+    if (step <= 0) {
+      Perform();
+      return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto stepDuration =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
+    // Frames that ran longer than a step leave the deadline behind the wall clock; the next
+    // frames then wait less (or not at all) until the run's clock has caught up.
+    if (!pacing_) deadline_ = Clock::now();
+    pacing_ = true;
+    deadline_ += stepDuration;
+    for (;;) {
+      Perform();
+      if (active_.empty()) break;
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) break;
+      curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
+  }
+
+ private:
+  // One non-blocking step of every transfer, then the finished ones.
+  void Perform() {
     int running = 0;
     curl_multi_perform(multi_, &running);
     int queued = 0;
@@ -168,7 +203,6 @@ class HttpPoller : public EngineService<HttpPoller> {
     }
   }
 
- private:
   void Complete(HttpState& state, CURLcode code) {
     if (code == CURLE_OK) {
       if (state.status >= 400)
@@ -197,8 +231,13 @@ class HttpPoller : public EngineService<HttpPoller> {
     }
   }
 
+  Engine& engine_;
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<HttpState>> active_;
+  // Headless pacing: the wall time by which the current frame's wait ends; set while frames
+  // with transfers in flight follow one another.
+  bool pacing_ = false;
+  std::chrono::steady_clock::time_point deadline_;
   // Owns nothing: it expires with the poller, so a request released later finds no poller.
   std::shared_ptr<HttpPoller> self_{this, [](HttpPoller*) {}};
 };

@@ -5,10 +5,16 @@
 //   if (request.result() == HttpResult::Success) Use(request.text());
 //   request.Release();                                 // frees the transfer and the body now
 //
-// Nothing blocks: the engine's network phase (FramePhase::Network) drives every transfer one
-// step per frame on the main thread and finishes the ones that are over. The poller is one of the
-// engine's services, made with the first request of an engine; it ends with the engine, after
-// every object, and ends what is still in flight.
+// The engine's network phase (FramePhase::Network) drives every transfer on the main thread and
+// finishes the ones that are over. On the desktop's clock it takes one non-blocking step per
+// frame. On a headless run's virtual clock, which moves one fixed step per frame however fast
+// frames run, a frame with transfers in flight waits for them (curl_multi_poll) until one step
+// of wall time has passed since the previous such frame, or until they are all over: while the
+// network is awaited the run's clock follows the wall clock, so a reply that takes X seconds
+// arrives X seconds (plus at most a frame) later on it, and one that comes within a step in the
+// frame after the request, on every run. The poller is one of the engine's services, made with
+// the first request of an engine; it ends with the engine, after every object, and ends what is
+// still in flight.
 //
 // Every request is checked the same way: only http and https links are fetched (a link from a
 // remote document can name no other scheme), redirects are followed at most `maxRedirects`

@@ -74,12 +74,12 @@ HeadlessRun HeadlessGame::Run(const std::string& script, const std::string& argu
   std::ofstream(folder / "run.script") << script;
   fs::remove(folder / "trace.jsonl");
   // Run in the test's folder, so that relative paths (screenshots) land there.
-  std::string command =
-      "cd '" + folder.string() + "' && XDG_DATA_HOME='" + (folder / "user-data").string() +
-      "' MIROTALE_AD_IDS_LINK=http://127.0.0.1:9/ad_ids.json "
-      "MIROTALE_IP_LOOKUP_URL=http://127.0.0.1:9/ MIROTALE_GEO_LOOKUP_URL=http://127.0.0.1:9/ " +
-      std::string(MIROTALE_BINARY) + " --headless --script '" + (folder / "run.script").string() +
-      "' " + arguments + " 2>'" + (folder / "stderr.txt").string() + "'";
+  std::string command = "cd '" + folder.string() + "' && XDG_DATA_HOME='" +
+                        (folder / "user-data").string() + "' MIROTALE_AD_IDS_LINK='" + adIdsLink +
+                        "' MIROTALE_IP_LOOKUP_URL='" + ipLookupUrl + "' MIROTALE_GEO_LOOKUP_URL='" +
+                        geoLookupUrl + "' " + std::string(MIROTALE_BINARY) +
+                        " --headless --script '" + (folder / "run.script").string() + "' " +
+                        arguments + " 2>'" + (folder / "stderr.txt").string() + "'";
   int status = std::system(command.c_str());
   HeadlessRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

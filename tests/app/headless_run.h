@@ -42,13 +42,17 @@ class HeadlessGame : public ::testing::Test {
   void TearDown() override;
 
   // Plays the script with `mirotale --headless` and any extra arguments. The ad kit's
-  // downloads go to a closed loopback port, so that they fail at once and the same way on
-  // every machine instead of racing the end of the run.
+  // downloads go to the links below: by default a closed loopback port, so that they fail at
+  // once and the same way on every machine; a test with a server of its own points them there.
   HeadlessRun Play(const std::string& script, const std::string& extra = "");
   // Plays the script with `mirotale --headless --script FILE` and these arguments alone: no
   // trace or data folder unless they name them. The user's data folder is set inside the test's
   // folder, so that a run falling back to it leaves the user's own untouched.
   HeadlessRun Run(const std::string& script, const std::string& arguments);
+  // Where both send the ad kit's downloads.
+  std::string adIdsLink = "http://127.0.0.1:9/ad_ids.json";
+  std::string ipLookupUrl = "http://127.0.0.1:9/";
+  std::string geoLookupUrl = "http://127.0.0.1:9/";
   static std::string Read(const std::filesystem::path& path);
 };
 

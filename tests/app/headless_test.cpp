@@ -154,6 +154,39 @@ TEST(HeadlessDocs, ListEveryStepAndConditionOfTheLanguageWithItsFolder) {
             std::set<std::string>(conditions.begin(), conditions.end()));
 }
 
+struct SecondsCase {
+  const char* name;
+  const char* script;
+  int exitCode;
+  const char* failedLine;  // the line script-failed names; nullptr: no such event
+};
+
+class HeadlessSeconds : public Headless, public ::testing::WithParamInterface<SecondsCase> {};
+
+// --seconds 1 against scripts that end before it, right at it, and after it.
+TEST_P(HeadlessSeconds, AScriptCutShortByTheTimeLimitFailsTheRun) {
+  RunResult run = Play(GetParam().script, "--seconds 1");
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.errors;
+  if (GetParam().failedLine) {
+    EXPECT_EQ(run.Values("script-failed", "line"), Strings{GetParam().failedLine});
+    EXPECT_NE(run.errors.find("the script had not finished"), std::string::npos) << run.errors;
+    ASSERT_FALSE(run.Values("script-failed", "why").empty());
+    EXPECT_NE(run.Values("script-failed", "why")[0].find("--seconds"), std::string::npos);
+  } else {
+    EXPECT_TRUE(run.Values("script-failed", "line").empty());
+  }
+  EXPECT_EQ(run.End()["exit"], GetParam().exitCode);
+  EXPECT_NEAR(run.End()["rt"].get<double>(), 1.0, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessSeconds,
+    ::testing::Values(SecondsCase{"EndsBefore", "wait-real 0.5\n", 0, nullptr},
+                      SecondsCase{"EndsRightAtTheLimit", "wait-real 1\npref Coins 3\n", 0, nullptr},
+                      SecondsCase{"WaitsPastTheLimit", "frames 2\nwait-real 5\nquit\n", 1, "2"},
+                      SecondsCase{"UntilPastTheLimit", "until scene Nowhere 30\n", 1, "1"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 struct BadArguments {
   const char* arguments;
   const char* message;

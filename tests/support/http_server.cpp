@@ -15,13 +15,14 @@
 namespace mt::testing {
 
 struct TestHttpServer::Route {
-  enum class Kind { Document, Stall, CloseEarly, Overlong, Chunked, Redirect } kind;
+  enum class Kind { Document, Delayed, Stall, CloseEarly, Overlong, Chunked, Redirect } kind;
   int status = 200;
   std::string body;
   std::string extra;  // Overlong: sent after the announced body; Redirect: the location
   std::string contentType = "application/json";
   size_t announced = 0;
   size_t sent = 0;
+  double delaySeconds = 0;
 };
 
 namespace {
@@ -71,6 +72,14 @@ TestHttpServer::TestHttpServer(Transport transport)
         response.status = route->status;
         response.set_content(route->body, route->contentType);
         break;
+      case Route::Kind::Delayed: {
+        std::unique_lock lock(mutex_);
+        stallEnded_.wait_for(lock, std::chrono::duration<double>(route->delaySeconds),
+                             [this] { return stallsReleased_; });
+        response.status = route->status;
+        response.set_content(route->body, route->contentType);
+        break;
+      }
       case Route::Kind::Stall: {
         std::unique_lock lock(mutex_);
         stallEnded_.wait_for(lock, std::chrono::seconds(60), [this] { return stallsReleased_; });
@@ -140,6 +149,17 @@ void TestHttpServer::Serve(const std::string& path, std::string body, int status
   auto route = std::make_shared<Route>();
   route->kind = Route::Kind::Document;
   route->status = status;
+  route->body = std::move(body);
+  route->contentType = std::move(contentType);
+  std::lock_guard lock(mutex_);
+  routes_[path] = route;
+}
+
+void TestHttpServer::Delay(const std::string& path, double seconds, std::string body,
+                           std::string contentType) {
+  auto route = std::make_shared<Route>();
+  route->kind = Route::Kind::Delayed;
+  route->delaySeconds = seconds;
   route->body = std::move(body);
   route->contentType = std::move(contentType);
   std::lock_guard lock(mutex_);

@@ -2,7 +2,7 @@
 //
 // It listens on 127.0.0.1 at a free port on its own thread (the one thread a test may add) and
 // answers GET requests by path from a table the test fills: a document, a chosen status, a
-// stall, a connection closed early, a body longer than its announced length, a redirect.
+// delay, a stall, a connection closed early, a body longer than its announced length, a redirect.
 // Paths it was not told about answer 404. It counts the requests each path got.
 #pragma once
 
@@ -33,6 +33,9 @@ class TestHttpServer {
   std::string Url(const std::string& path) const;
 
   void Serve(const std::string& path, std::string body, int status = 200,
+             std::string contentType = "application/json");
+  // Answers `body` after `seconds` of wall time (sooner once the server ends).
+  void Delay(const std::string& path, double seconds, std::string body,
              std::string contentType = "application/json");
   // Answers nothing until ReleaseStalls() or the end of the server.
   void Stall(const std::string& path);

@@ -95,13 +95,15 @@ TEST_F(RegionDetection, WaitsTwoRealSecondsBeforeTheFirstRequest) {
   testing::RunFrames(engine, 110);
   EXPECT_TRUE(trace.OfKind("http").empty());
   testing::RunFrames(engine, 15);
-  // Only the address look-up's request counts: its outcome, and the geolocation request that a
-  // fast reply leads to, may or may not have come within these frames.
-  size_t requests = 0;
+  // The address look-up is the first request, two seconds in; its loopback reply may already
+  // have led to the second (the geolocation) within these frames.
+  std::vector<nlohmann::ordered_json> requests;
   for (const auto& event : trace.OfKind("http"))
-    requests += event["event"] == "request" &&
-                event.value("url", "").find("/json/") == std::string::npos;
-  EXPECT_EQ(requests, 1u);
+    if (event["event"] == "request") requests.push_back(event);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0]["url"], server.Url("/ip"));
+  EXPECT_GE(requests[0]["rt"].get<double>(), 2.0 - 1e-6);
+  EXPECT_LE(requests[0]["rt"].get<double>(), 2.0 + 1.0 / 60 + 1e-6);
 }
 
 TEST_F(RegionDetection, AnIPv6AddressGoesIntoTheSecondLink) {

@@ -135,6 +135,90 @@ TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(engine.objectCount(), 0u);
 }
 
+// A component that destroys its own object when it is created, as a duplicate of a singleton
+// does; the recorders beside it must not start a life of their own.
+struct DestroysItsObjectOnCreation : Component {
+  void OnCreated() override { engine().Destroy(object()); }
+};
+
+// When an object is marked for destruction outside the frame's per-frame pass.
+enum class Marked { AtSceneBuild, AtRunTimeCreation, BetweenFrames, WhileDrawing };
+
+struct MarkedCase {
+  const char* name;
+  Marked when;
+};
+
+class MarkedForDestruction : public Lifecycle, public ::testing::WithParamInterface<MarkedCase> {};
+
+TEST_P(MarkedForDestruction, RunsNoFurtherSteps) {
+  Handle<SceneObject> doomed;
+  auto populate = [&](SceneObject& object, bool duplicate) {
+    AddRecorder(object, "before");
+    if (duplicate) object.Add<DestroysItsObjectOnCreation>();
+    AddRecorder(object, "after");
+    doomed = object.handle();
+  };
+  switch (GetParam().when) {
+    case Marked::AtSceneBuild:
+      LoadAndBuild("Scene", [&](Engine& e) { populate(e.CreateObject("Duplicate"), true); });
+      break;
+    case Marked::AtRunTimeCreation:
+      engine.Frame();
+      populate(engine.CreateObject("Duplicate"), true);
+      break;
+    case Marked::BetweenFrames:
+      populate(engine.CreateObject("Popup"), false);
+      engine.Frame();
+      engine.Destroy(*doomed);  // as a script's click between two frames does
+      break;
+    case Marked::WhileDrawing: {
+      populate(engine.CreateObject("Popup"), false);
+      engine.Frame();
+      int hook = engine.AddPhaseHook(FramePhase::Draw, [&] { engine.Destroy(*doomed); });
+      engine.Frame();
+      engine.RemovePhaseHook(hook);
+      break;
+    }
+  }
+  std::vector<std::string> before = StepsOf(journal, "before");
+  std::vector<std::string> after = StepsOf(journal, "after");
+  engine.Frame();
+  engine.Frame();
+  EXPECT_FALSE(doomed);
+  if (GetParam().when == Marked::AtSceneBuild || GetParam().when == Marked::AtRunTimeCreation) {
+    // Created before the mark, but never started; the one after the mark was never created.
+    EXPECT_THAT(StepsOf(journal, "before"),
+                ElementsAre("created", "enabled", "disabled", "destroyed"));
+    EXPECT_THAT(StepsOf(journal, "after"), IsEmpty());
+  } else {
+    // From the mark on, only the destruction steps.
+    auto since = [](const std::vector<std::string>& now, const std::vector<std::string>& then) {
+      return std::vector<std::string>(now.begin() + std::ptrdiff_t(then.size()), now.end());
+    };
+    EXPECT_THAT(since(StepsOf(journal, "before"), before), ElementsAre("disabled", "destroyed"));
+    EXPECT_THAT(since(StepsOf(journal, "after"), after), ElementsAre("disabled", "destroyed"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MarkedForDestruction,
+                         ::testing::Values(MarkedCase{"AtSceneBuild", Marked::AtSceneBuild},
+                                           MarkedCase{"AtRunTimeCreation",
+                                                      Marked::AtRunTimeCreation},
+                                           MarkedCase{"BetweenFrames", Marked::BetweenFrames},
+                                           MarkedCase{"WhileDrawing", Marked::WhileDrawing}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Lifecycle, AnObjectMarkedWhileItsSceneIsBuiltIsGoneBeforeTheScenesFirstFrame) {
+  LoadAndBuild("Scene", [&](Engine& e) {
+    SceneObject& duplicate = e.CreateObject("Duplicate");
+    AddRecorder(duplicate, "d");
+    duplicate.Add<DestroysItsObjectOnCreation>();
+  });
+  EXPECT_EQ(engine.FindPath("Duplicate"), nullptr);
+  EXPECT_THAT(StepsOf(journal, "d"), ElementsAre("created", "enabled", "disabled", "destroyed"));
+}
+
 TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
   SceneObject& object = engine.CreateObject("Object");
   Recorder& first = AddRecorder(object, "first");

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/engine/engine.h"
 #include "platform/trace/trace.h"
 
@@ -86,6 +88,98 @@ TEST_F(Operations_, HookListRunsBindingsInOrderAndSkipsBrokenOnes) {
   EXPECT_THAT(door.log, ElementsAre("open", "open by 3", "listener"));
   EXPECT_EQ(Warnings(), 2);  // the vanished target and the unknown operation
 }
+
+TEST_F(Operations_, AddReturnsAnIdThatRemovesThatBindingOrListener) {
+  HookList hooks;
+  HookList::Id open = hooks.Add({object.handle(), "Open", {}});
+  HookList::Id openBy = hooks.Add({object.handle(), "OpenBy", 2});
+  HookList::Id first = hooks.AddListener([&] { door.log.push_back("first"); });
+  HookList::Id second = hooks.AddListener([&] { door.log.push_back("second"); });
+  EXPECT_EQ(std::set<HookList::Id>({open, openBy, first, second}).size(), 4u);
+  EXPECT_TRUE(hooks.Remove(open));
+  EXPECT_TRUE(hooks.Remove(first));
+  EXPECT_FALSE(hooks.Remove(first));  // already out
+  EXPECT_FALSE(hooks.Remove(0));
+  hooks.Invoke();
+  EXPECT_THAT(door.log, ElementsAre("open by 2", "second"));
+  EXPECT_EQ(hooks.size(), 2u);
+
+  // A copy (a component copied from a template) is a list of its own under the same ids.
+  HookList copy = hooks;
+  EXPECT_TRUE(copy.Remove(second));
+  door.log.clear();
+  hooks.Invoke();
+  copy.Invoke();
+  EXPECT_THAT(door.log, ElementsAre("open by 2", "second", "open by 2"));
+}
+
+// What a listener does to its own list while the list runs, as an ad kit's reward listener that
+// lets go of itself does. Listeners are A, B, C in that order; B acts.
+enum class During {
+  RemovesItself,
+  RemovesALaterOne,
+  RemovesAnEarlierOne,
+  Clears,
+  AddsOne,
+  DestroysTheList
+};
+
+struct DuringCase {
+  const char* name;
+  During action;
+  std::vector<std::string> firstRun;
+  std::vector<std::string> secondRun;
+};
+
+class HookListDispatch : public ::testing::TestWithParam<DuringCase> {};
+
+TEST_P(HookListDispatch, ChangesMadeWhileTheListRunsAreSafe) {
+  auto hooks = std::make_unique<HookList>();
+  std::vector<std::string> calls;
+  HookList::Id a = hooks->AddListener([&] { calls.push_back("A"); });
+  HookList::Id b = 0;
+  b = hooks->AddListener([&, action = GetParam().action] {
+    calls.push_back("B");
+    switch (action) {
+      case During::RemovesItself:
+        hooks->Remove(b);
+        break;
+      case During::RemovesALaterOne:
+        hooks->Remove(b + 1);
+        break;
+      case During::RemovesAnEarlierOne:
+        hooks->Remove(a);
+        break;
+      case During::Clears:
+        hooks->Clear();
+        break;
+      case During::AddsOne:
+        hooks->AddListener([&] { calls.push_back("D"); });
+        break;
+      case During::DestroysTheList:
+        hooks.reset();  // its owner went: the rest of this run must not touch it
+        break;
+    }
+  });
+  hooks->AddListener([&] { calls.push_back("C"); });
+
+  hooks->Invoke();
+  EXPECT_EQ(calls, GetParam().firstRun);
+  calls.clear();
+  if (hooks) hooks->Invoke();
+  EXPECT_EQ(calls, GetParam().secondRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HookListDispatch,
+    ::testing::Values(
+        DuringCase{"RemovesItself", During::RemovesItself, {"A", "B", "C"}, {"A", "C"}},
+        DuringCase{"RemovesALaterOne", During::RemovesALaterOne, {"A", "B"}, {"A", "B"}},
+        DuringCase{"RemovesAnEarlierOne", During::RemovesAnEarlierOne, {"A", "B", "C"}, {"B", "C"}},
+        DuringCase{"Clears", During::Clears, {"A", "B"}, {}},
+        DuringCase{"AddsOne", During::AddsOne, {"A", "B", "C"}, {"A", "B", "C", "D"}},
+        DuringCase{"DestroysTheList", During::DestroysTheList, {"A", "B"}, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Operations_, EmptyHookListDoesNothing) {
   HookList hooks;

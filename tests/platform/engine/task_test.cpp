@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/engine/engine.h"
+#include "tests/support/capture.h"
 
 namespace mt {
 namespace {
@@ -159,8 +160,8 @@ TEST_P(TaskEnding, EndsTheTaskAndReleasesItsLocals) {
     case Ending::DeactivateParent:
       parent.SetActive(false);
       break;
-    case Ending::DestroyObject:
-      engine.Destroy(object);
+    case Ending::DestroyObject:  // asked for inside the next frame, before task resumption
+      engine.Post([&] { engine.Destroy(object); });
       break;
   }
   Frames(3);
@@ -174,6 +175,142 @@ TEST_P(TaskEnding, EndsTheTaskAndReleasesItsLocals) {
 INSTANTIATE_TEST_SUITE_P(Endings, TaskEnding,
                          ::testing::Values(Ending::StopHandle, Ending::DeactivateObject,
                                            Ending::DeactivateParent, Ending::DestroyObject));
+
+// Every way a task ends, and what its handle says afterwards. The task body runs a frame, then
+// ends itself as the case asks (return, throw, report a failure) or waits to be ended from
+// outside; the code after its ending point must never run.
+enum class Outcome {
+  Returns,
+  Throws,
+  ReportsFailure,
+  HandleStopped,
+  ComponentStopsItsTasks,
+  ObjectDeactivated,
+  ParentDeactivated,
+  ObjectDestroyed,
+  EngineShutDown,
+};
+
+struct OutcomeCase {
+  const char* name;
+  Outcome outcome;
+  TaskStatus status;
+  const char* reason;  // a part of reason(); "" means it must be empty
+  bool loggedAsError = false;
+};
+
+class TaskOutcomes : public Tasks, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(TaskOutcomes, TheHandleTellsHowTheTaskEnded) {
+  testing::LogCapture log;
+  SceneObject& parent = engine.CreateObject("Parent");
+  object.SetParent(&parent);
+  const Outcome outcome = GetParam().outcome;
+  bool pastTheEnd = false;
+  auto body = [&]() -> Task {
+    co_await NextFrame();
+    if (outcome == Outcome::Returns) co_return;
+    if (outcome == Outcome::Throws) throw std::runtime_error("the fill broke");
+    if (outcome == Outcome::ReportsFailure) throw TaskFailure("no fill");
+    if (outcome <= Outcome::ReportsFailure) {
+      pastTheEnd = true;
+      co_return;
+    }
+    for (;;) co_await NextFrame();  // until ended from outside
+  };
+  TaskHandle handle = host.StartTask(body());
+  EXPECT_EQ(handle.status(), TaskStatus::Running);
+  EXPECT_EQ(handle.reason(), "");
+  Frames(2);
+
+  switch (outcome) {
+    case Outcome::HandleStopped:
+      handle.Stop();
+      break;
+    case Outcome::ComponentStopsItsTasks:
+      host.StopAllTasks();
+      break;
+    case Outcome::ObjectDeactivated:
+      object.SetActive(false);
+      break;
+    case Outcome::ParentDeactivated:
+      parent.SetActive(false);
+      break;
+    case Outcome::ObjectDestroyed:
+      engine.Destroy(object);
+      break;
+    case Outcome::EngineShutDown:
+      engine.Shutdown();
+      break;
+    default:
+      break;
+  }
+  Frames(2);
+  EXPECT_FALSE(handle.Running());
+  EXPECT_FALSE(pastTheEnd);
+  EXPECT_EQ(handle.status(), GetParam().status) << TaskStatusName(handle.status());
+  if (*GetParam().reason == '\0')
+    EXPECT_EQ(handle.reason(), "");
+  else
+    EXPECT_NE(handle.reason().find(GetParam().reason), std::string::npos) << handle.reason();
+  bool error = !log.lines.empty() && log.lines[0].rfind("error:", 0) == 0;
+  EXPECT_EQ(error, GetParam().loggedAsError) << ::testing::PrintToString(log.lines);
+  // The first ending is the one that counts: a later stop changes nothing.
+  handle.Stop();
+  EXPECT_EQ(handle.status(), GetParam().status);
+  EXPECT_EQ(engine.tasks().RunningCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TaskOutcomes,
+    ::testing::Values(
+        OutcomeCase{"Returns", Outcome::Returns, TaskStatus::Finished, ""},
+        OutcomeCase{"Throws", Outcome::Throws, TaskStatus::Failed, "the fill broke", true},
+        OutcomeCase{"ReportsFailure", Outcome::ReportsFailure, TaskStatus::Failed, "no fill"},
+        OutcomeCase{"HandleStopped", Outcome::HandleStopped, TaskStatus::Stopped, "handle"},
+        OutcomeCase{"ComponentStopsItsTasks", Outcome::ComponentStopsItsTasks, TaskStatus::Stopped,
+                    "component"},
+        OutcomeCase{"ObjectDeactivated", Outcome::ObjectDeactivated, TaskStatus::Stopped,
+                    "deactivated"},
+        OutcomeCase{"ParentDeactivated", Outcome::ParentDeactivated, TaskStatus::Stopped,
+                    "deactivated"},
+        OutcomeCase{"ObjectDestroyed", Outcome::ObjectDestroyed, TaskStatus::Stopped, "destroyed"},
+        OutcomeCase{"EngineShutDown", Outcome::EngineShutDown, TaskStatus::Stopped, "destroyed"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Tasks, AWaiterLearnsHowTheTaskItWaitedForEnded) {
+  // A consent refresh waits for an ad load: it goes on after a finished load, and hears of a
+  // failed or stopped one as such.
+  auto load = [](int ending) -> Task {
+    co_await WaitRealSeconds(0.1);
+    if (ending == 1) throw TaskFailure("no fill");
+    if (ending == 2) co_await WaitUntil([] { return false; });
+  };
+  std::vector<std::string> heard;
+  auto refresh = [&](TaskHandle loading) -> Task {
+    co_await loading;
+    heard.push_back(std::string(TaskStatusName(loading.status())) + " " + loading.reason());
+  };
+  TaskHandle finished = host.StartTask(load(0));
+  TaskHandle failed = host.StartTask(load(1));
+  TaskHandle stopped = host.StartTask(load(2));
+  host.StartTask(refresh(finished));
+  host.StartTask(refresh(failed));
+  host.StartTask(refresh(stopped));
+  Frames(10);
+  stopped.Stop();
+  Frames(2);
+  EXPECT_THAT(heard, ElementsAre("finished ", "failed no fill", "stopped stopped by its handle"));
+}
+
+TEST_F(Tasks, AnEmptyHandleAndATaskThatCouldNotStartReadStopped) {
+  EXPECT_EQ(TaskHandle().status(), TaskStatus::Stopped);
+  object.SetActive(false);
+  auto task = []() -> Task { co_return; };
+  TaskHandle handle = host.StartTask(task());
+  EXPECT_EQ(handle.status(), TaskStatus::Stopped);
+  EXPECT_NE(handle.reason().find("inactive"), std::string::npos) << handle.reason();
+}
 
 TEST_F(Tasks, ReactivationDoesNotRestartEndedTasks) {
   int resumed = 0;

@@ -199,13 +199,44 @@ TEST_F(HttpTest, AStalledServerDoesNotHoldTheFrameAndReleaseEndsTheRequest) {
   server.Stall("/slow");
   HttpRequest request = Http::Get(engine, server.Url("/slow"));
   ASSERT_TRUE(RunUntil(engine, [&] { return server.Hits("/slow") == 1; }));
-  testing::RunFrames(engine, 30);  // returns: frames never wait for the server
+  testing::RunFrames(engine, 30);  // returns: a frame waits for the server one step at most
   EXPECT_FALSE(request.done());
   request.Release();
   EXPECT_TRUE(request.done());
   EXPECT_EQ(request.result(), HttpResult::ConnectionError);
   EXPECT_EQ(trace.OfKind("http").back()["result"], "connection-error");
 }
+
+// On the fixed-step clock of a headless run, a reply that takes X seconds of wall time arrives
+// X seconds (and at most a few frames) later on the run's clock, however fast frames run: the
+// clock follows the wall clock while the transfer is in flight. RunUntil sleeps a millisecond
+// between frames, as a busy game's frames take time too.
+struct LatencyCase {
+  const char* name;
+  double seconds;
+};
+
+class HttpLatency : public HttpTest, public ::testing::WithParamInterface<LatencyCase> {};
+
+TEST_P(HttpLatency, AReplyArrivesAsLateOnTheRunsClockAsOnTheWallClock) {
+  server.Delay("/late", GetParam().seconds, R"({"late":true})");
+  double asked = engine.time().realTime;
+  HttpRequest request = GetAndWait(server.Url("/late"));
+  double arrived = engine.time().realTime;
+  EXPECT_EQ(request.result(), HttpResult::Success) << request.error();
+  double step = 1.0 / 60;
+  RecordProperty("run_clock_seconds", std::to_string(arrived - asked));
+  EXPECT_GE(arrived - asked, GetParam().seconds - 0.05);
+  EXPECT_LE(arrived - asked, GetParam().seconds + 0.25);
+  // No more than a handful of frames beyond the latency itself.
+  EXPECT_LE(engine.time().frame, int64_t((GetParam().seconds + 0.25) / step));
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, HttpLatency,
+                         ::testing::Values(LatencyCase{"HalfASecond", 0.5},
+                                           LatencyCase{"AQuarter", 0.25},
+                                           LatencyCase{"ASecondAndAHalf", 1.5}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HttpTest, AStalledServerTimesOut) {
   server.Stall("/slow");

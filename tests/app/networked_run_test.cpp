@@ -1,0 +1,91 @@
+// Headless runs whose ad kit downloads from a loopback server in the test: the run's clock
+// follows the wall clock while a transfer is in flight, so the same script does the same thing
+// on every run, and a slow reply arrives as late on the run's clock as it took.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/headless_run.h"
+#include "tests/support/http_server.h"
+
+namespace mt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NetworkedRun : public HeadlessGame {
+ protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    adIdsLink = server.Url("/ad_ids.json");
+    ipLookupUrl = server.Url("/ip");
+    geoLookupUrl = server.Url("/geo/");
+    server.Serve("/ip", "203.0.113.7", 200, "text/plain");
+    server.Serve("/geo/203.0.113.7/json/", R"({"country_name":"Germany"})");
+  }
+  // A run on a data folder of its own, as on a freshly installed game.
+  HeadlessRun PlayAfresh(const std::string& script) {
+    fs::remove_all(folder / "data");
+    fs::create_directories(folder / "data");
+    return Play(script);
+  }
+  // The first http event of its `which` (request or done) whose link contains `urlPart`.
+  static const nlohmann::json* Http(const HeadlessRun& run, const std::string& which,
+                                    const std::string& urlPart) {
+    for (const auto& event : run.trace)
+      if (event["kind"] == "http" && event["event"] == which &&
+          event["url"].get<std::string>().find(urlPart) != std::string::npos)
+        return &event;
+    return nullptr;
+  }
+
+  TestHttpServer server;
+};
+
+const char* const kAdIds = R"({"Android":[{"ad_provider":"MAX","Ads_Percentage":"50"}]})";
+
+Events WithoutRealTime(Events events) {
+  for (auto& event : events) event.erase("rt");
+  return events;
+}
+
+TEST_F(NetworkedRun, TheSameScriptGivesTheSameTraceOnEveryRun) {
+  server.Serve("/ad_ids.json", kAdIds);
+  const std::string script = "until scene MainMenu 5\nwait-real 3\nquit\n";
+  HeadlessRun first = PlayAfresh(script);
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  // The ad-id file and both region look-ups came over the network.
+  int successes = 0;
+  for (const auto& event : first.trace)
+    successes +=
+        event["kind"] == "http" && event["event"] == "done" && event["result"] == "success";
+  EXPECT_EQ(successes, 3) << first.errors;
+  Events expected = WithoutRealTime(first.trace);
+  for (int run = 2; run <= 3; ++run) {
+    HeadlessRun again = PlayAfresh(script);
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    Events played = WithoutRealTime(again.trace);
+    for (size_t i = 0; i < std::min(played.size(), expected.size()); ++i)
+      ASSERT_EQ(played[i], expected[i]) << "event " << i << " of run " << run << " differs";
+    EXPECT_EQ(played.size(), expected.size()) << "events in run " << run;
+  }
+}
+
+TEST_F(NetworkedRun, AReplyThatTakesHalfASecondArrivesHalfASecondLaterOnTheRunsClock) {
+  server.Delay("/ad_ids.json", 0.5, kAdIds);
+  // Until the download is over with status 200 (an outcome's fields are written in name order).
+  HeadlessRun run = PlayAfresh("until trace http \"\\\"status\\\":200,\\\"url\\\":\\\"" +
+                               adIdsLink + "\\\"\" 10\nquit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const nlohmann::json* asked = Http(run, "request", "/ad_ids.json");
+  const nlohmann::json* answered = Http(run, "done", "/ad_ids.json");
+  ASSERT_TRUE(asked && answered);
+  EXPECT_EQ((*answered)["result"], "success");
+  double seconds = (*answered)["rt"].get<double>() - (*asked)["rt"].get<double>();
+  RecordProperty("run_clock_seconds", std::to_string(seconds));
+  EXPECT_GE(seconds, 0.45);
+  EXPECT_LE(seconds, 0.75);
+}
+
+}  // namespace
+}  // namespace mt::testing
