@@ -13,9 +13,10 @@
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "config/deployment.h"
+#include "platform/ads/ad_steps.h"
+#include "platform/ads/ads.h"
 #include "platform/ads/consent/consent_sandbox.h"
 #include "platform/android/android_system.h"
-#include "platform/ads/ads.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -93,6 +94,7 @@ bool ParseScreen(const std::string& text, int* width, int* height, float* dpi) {
 ScriptLanguage MakeScriptLanguage() {
   ScriptLanguage language;
   AddCoreScriptSteps(language);
+  AddAdSandboxSteps(language);
   return language;
 }
 

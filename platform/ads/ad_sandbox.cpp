@@ -123,7 +123,7 @@ void AdNetworkSandbox::Detach(Engine& engine) {
   if (AdScreen* shared = screen())
     for (const auto& [id, showing] : showing_) shared->RemoveFullScreen(id);
   showing_.clear();
-  due_.clear();
+  due_.Clear();
   hook_ = 0;
   engine_ = nullptr;
 }
@@ -162,29 +162,16 @@ ShowPlan AdNetworkSandbox::TakeShow(AdFormat format) {
 
 bool AdNetworkSandbox::After(double seconds, std::function<void()> event) {
   if (!engine_) return false;
-  due_.push_back({now() + std::max(0.0, seconds), sequence_++, std::move(event)});
+  // Nothing more runs once the sandbox is detached, even from the frame being delivered (a
+  // listener that shuts the engine down).
+  due_.At(now() + std::max(0.0, seconds), [this, event = std::move(event)] {
+    if (engine_ && event) event();
+  });
   return true;
 }
 
 void AdNetworkSandbox::Deliver() {
-  if (!engine_) return;
-  // What is due now, in order of due time, then of asking. Whatever these events ask for is
-  // delivered in a later frame at the earliest, so that a listener that answers every failure
-  // with a new load cannot keep one frame from ending.
-  double reached = now() + kTimeTolerance;
-  std::vector<Due> ready;
-  std::erase_if(due_, [&](Due& due) {
-    if (due.at > reached) return false;
-    ready.push_back(std::move(due));
-    return true;
-  });
-  std::sort(ready.begin(), ready.end(), [](const Due& a, const Due& b) {
-    return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
-  });
-  for (Due& due : ready) {
-    if (!engine_) return;  // a listener shut the engine down
-    if (due.event) due.event();
-  }
+  if (engine_) due_.RunDue(now() + kTimeTolerance);
 }
 
 void AdNetworkSandbox::Trace(std::string_view dir, std::string_view op,

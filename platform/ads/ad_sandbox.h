@@ -39,6 +39,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/due_calls.h"
+
 namespace mt {
 
 class Engine;
@@ -69,8 +71,8 @@ enum class FillOutcome { Fill, NoFill, Error };
 struct FillPlan {
   FillOutcome outcome = FillOutcome::Fill;
   std::string message = {};  // Error: the error's message
-  int times = 1;        // this many loads in a row (at least 1)
-  bool always = false;  // every load from then on, until the next plan for the format
+  int times = 1;             // this many loads in a row (at least 1)
+  bool always = false;       // every load from then on, until the next plan for the format
 };
 
 // What an ad earns its viewer.
@@ -90,10 +92,10 @@ struct AdPaid {
 struct ShowPlan {
   bool fails = false;
   std::string message = {};                 // fails: the failure's message
-  bool click = false;                  // the player taps the ad once it is open
+  bool click = false;                       // the player taps the ad once it is open
   std::optional<double> reward = {};        // the amount earned; none: the settings' reward
   std::optional<double> closeSeconds = {};  // closes by itself this long after opening
-  bool closeHold = false;              // never closes by itself (ad-close, the close button)
+  bool closeHold = false;                   // never closes by itself (ad-close, the close button)
   std::optional<AdPaid> paid = {};          // none: the settings' paid value
 };
 
@@ -188,8 +190,7 @@ class AdNetworkSandbox {
   std::map<AdFormat, std::deque<ShowPlan>> shows_;
   Engine* engine_ = nullptr;
   int hook_ = 0;
-  std::vector<Due> due_;
-  uint64_t sequence_ = 0;
+  DueCalls due_;  // what is asked for runs at the next delivery at the earliest
   std::map<uint64_t, std::shared_ptr<Showing>> showing_;  // by the screen's id of the show
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/script/script.h"
+#include "platform/script/script_runner.h"
 
 namespace mt {
 namespace {
@@ -185,28 +186,61 @@ std::variant<AdSandboxStep, std::string> ParseAdSandboxStep(std::span<const std:
   return step;
 }
 
-std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, const AdSandboxes& ads,
-                                            Engine& engine) {
+std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, Engine& engine) {
+  if (step.kind == AdSandboxStep::Kind::Close) {
+    AdScreen* screen = AdScreen::Find(engine);
+    if (!screen || !screen->CloseByPlayer()) return "no full-screen ad is shown";
+    return std::nullopt;
+  }
+  const BackendDefinition& backends = engine.backends();
+  AdNetworkSandbox* plans = nullptr;
+  switch (step.network) {
+    case AdNetwork::AdMob:
+      if (auto* sandbox = dynamic_cast<AdMobSandbox*>(backends.Get<AdMobBackend>()))
+        plans = &sandbox->plans();
+      break;
+    case AdNetwork::Max:
+      if (auto* sandbox = dynamic_cast<MaxSandbox*>(backends.Get<MaxBackend>()))
+        plans = &sandbox->plans();
+      break;
+    case AdNetwork::IronSource:
+      if (auto* sandbox = dynamic_cast<IronSourceSandbox*>(backends.Get<IronSourceBackend>()))
+        plans = &sandbox->plans();
+      break;
+  }
+  if (!plans) return std::string("this run has no ") + NetworkTitle(step.network) + " sandbox";
   switch (step.kind) {
     case AdSandboxStep::Kind::Init:
-      ads.Plans(step.network).PlanInit(step.init);
+      plans->PlanInit(step.init);
       break;
     case AdSandboxStep::Kind::Fill:
-      ads.Plans(step.network).PlanFill(step.format, step.fill);
+      plans->PlanFill(step.format, step.fill);
       break;
     case AdSandboxStep::Kind::Latency:
-      ads.Plans(step.network).SetLatency(step.seconds);
+      plans->SetLatency(step.seconds);
       break;
     case AdSandboxStep::Kind::Show:
-      ads.Plans(step.network).PlanShow(step.format, step.show);
+      plans->PlanShow(step.format, step.show);
       break;
-    case AdSandboxStep::Kind::Close: {
-      AdScreen* screen = AdScreen::Find(engine);
-      if (!screen || !screen->CloseByPlayer()) return "no full-screen ad is shown";
+    case AdSandboxStep::Kind::Close:
       break;
-    }
   }
   return std::nullopt;
+}
+
+void AddAdSandboxSteps(ScriptLanguage& language) {
+  for (std::string_view name : kSteps)
+    language.AddStep(
+        std::string(name), [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+          std::vector<std::string> texts;
+          for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
+          auto parsed = ParseAdSandboxStep(texts);
+          if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+          step.action = MakeAction([planned = std::get<AdSandboxStep>(parsed)](ScriptRunner& run) {
+            if (auto why = RunAdSandboxStep(planned, run.engine())) run.Fail(*why);
+          });
+          return std::nullopt;
+        });
 }
 
 }  // namespace mt

@@ -13,7 +13,9 @@
 // options of ad-show come in any order, each once; `reward` only for a rewarded format.
 //
 // Parsing is apart from running, so that the whole script is checked before anything runs: a
-// malformed step gives an error text and the run never starts.
+// malformed step gives an error text and the run never starts. When a step runs it finds the
+// sandboxes among the run's engine's backends; a run whose SDK backend is not a sandbox fails
+// at the step.
 #pragma once
 
 #include <optional>
@@ -26,6 +28,7 @@
 namespace mt {
 
 class Engine;
+class ScriptLanguage;
 
 struct AdSandboxStep {
   enum class Kind { Init, Fill, Latency, Show, Close };
@@ -42,8 +45,11 @@ struct AdSandboxStep {
 bool IsAdSandboxStep(std::string_view name);
 // The words of one line, the step's name first; an error text when the line is malformed.
 std::variant<AdSandboxStep, std::string> ParseAdSandboxStep(std::span<const std::string> words);
-// Does the step: nothing when done, else why it failed (ad-close with no full-screen ad shown).
-std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, const AdSandboxes& ads,
-                                            Engine& engine);
+// Does the step on the engine's sandboxes: nothing when done, else why it failed (no sandbox of
+// the network, ad-close with no full-screen ad shown).
+std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, Engine& engine);
+
+// Adds the steps to a script language (the driver does, after the core steps).
+void AddAdSandboxSteps(ScriptLanguage& language);
 
 }  // namespace mt

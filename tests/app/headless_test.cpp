@@ -89,6 +89,27 @@ TEST_F(Headless, MalformedScriptStopsBeforeAnythingRuns) {
   EXPECT_FALSE(fs::exists(folder / "data" / "preferences.txt"));
 }
 
+// The ad sandboxes' steps are part of the run's language: they plan the run's sandboxes, and
+// ad-close fails the run when no full-screen ad is shown.
+TEST_F(Headless, TheAdSandboxStepsArePartOfTheLanguage) {
+  RunResult planned = Play(
+      "ad-latency admob 0.5\n"
+      "ad-fill admob interstitial error \"Timeout\" times 2\n"
+      "ad-show max rewarded ok reward 3 close hold\n"
+      "sdk-init ironsource hold\n"
+      "until scene MainMenu 5\n"
+      "ad-close\n");
+  EXPECT_EQ(planned.exitCode, 1);
+  EXPECT_NE(planned.errors.find("line 6 (ad-close): no full-screen ad is shown"),
+            std::string::npos)
+      << planned.errors;
+  RunResult malformed = Play("wait 1\nad-show admob banner ok\n");
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_NE(malformed.errors.find("line 2: 'ad-show' is for a full-screen format"),
+            std::string::npos)
+      << malformed.errors;
+}
+
 TEST_F(Headless, ControlCharactersOfAScriptAreWrittenOutInItsMessages) {
   using namespace std::string_literals;
   RunResult malformed = Play("wait 1\njump\0ahead now\nquit\n"s);

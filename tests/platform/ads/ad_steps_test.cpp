@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ads/ad_steps.h"
+#include "platform/script/core_steps.h"
+#include "platform/script/script_runner.h"
 #include "tests/platform/ads/ad_harness.h"
 
 namespace mt {
@@ -117,7 +119,7 @@ TEST(AdSteps, RunningThePlansShapesWhatTheSandboxesDo) {
   for (const Words& line : {Words{"sdk-init", "max", "fail"}, Words{"ad-latency", "max", "0.5"},
                             Words{"ad-fill", "max", "rewarded", "error", "Bad unit"},
                             Words{"ad-show", "max", "rewarded", "ok", "close", "hold"}})
-    EXPECT_EQ(RunAdSandboxStep(Parsed(line), run.ads, *run.engine), std::nullopt);
+    EXPECT_EQ(RunAdSandboxStep(Parsed(line), *run.engine), std::nullopt);
   game->Start();
   run.Frames(30);
   game->Start();
@@ -128,14 +130,55 @@ TEST(AdSteps, RunningThePlansShapesWhatTheSandboxesDo) {
   run.Frames(30);
   game->Show(AdFormat::Rewarded);
   run.Frames(300);
-  EXPECT_EQ(RunAdSandboxStep(Parsed({"ad-close"}), run.ads, *run.engine), std::nullopt);
+  EXPECT_EQ(RunAdSandboxStep(Parsed({"ad-close"}), *run.engine), std::nullopt);
   run.Frames(1);
   EXPECT_EQ(game->journal, (std::vector<std::string>{
                                "30 init fail", "60 init ok", "90 load-failed rewarded Bad unit",
                                "120 loaded rewarded", "121 opened rewarded",
                                "180 reward rewarded 1", "421 closed rewarded"}));
-  EXPECT_EQ(RunAdSandboxStep(Parsed({"ad-close"}), run.ads, *run.engine),
-            "no full-screen ad is shown");
+  EXPECT_EQ(RunAdSandboxStep(Parsed({"ad-close"}), *run.engine), "no full-screen ad is shown");
+}
+
+ScriptLanguage AdLanguage() {
+  ScriptLanguage language;
+  AddCoreScriptSteps(language);
+  AddAdSandboxSteps(language);
+  return language;
+}
+
+TEST(AdSteps, TheLanguageTakesThemWithQuotedMessagesAndNamesAMalformedLine) {
+  ScriptLanguage language = AdLanguage();
+  ParsedScript good = language.Parse(
+      "sdk-init admob hold\n"
+      "ad-fill admob interstitial error \"No fill, try later\" times 2  # two failures\n"
+      "ad-show max rewarded ok reward 5 close hold\n"
+      "ad-close\n");
+  ASSERT_FALSE(good.error) << *good.error;
+  EXPECT_EQ(good.steps.size(), 4u);
+  ParsedScript bad = language.Parse("wait 1\nad-fill max banner fill\n");
+  ASSERT_TRUE(bad.error);
+  EXPECT_NE(bad.error->find("line 2"), std::string::npos) << *bad.error;
+  EXPECT_NE(bad.error->find("max has no banner format"), std::string::npos) << *bad.error;
+}
+
+TEST(AdSteps, AScriptPlansTheRunsSandboxesAndFailsWhereThereAreNone) {
+  ScriptLanguage language = AdLanguage();
+  {
+    test::SandboxEngine run;
+    auto game = run.Harness(AdNetwork::AdMob);
+    ScriptRunner runner(*run.engine,
+                        language.Parse("ad-fill admob interstitial error \"Bad unit\"\n").steps);
+    runner.BeforeFrame();
+    EXPECT_EQ(runner.state(), ScriptRunner::State::Finished);
+    game->Load(AdFormat::Interstitial);
+    run.Frames(12);
+    EXPECT_EQ(game->journal, std::vector<std::string>{"12 load-failed interstitial Bad unit"});
+  }
+  Engine bare;  // no sandboxes installed
+  ScriptRunner runner(bare, language.Parse("ad-latency ironsource 1\n").steps);
+  runner.BeforeFrame();
+  EXPECT_EQ(runner.state(), ScriptRunner::State::Failed);
+  EXPECT_NE(runner.failure().find("no ironSource sandbox"), std::string::npos) << runner.failure();
 }
 
 }  // namespace
