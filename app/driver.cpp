@@ -13,11 +13,14 @@
 #include "config/deployment.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/consent/consent_sandbox.h"
+#include "platform/ads/consent/consent_steps.h"
+#include "platform/android/android_steps.h"
 #include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/dialogs/dialog_sandbox.h"
+#include "platform/dialogs/dialog_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/input/sdl/sdl_events.h"
 #include "platform/log/log.h"
@@ -91,6 +94,9 @@ bool ParseScreen(const std::string& text, int* width, int* height, float* dpi) {
 ScriptLanguage MakeScriptLanguage() {
   ScriptLanguage language;
   AddCoreScriptSteps(language);
+  AddConsentSteps(language);
+  AddDialogSteps(language);
+  AddAndroidSteps(language);
   return language;
 }
 

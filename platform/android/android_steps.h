@@ -16,6 +16,7 @@
 namespace mt {
 
 class Engine;
+class ScriptLanguage;
 
 struct InstalledStep {
   std::set<std::string> packages;
@@ -25,5 +26,8 @@ struct InstalledStep {
 bool IsAndroidStep(std::string_view name);
 std::variant<InstalledStep, std::string> ParseAndroidStep(std::span<const std::string> words);
 std::optional<std::string> RunAndroidStep(const InstalledStep& step, Engine& engine);
+
+// Adds the step to the script language; the driver calls it when it builds the language.
+void AddAndroidSteps(ScriptLanguage& language);
 
 }  // namespace mt

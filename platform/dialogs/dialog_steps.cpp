@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialog_sandbox.h"
 #include "platform/engine/engine.h"
+#include "platform/script/script_runner.h"
 
 namespace mt {
 
@@ -26,6 +27,19 @@ std::optional<std::string> RunDialogStep(const DialogAnswerStep& step, Engine& e
   std::string why;
   if (!dialogs->Answer(step.result, &why)) return why;
   return std::nullopt;
+}
+
+void AddDialogSteps(ScriptLanguage& language) {
+  language.AddStep("dialog-answer", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
+    auto parsed = ParseDialogStep(texts);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    step.action = MakeAction([parsed = std::get<DialogAnswerStep>(parsed)](ScriptRunner& run) {
+      if (auto why = RunDialogStep(parsed, run.engine())) run.Fail(*why);
+    });
+    return std::nullopt;
+  });
 }
 
 }  // namespace mt

@@ -19,6 +19,7 @@
 namespace mt {
 
 class Engine;
+class ScriptLanguage;
 
 struct DialogAnswerStep {
   DialogResult result = DialogResult::Ok;
@@ -28,5 +29,8 @@ struct DialogAnswerStep {
 bool IsDialogStep(std::string_view name);
 std::variant<DialogAnswerStep, std::string> ParseDialogStep(std::span<const std::string> words);
 std::optional<std::string> RunDialogStep(const DialogAnswerStep& step, Engine& engine);
+
+// Adds the step to the script language; the driver calls it when it builds the language.
+void AddDialogSteps(ScriptLanguage& language);
 
 }  // namespace mt

@@ -2,6 +2,7 @@
 
 #include "platform/ads/consent/consent_sandbox.h"
 #include "platform/engine/engine.h"
+#include "platform/script/script_runner.h"
 
 namespace mt {
 namespace {
@@ -67,6 +68,19 @@ std::optional<std::string> RunConsentStep(const ConsentStep& step, Engine& engin
       break;
   }
   return std::nullopt;
+}
+
+void AddConsentSteps(ScriptLanguage& language) {
+  language.AddStep("consent", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
+    auto parsed = ParseConsentStep(texts);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    step.action = MakeAction([parsed = std::get<ConsentStep>(parsed)](ScriptRunner& run) {
+      if (auto why = RunConsentStep(parsed, run.engine())) run.Fail(*why);
+    });
+    return std::nullopt;
+  });
 }
 
 }  // namespace mt

@@ -19,6 +19,7 @@
 namespace mt {
 
 class Engine;
+class ScriptLanguage;
 
 struct ConsentStep {
   enum class Kind { Update, CanRequest, Form, Reset };
@@ -33,5 +34,8 @@ bool IsConsentStep(std::string_view name);
 std::variant<ConsentStep, std::string> ParseConsentStep(std::span<const std::string> words);
 // Does the step: nothing when done, else why it failed (the run has no consent sandbox).
 std::optional<std::string> RunConsentStep(const ConsentStep& step, Engine& engine);
+
+// Adds the step to the script language; the driver calls it when it builds the language.
+void AddConsentSteps(ScriptLanguage& language);
 
 }  // namespace mt
