@@ -16,11 +16,14 @@
 #include "platform/ads/ad_steps.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/consent/consent_sandbox.h"
+#include "platform/ads/consent/consent_steps.h"
+#include "platform/android/android_steps.h"
 #include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/dialogs/dialog_sandbox.h"
+#include "platform/dialogs/dialog_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/input/sdl/sdl_events.h"
 #include "platform/log/log.h"
@@ -95,6 +98,9 @@ ScriptLanguage MakeScriptLanguage() {
   ScriptLanguage language;
   AddCoreScriptSteps(language);
   AddAdSandboxSteps(language);
+  AddConsentSteps(language);
+  AddDialogSteps(language);
+  AddAndroidSteps(language);
   return language;
 }
 
@@ -187,12 +193,10 @@ int RunGame(const RunOptions& options) {
   ads.Install(settings.backends);
 
   // The stand-ins for the SDKs and system services of the device, in every run: the consent
-  // service, the native dialogs (drawn over the window's frames), local notifications (shown by
+  // service, the native dialogs, local notifications (shown by
   // the desktop's notification service where a window is open and one answers) and the Android
   // system. They keep their state in the data folder, as the real ones keep theirs on the device.
-  auto dialogs = std::make_shared<DialogSandbox>();
-  settings.backends.Set<DialogBackend>(dialogs);
-  if (window) settings.backends.render = std::make_shared<DialogOverlay>(window, dialogs);
+  settings.backends.Set<DialogBackend>(std::make_shared<DialogSandbox>());
   settings.backends.Set<ConsentBackend>(std::make_shared<ConsentSandbox>());
   settings.backends.Set<AndroidSystemBackend>(std::make_shared<AndroidSandbox>());
   std::shared_ptr<NotificationDisplay> desktopNotices;

@@ -48,12 +48,20 @@ FrameModel::UiItem Item(const DialogSandbox::Box& box, Color color) {
 
 void DialogSandbox::Attach(Engine& engine) {
   engine_ = &engine;
+  overlay_ = FrameOverlays::Of(engine).Add([this](std::vector<FrameModel::UiItem>& items) {
+    if (engine_) Paint(items, engine_->device().screenWidth, engine_->device().screenHeight);
+  });
+  // Modal: while a dialog is shown every press is the dialog's, wherever it lands.
+  taker_ = engine.pointer().AddTaker([this](ScreenPoint) { return !queue_.empty(); });
   inputHook_ = engine.AddPhaseHook(FramePhase::Input, [this] { TakePointer(); });
   answerHook_ = engine.AddPhaseHook(FramePhase::Network,
                                     [this] { completions_.RunDue(engine_->time().realTime); });
 }
 
 void DialogSandbox::Detach(Engine& engine) {
+  // The overlay service ends before the backends detach; it is gone with its sources by now.
+  if (FrameOverlays* overlays = FrameOverlays::Find(engine)) overlays->Remove(overlay_);
+  engine.pointer().RemoveTaker(taker_);
   engine.RemovePhaseHook(inputHook_);
   engine.RemovePhaseHook(answerHook_);
   completions_.Clear();
@@ -161,27 +169,23 @@ void DialogSandbox::Close(DialogResult result, const char* by) {
 }
 
 void DialogSandbox::TakePointer() {
-  if (queue_.empty() || !engine_) return;
-  Pointer& pointer = engine_->pointer();
+  if (!engine_) return;
+  const Pointer& pointer = engine_->pointer();
+  if (pointer.taker() != taker_) return;
+  Pointer::State state = pointer.raw();
+  // A gesture that began on a dialog answered since (by the script) ends on nothing.
+  if ((!state.pressed && !state.released) || queue_.empty()) return;
   const Device& device = engine_->device();
-  // Each round reads this frame's press or release, then takes it from the scene by moving the
-  // pointer on (which also reads a release queued behind a press). A handful of rounds covers
-  // every event a frame can bring.
-  for (int round = 0; round < 8 && !queue_.empty(); ++round) {
-    bool pressed = pointer.pressedThisFrame(), released = pointer.releasedThisFrame();
-    if (!pressed && !released) break;
-    ScreenPoint at = pointer.position();
-    std::optional<DialogResult> under;
-    for (const auto& [box, button] : LayOut(device.screenWidth, device.screenHeight).buttons)
-      if (box.Contains(at.x, at.y)) under = button.result;
-    if (pressed) {
-      pressed_ = under;
-    } else {
-      if (under && pressed_ == under) Close(*under, "pointer");
-      pressed_.reset();
-    }
-    pointer.BeginFrame();
+  std::optional<DialogResult> under;
+  for (const auto& [box, button] : LayOut(device.screenWidth, device.screenHeight).buttons)
+    if (box.Contains(state.position.x, state.position.y)) under = button.result;
+  if (state.pressed) {
+    pressed_ = under;
+    return;
   }
+  std::optional<DialogResult> pressed = pressed_;
+  pressed_.reset();
+  if (under && pressed == under) Close(*under, "pointer");
 }
 
 DialogSandbox::Layout DialogSandbox::LayOut(int screenWidth, int screenHeight) const {
@@ -223,51 +227,40 @@ DialogSandbox::Layout DialogSandbox::LayOut(int screenWidth, int screenHeight) c
   return layout;
 }
 
-void DialogSandbox::Paint(FrameModel& frame) const {
-  Layout layout = LayOut(frame.screenWidth, frame.screenHeight);
+void DialogSandbox::Paint(std::vector<FrameModel::UiItem>& items, int screenWidth,
+                          int screenHeight) const {
+  Layout layout = LayOut(screenWidth, screenHeight);
   if (queue_.empty()) return;
   const Dialog& dialog = queue_.front();
-  frame.ui.push_back(
-      Item({0, 0, float(frame.screenWidth), float(frame.screenHeight)}, {0, 0, 0, 0.55f}));
+  items.push_back(Item({0, 0, float(screenWidth), float(screenHeight)}, {0, 0, 0, 0.55f}));
   FrameModel::UiItem panel = Item(layout.panel, {1, 1, 1, 1});
   panel.cornerRadius = layout.panel.width * 0.04f;
-  frame.ui.push_back(panel);
+  items.push_back(panel);
   if (!dialog.title.empty()) {
     FrameModel::UiItem title = Item(layout.title, {0.13f, 0.13f, 0.16f, 1});
     title.text = dialog.title;
     title.fontSize = layout.titleSize;
     title.bold = true;
-    frame.ui.push_back(title);
+    items.push_back(title);
   }
   for (const auto& [box, line] : layout.lines) {
     FrameModel::UiItem text = Item(box, {0.3f, 0.3f, 0.34f, 1});
     text.text = line;
     text.fontSize = layout.textSize;
-    frame.ui.push_back(text);
+    items.push_back(text);
   }
   for (const auto& [box, button] : layout.buttons) {
     bool held = pressed_ == button.result;
     FrameModel::UiItem face =
         Item(box, held ? Color{0.1f, 0.36f, 0.7f, 1} : Color{0.16f, 0.47f, 0.86f, 1});
     face.cornerRadius = box.height * 0.3f;
-    frame.ui.push_back(face);
+    items.push_back(face);
     FrameModel::UiItem label = Item(box, {1, 1, 1, 1});
     label.text = button.label;
     label.fontSize = layout.buttonSize;
     label.bold = true;
-    frame.ui.push_back(label);
+    items.push_back(label);
   }
-}
-
-void DialogOverlay::DrawFrame(const FrameModel& frame) {
-  if (!screen_) return;
-  if (!dialogs_ || !dialogs_->shown()) {
-    screen_->DrawFrame(frame);
-    return;
-  }
-  FrameModel over = frame;
-  dialogs_->Paint(over);
-  screen_->DrawFrame(over);
 }
 
 }  // namespace mt

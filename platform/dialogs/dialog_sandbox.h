@@ -5,12 +5,11 @@
 // answers the dialog shown now or, when none is, the next one to show; or from the pointer on
 // its buttons. Headless runs have no player, so a dialog nobody answers stays open.
 //
-// The shown dialog is modal: Paint() lays it over the frame (a dimmed screen, a box with the
-// title, the text wrapped to the box and one button per labelled choice; a choice with an empty
-// label has no button but can still be answered by the script), and while it is shown the
-// sandbox takes every press and release of the pointer in the input phase, before the scene sees
-// them. That needs its input hook to run before the scene's, which holds because the engine
-// attaches backends before it makes any service.
+// The shown dialog is modal: it is drawn over every scene (FrameOverlays: a dimmed screen, a box
+// with the title, the text wrapped to the box and one button per labelled choice; a choice with an
+// empty label has no button but can still be answered by the script), in the window and in
+// screenshots alike, and while it is shown it takes every press of the pointer with its release
+// (Pointer::AddTaker), wherever it lands, so the scene below sees none of them.
 //
 // Rating a prompt hands its link to the store: a web link is opened (Links::Open), any other
 // (an app store's own scheme) is only recorded, as no store app is there to take it.
@@ -74,8 +73,8 @@ class DialogSandbox : public DialogBackend {
 
   // The shown dialog laid out on a screen of this size; an empty layout when none is shown.
   Layout LayOut(int screenWidth, int screenHeight) const;
-  // Appends the shown dialog to the frame's interface items, over everything else.
-  void Paint(FrameModel& frame) const;
+  // Adds the shown dialog's items, laid out on a screen of this size (the overlay's source).
+  void Paint(std::vector<FrameModel::UiItem>& items, int screenWidth, int screenHeight) const;
 
  private:
   void Enqueue(Dialog dialog);
@@ -84,24 +83,11 @@ class DialogSandbox : public DialogBackend {
   void TakePointer();
 
   Engine* engine_ = nullptr;
-  int inputHook_ = 0, answerHook_ = 0;
+  int inputHook_ = 0, answerHook_ = 0, overlay_ = 0, taker_ = 0;
   std::deque<Dialog> queue_;
   std::deque<DialogResult> held_;
   DueCalls completions_;
   std::optional<DialogResult> pressed_;  // the button a press began on
-};
-
-// A drawing backend that shows the dialog sandbox's dialog over the frames of another (the
-// window): the dialogs then appear wherever the game is drawn.
-class DialogOverlay : public RenderBackend {
- public:
-  DialogOverlay(std::shared_ptr<RenderBackend> screen, std::shared_ptr<DialogSandbox> dialogs)
-      : screen_(std::move(screen)), dialogs_(std::move(dialogs)) {}
-  void DrawFrame(const FrameModel& frame) override;
-
- private:
-  std::shared_ptr<RenderBackend> screen_;
-  std::shared_ptr<DialogSandbox> dialogs_;
 };
 
 }  // namespace mt

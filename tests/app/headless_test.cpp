@@ -134,6 +134,29 @@ TEST_F(Headless, PreferencesSurviveARestart) {
   EXPECT_EQ(second.exitCode, 0) << second.errors;
 }
 
+// The sandboxes' steps reach the sandboxes of the real run: the consent answer is kept in the
+// data folder for the next run, installed packages and early dialog answers take effect, and a
+// malformed line stops the script before it runs.
+TEST_F(Headless, SandboxStepsDriveTheRunsSandboxes) {
+  RunResult first = Play(
+      "installed com.maker.puzzle com.maker.cards\n"
+      "consent can-request no\n"
+      "dialog-answer ok\n"
+      "quit\n");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(first.Values("android", "packages"),
+            Strings{R"(["com.maker.cards","com.maker.puzzle"])"});
+  nlohmann::json stored = nlohmann::json::parse(Read(folder / "data/consent.json"));
+  EXPECT_EQ(stored["can_request"], false);
+  EXPECT_EQ(stored["pinned_can_request"], false);
+
+  RunResult refused = Play("frames 1\nconsent can-request maybe\nquit\n");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.errors.find("line 2"), std::string::npos) << refused.errors;
+  RunResult alsoRefused = Play("dialog-answer cancel\n");
+  EXPECT_EQ(alsoRefused.exitCode, 2);
+}
+
 TEST_F(Headless, SecondsBoundTheRunAndTheSeedIsRecorded) {
   RunResult run = Play("", "--seconds 2 --seed 9 --screen 720x1280@320 --memory 1024");
   EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -1,5 +1,5 @@
-// A shown dialog is drawn over the frame by the drawing backend it wraps: the screen dims around
-// a white box, and the screen is as before once the dialog is answered.
+// A shown dialog is drawn over the frame by whatever draws it (here the offscreen renderer of
+// screenshots): the screen dims around a white box, and is as before once the dialog is answered.
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/dialog_sandbox.h"
@@ -16,7 +16,7 @@ TEST(DialogOverlay, DrawsTheShownDialogOverTheScene) {
   EngineSettings settings;
   settings.device.screenWidth = 540;
   settings.device.screenHeight = 960;
-  settings.backends.render = std::make_shared<DialogOverlay>(screen, dialogs);
+  settings.backends.render = screen;
   settings.backends.Set<DialogBackend>(dialogs);
   Engine engine(std::move(settings));
 

@@ -27,8 +27,11 @@ const MessageDialog kMessage{
 
 // Counts the presses the scene sees.
 struct PressCounter : Component {
-  void OnFrame() override { presses += engine().pointer().pressedThisFrame(); }
-  int presses = 0;
+  void OnFrame() override {
+    presses += engine().pointer().pressedThisFrame();
+    releases += engine().pointer().releasedThisFrame();
+  }
+  int presses = 0, releases = 0;
 };
 
 class Dialogs : public ::testing::Test {
@@ -161,9 +164,24 @@ TEST_F(Dialogs, ThePointerAnswersOnAButtonAndTheSceneBelowSeesNoPress) {
   EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::No});
   EXPECT_EQ(trace.OfKind("dialog").back()["by"], "pointer");
   EXPECT_EQ(counter.presses, 0);
+  EXPECT_EQ(counter.releases, 0);
 
   Tap(5, 5);
   EXPECT_EQ(counter.presses, 1) << "with no dialog the scene has the pointer again";
+}
+
+TEST_F(Dialogs, AGestureBegunBeforeTheDialogStaysTheScenes) {
+  auto& counter = engine->CreateObject("Scene").Add<PressCounter>();
+  Show(DialogType::Message);
+  DialogSandbox::Box ok = ButtonBox(DialogResult::Ok);
+  sandbox->Answer(DialogResult::Ok, nullptr);
+  engine->pointer().QueuePress({ok.left + 1, ok.top + 1});
+  RunFrames(*engine, 2);
+  Show(DialogType::Message);  // appears while the scene's press is held
+  engine->pointer().QueueRelease({ok.left + 1, ok.top + 1});
+  RunFrames(*engine, 2);
+  EXPECT_EQ(counter.releases, 1);
+  EXPECT_NE(sandbox->shown(), nullptr) << "the scene's release answers no dialog";
 }
 
 TEST_F(Dialogs, APressThatLeavesTheButtonBeforeItsReleaseAnswersNothing) {
@@ -190,14 +208,12 @@ TEST_F(Dialogs, ARatingPromptLaysOutOnlyItsLabelledButtonsInsideTheScreen) {
     for (const auto& [box, line] : layout.lines) text += (text.empty() ? "" : " ") + line;
     EXPECT_EQ(text, kRating.text) << "wrapping keeps every word";
   }
-  FrameModel frame;
-  frame.screenWidth = 1080;
-  frame.screenHeight = 1920;
-  frame.ui.push_back({});  // the scene's own item stays first, under the dialog
-  sandbox->Paint(frame);
-  EXPECT_GT(frame.ui.size(), 5u);
-  EXPECT_EQ(frame.ui[1].width, 1080) << "the dimmed screen comes first";
-  EXPECT_EQ(frame.ui.back().text, "Later");
+  FrameModel frame = GatherFrame(*engine);
+  ASSERT_GT(frame.overlay.size(), 5u) << "the dialog is drawn over every scene";
+  EXPECT_EQ(frame.overlay[0].width, 1080) << "the dimmed screen comes first";
+  EXPECT_EQ(frame.overlay.back().text, "Later");
+  sandbox->Answer(DialogResult::Remind, nullptr);
+  EXPECT_TRUE(GatherFrame(*engine).overlay.empty());
 }
 
 TEST_F(Dialogs, RatingOpensAWebStoreLinkAndOnlyRecordsAnAppStoreScheme) {
