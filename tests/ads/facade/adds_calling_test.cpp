@@ -11,6 +11,7 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
 #include "ads/facade/native_ads_manager.h"
+#include "ads/facade/popup_view.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
@@ -491,6 +492,23 @@ TEST_F(Facade, AnAppOpenAttemptRunsTheClockAtNormalSpeedForHalfASecond) {
   EXPECT_DOUBLE_EQ(engine.time().timeScale, 1);
   RunRealSeconds(0.2);
   EXPECT_DOUBLE_EQ(engine.time().timeScale, 0.0001);
+}
+
+struct FakePopups : PopupView {
+  void ShowNativeRating() override { journal.push_back("popups.ShowNativeRating"); }
+};
+
+TEST_F(Facade, TheFallbacksRatingPromptComesAfterAThirdOfAGameSecond) {
+  AddNetworks();
+  engine.CreateObject("Popups").Add<FakePopups>();
+  engine.Frame();
+  engine.SetTimeScale(0.5);  // game seconds, not real ones: 0.3 of them take 0.6 real seconds
+  facade->InHouseAds();
+  journal.clear();
+  RunRealSeconds(0.5);
+  EXPECT_TRUE(journal.empty());
+  RunRealSeconds(0.2);
+  EXPECT_EQ(journal, Strings{"popups.ShowNativeRating"});
 }
 
 TEST_F(Facade, RunFunctionForDurationRepeatsOnRealTime) {
