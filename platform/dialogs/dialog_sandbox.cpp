@@ -54,8 +54,6 @@ void DialogSandbox::Attach(Engine& engine) {
   // Modal: while a dialog is shown every press is the dialog's, wherever it lands.
   taker_ = engine.pointer().AddTaker([this](ScreenPoint) { return !queue_.empty(); });
   inputHook_ = engine.AddPhaseHook(FramePhase::Input, [this] { TakePointer(); });
-  answerHook_ = engine.AddPhaseHook(FramePhase::Network,
-                                    [this] { completions_.RunDue(engine_->time().realTime); });
 }
 
 void DialogSandbox::Detach(Engine& engine) {
@@ -63,8 +61,6 @@ void DialogSandbox::Detach(Engine& engine) {
   if (FrameOverlays* overlays = FrameOverlays::Find(engine)) overlays->Remove(overlay_);
   engine.pointer().RemoveTaker(taker_);
   engine.RemovePhaseHook(inputHook_);
-  engine.RemovePhaseHook(answerHook_);
-  completions_.Clear();
   queue_.clear();
   engine_ = nullptr;
 }
@@ -163,8 +159,7 @@ void DialogSandbox::Close(DialogResult result, const char* by) {
                 "' is for a store app, which is not here; it is only recorded");
   }
   if (dialog.done && engine_)
-    completions_.At(engine_->time().realTime,
-                    [done = std::move(dialog.done), result] { done(result); });
+    engine_->Post([done = std::move(dialog.done), result] { done(result); });
   ShowFront();
 }
 

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
-#include "platform/engine/due_calls.h"
 #include "platform/render/frame_renderer.h"
 
 namespace mt {
@@ -83,10 +82,9 @@ class DialogSandbox : public DialogBackend {
   void TakePointer();
 
   Engine* engine_ = nullptr;
-  int inputHook_ = 0, answerHook_ = 0, overlay_ = 0, taker_ = 0;
+  int inputHook_ = 0, overlay_ = 0, taker_ = 0;
   std::deque<Dialog> queue_;
   std::deque<DialogResult> held_;
-  DueCalls completions_;
   std::optional<DialogResult> pressed_;  // the button a press began on
 };
 

@@ -8,10 +8,10 @@
 //     "OK"},
 //                          [](DialogResult) { Log::Info("Ok button Clicked"); });
 //
-// Completions run on the main thread in the network phase of the frame after the answer (of the
-// same frame for an answer by the pointer), once per dialog, never inside the call that answers;
-// a dialog still open, or answered and not yet completed, when the engine shuts down never
-// completes. The caller holds handles, not raw
+// Completions reach the game through the engine's main-thread queue (Engine::Post), in its phase
+// of the frame after the answer (of the same frame for an answer by the pointer), once per
+// dialog, never inside the call that answers; a dialog still open, or answered and not yet
+// completed, when the engine shuts down never completes. The caller holds handles, not raw
 // pointers, in its completion. DialogSandbox (dialog_sandbox.h) stands in for the package.
 #pragma once
 

@@ -6,9 +6,9 @@
 //   consent->Update(request, [](std::optional<std::string> error) { ... });
 //   if (!consent->CanRequestAds()) consent->LoadAndShowFormIfRequired(done);
 //
-// Completions run on the main thread, in a later frame than the call, each exactly once, unless
-// the engine shuts down first (then never). The service keeps its state (the status and whether
-// ads may be requested) across runs until Reset().
+// Completions reach the game through the engine's main-thread queue (Engine::Post), in a later
+// frame than the call, each exactly once, unless the engine shuts down first (then never). The
+// service keeps its state (the status and whether ads may be requested) across runs until Reset().
 #pragma once
 
 #include <functional>

@@ -94,7 +94,7 @@ void ConsentSandbox::Answer(const ConsentRequest& request, std::optional<std::st
     Emit("event", "update",
          {{"result", "ok"}, {"status", ConsentStatusName(status_)}, {"can_request", canRequest_}});
   }
-  if (done) done(error);
+  Complete(std::move(done), error);
 }
 
 bool ConsentSandbox::RequiresConsent(const ConsentRequest& request) {
@@ -135,10 +135,10 @@ void ConsentSandbox::LoadAndShowFormIfRequired(ConsentDone done) {
   Emit("call", "form");
   double at = Now() + settings_.answerSeconds;
   if (formShown_ || formDone_) {
-    answers_.At(at, [done = std::move(done)] {
+    answers_.At(at, [this, done = std::move(done)] {
       std::string message = "a consent form is already being shown";
       Emit("event", "form", {{"result", "error"}, {"message", message}});
-      if (done) done(message);
+      Complete(done, message);
     });
     return;
   }
@@ -148,7 +148,7 @@ void ConsentSandbox::LoadAndShowFormIfRequired(ConsentDone done) {
            {{"result", "not-required"},
             {"status", ConsentStatusName(status_)},
             {"can_request", canRequest_}});
-      if (done) done(std::nullopt);
+      Complete(done, std::nullopt);
     });
     return;
   }
@@ -190,7 +190,11 @@ void ConsentSandbox::CloseForm(std::optional<std::string> error) {
   }
   ConsentDone done = std::move(formDone_);
   formDone_ = nullptr;
-  if (done) done(error);
+  Complete(std::move(done), error);
+}
+
+void ConsentSandbox::Complete(ConsentDone done, std::optional<std::string> error) {
+  if (done && engine_) engine_->Post([done = std::move(done), error] { done(error); });
 }
 
 void ConsentSandbox::Reset() {

@@ -75,6 +75,8 @@ class ConsentSandbox : public ConsentBackend {
   void Answer(const ConsentRequest& request, std::optional<std::string> error, ConsentDone done);
   void ShowForm(ConsentDone done);
   void CloseForm(std::optional<std::string> error);
+  // Hands the completion to the game through the engine's main-thread queue.
+  void Complete(ConsentDone done, std::optional<std::string> error);
   bool RequiresConsent(const ConsentRequest& request);
   void Load();
   void Store();

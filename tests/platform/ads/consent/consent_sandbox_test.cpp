@@ -221,6 +221,8 @@ TEST_F(Consent, AFormOutcomeCanCloseTheShownForm) {
   RunFrames(*engine, 30);
   ASSERT_TRUE(consent->formShown());
   consent->SetNextForm(std::nullopt);  // `consent form dismissed` while it is shown
+  EXPECT_FALSE(flow->finished) << "the completion goes through the main-thread queue";
+  RunFrames(*engine, 1);
   EXPECT_TRUE(flow->finished);
   EXPECT_EQ(consent->status(), ConsentStatus::Obtained);
 
@@ -229,6 +231,7 @@ TEST_F(Consent, AFormOutcomeCanCloseTheShownForm) {
   RunFrames(*engine, 30);
   ASSERT_TRUE(consent->formShown());
   consent->SetNextForm("the player closed the app");
+  RunFrames(*engine, 1);
   EXPECT_EQ(failing->error, "the player closed the app");
   EXPECT_EQ(consent->status(), ConsentStatus::Required);
 }
