@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/ads/ad_screen.h"
 #include "platform/engine/engine.h"
@@ -81,6 +84,54 @@ struct AdNetworkSandbox::Showing {
   bool rewarded = false;
 };
 
+// The thread an answering sandbox posts from: the main thread hands it a batch and waits until
+// every call of it is in the queue.
+class AdNetworkSandbox::AnswerThread {
+ public:
+  explicit AnswerThread(std::shared_ptr<MainThreadQueue> queue)
+      : queue_(std::move(queue)), thread_([this] { Run(); }) {}
+  ~AnswerThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  AnswerThread(const AnswerThread&) = delete;
+  AnswerThread& operator=(const AnswerThread&) = delete;
+  std::thread::id id() const { return thread_.get_id(); }
+
+  void PostAll(std::vector<std::function<void()>> calls) {
+    std::unique_lock lock(mutex_);
+    batch_ = std::move(calls);
+    posted_ = false;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return posted_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !batch_.empty(); });
+      if (stop_) return;
+      for (auto& call : batch_) queue_->Post(std::move(call));
+      batch_.clear();
+      posted_ = true;
+      done_.notify_all();
+    }
+  }
+
+  std::shared_ptr<MainThreadQueue> queue_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::function<void()>> batch_;
+  bool posted_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
 AdNetworkSandbox::AdNetworkSandbox(AdNetwork network, AdSandboxSettings settings)
     : network_(network), settings_(std::move(settings)) {
   settings_.latency = std::max(0.0, settings_.latency);
@@ -112,7 +163,9 @@ void AdNetworkSandbox::PlanShow(AdFormat format, ShowPlan plan) {
 void AdNetworkSandbox::Attach(Engine& engine) {
   if (engine_) Detach(*engine_);
   engine_ = &engine;
+  ++attachment_;
   AdScreen::Of(engine);
+  if (settings_.answerThread) answers_ = std::make_unique<AnswerThread>(engine.mainQueue());
   hook_ = engine.AddPhaseHook(FramePhase::Network, [this] { Deliver(); });
 }
 
@@ -124,12 +177,19 @@ void AdNetworkSandbox::Detach(Engine& engine) {
     for (const auto& [id, showing] : showing_) shared->RemoveFullScreen(id);
   showing_.clear();
   due_.Clear();
+  ready_.clear();
+  answers_.reset();
+  ++attachment_;
   hook_ = 0;
   engine_ = nullptr;
 }
 
 AdScreen* AdNetworkSandbox::screen() const {
   return engine_ ? AdScreen::Find(*engine_) : nullptr;
+}
+
+std::thread::id AdNetworkSandbox::answerThreadId() const {
+  return answers_ ? answers_->id() : std::thread::id();
 }
 
 double AdNetworkSandbox::now() const {
@@ -161,17 +221,29 @@ ShowPlan AdNetworkSandbox::TakeShow(AdFormat format) {
 }
 
 bool AdNetworkSandbox::After(double seconds, std::function<void()> event) {
-  if (!engine_) return false;
-  // Nothing more runs once the sandbox is detached, even from the frame being delivered (a
-  // listener that shuts the engine down).
-  due_.At(now() + std::max(0.0, seconds), [this, event = std::move(event)] {
-    if (engine_ && event) event();
-  });
+  if (!engine_ || !event) return engine_ != nullptr;
+  // When due it goes to the queue, and runs from there only if the sandbox still serves the
+  // same engine.
+  due_.At(now() + std::max(0.0, seconds),
+          [this, attachment = attachment_, event = std::move(event)]() mutable {
+            ready_.push_back([this, attachment, event = std::move(event)] {
+              if (engine_ && attachment == attachment_) event();
+            });
+          });
   return true;
 }
 
 void AdNetworkSandbox::Deliver() {
-  if (engine_) due_.RunDue(now() + kTimeTolerance);
+  if (!engine_) return;
+  due_.RunDue(now() + kTimeTolerance);
+  if (ready_.empty()) return;
+  std::vector<std::function<void()>> calls = std::move(ready_);
+  ready_.clear();
+  if (answers_) {
+    answers_->PostAll(std::move(calls));
+    return;
+  }
+  for (auto& call : calls) engine_->Post(std::move(call));
 }
 
 void AdNetworkSandbox::Trace(std::string_view dir, std::string_view op,

@@ -20,9 +20,15 @@
 //
 // Time is the engine's real clock (engine.time().realTime), read when a call is made: virtual
 // in headless runs, so a run is repeatable; nothing sleeps. An outcome is due once the frame's
-// real time has reached the call's time plus its delay; it is delivered on the main thread in
-// the network phase of the first frame at or after that time, never inside the call that asked
-// for it. Outcomes due in the same frame come in the order they were asked for.
+// real time has reached the call's time plus its delay. In the network phase of the first frame
+// at or after that time the sandbox posts it to the engine's main-thread queue (Engine::Post),
+// whose drain, later in the same frame, delivers it on the main thread: never inside the call
+// that asked for it. Outcomes due in the same frame come in the order they were asked for.
+//
+// With answerThread set, the sandbox posts from a thread of its own, as an SDK with threads of
+// its own does; the main thread hands it what is due and waits until it has posted, so the
+// outcomes still come in the same frames and a run still repeats. Tests use it to show that
+// such answers reach the game only on the main thread.
 //
 // Unlike a real SDK: no network, no ad content, no mediation, no expiry of loaded ads, no banner
 // refresh, and the SDK options are recorded but change nothing.
@@ -32,9 +38,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -105,6 +113,7 @@ struct AdSandboxSettings {
   double rewardSeconds = 1;                // a rewarded ad's countdown to its reward
   AdReward reward = {};
   AdPaid paid = {};
+  bool answerThread = false;  // post the outcomes from a thread of the sandbox's own
 };
 
 class AdNetworkSandbox {
@@ -138,6 +147,8 @@ class AdNetworkSandbox {
   AdScreen* screen() const;
   // The engine's real time of the current frame; 0 when detached.
   double now() const;
+  // The thread the outcomes are posted from with answerThread; none otherwise.
+  std::thread::id answerThreadId() const;
 
   InitOutcome TakeInit();
   struct Fill {
@@ -147,8 +158,9 @@ class AdNetworkSandbox {
   Fill TakeFill(AdFormat format);
   ShowPlan TakeShow(AdFormat format);
 
-  // Runs `event` on the main thread, in the network phase of the first frame at least `seconds`
-  // of real time after now. False (and nothing runs) when the sandbox is detached.
+  // Runs `event` on the main thread, through the main-thread queue of the first frame at least
+  // `seconds` of real time after now. False (and nothing runs) when the sandbox is detached;
+  // once it is detached, nothing it asked for runs.
   bool After(double seconds, std::function<void()> event);
 
   // The `sdk` trace: {"net", "dir", "op", "format", "unit", ...fields}. An empty unit, or a
@@ -178,6 +190,7 @@ class AdNetworkSandbox {
     std::function<void()> event = {};
   };
   struct Showing;
+  class AnswerThread;
   void Deliver();
   void Trace(std::string_view dir, std::string_view op, std::optional<AdFormat> format,
              std::string_view unit, nlohmann::json fields) const;
@@ -191,6 +204,9 @@ class AdNetworkSandbox {
   Engine* engine_ = nullptr;
   int hook_ = 0;
   DueCalls due_;  // what is asked for runs at the next delivery at the earliest
+  std::vector<std::function<void()>> ready_;  // due this frame, to be posted
+  uint64_t attachment_ = 0;  // counts attachments; a post of an earlier one is dropped
+  std::unique_ptr<AnswerThread> answers_;
   std::map<uint64_t, std::shared_ptr<Showing>> showing_;  // by the screen's id of the show
 };
 

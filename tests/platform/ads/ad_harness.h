@@ -8,7 +8,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ads/ads.h"
@@ -26,10 +28,12 @@ class AdHarness {
 
   std::vector<std::string> journal;
   std::vector<std::string> extra;
+  std::set<std::thread::id> threads;  // where the game heard each event
 
  protected:
   explicit AdHarness(Engine& engine) : engine_(engine) {}
   void Note(const std::string& text) {
+    threads.insert(std::this_thread::get_id());
     journal.push_back(std::to_string(engine_.time().frame) + " " + text);
   }
   void NoteExtra(const std::string& text) {

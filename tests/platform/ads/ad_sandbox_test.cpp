@@ -60,6 +60,29 @@ TEST_P(EachNetwork, WithoutAPlanStartsLoadsShowsAndRewardsOnTheEngineClock) {
   EXPECT_EQ(run.screen().shown(), nullptr);
 }
 
+// A sandbox that posts its answers from a thread of its own reaches the game only through the
+// engine's main-thread queue: every event on the main thread, in the same frames as without the
+// thread.
+TEST_P(EachNetwork, AnswersPostedFromItsOwnThreadReachTheGameOnTheMainThreadInTheSameFrames) {
+  SandboxEngine threaded({.answerThread = true});
+  auto threadedGame = threaded.Harness(GetParam());
+  std::thread::id poster = threaded.Plans(GetParam()).answerThreadId();
+  EXPECT_NE(poster, std::thread::id());
+  EXPECT_NE(poster, std::this_thread::get_id());
+  for (auto* each : {&run, &threaded}) {
+    auto& player = each == &run ? game : threadedGame;
+    player->Start();
+    each->UntilFrame(12);
+    player->Load(AdFormat::Rewarded);
+    each->UntilFrame(24);
+    player->Show(AdFormat::Rewarded);
+    each->UntilFrame(90);
+  }
+  EXPECT_EQ(threadedGame->journal, game->journal);
+  EXPECT_EQ(threadedGame->journal.size(), 5u);
+  EXPECT_EQ(threadedGame->threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
 TEST_P(EachNetwork, AShownInterstitialWaitsForTheCloseAndAHeldOneForThePlayer) {
   Started();
   Loaded(AdFormat::Interstitial);
