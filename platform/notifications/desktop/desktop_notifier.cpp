@@ -33,8 +33,8 @@ std::shared_ptr<NotificationDisplay> OpenDesktopNotifier(const std::string& appN
     *why = "libnotify could not start";
     return nullptr;
   }
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  if (!notify_get_server_info(&name, &vendor, &version, &spec)) {
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
+  if (!notify_get_server_info(&name, &vendor, &version, &protocol)) {
     notify_uninit();
     *why = "no notification service answers on this desktop";
     return nullptr;
@@ -42,7 +42,7 @@ std::shared_ptr<NotificationDisplay> OpenDesktopNotifier(const std::string& appN
   g_free(name);
   g_free(vendor);
   g_free(version);
-  g_free(spec);
+  g_free(protocol);
   return std::make_shared<DesktopNotifier>();
 }
 
