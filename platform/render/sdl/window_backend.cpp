@@ -51,8 +51,11 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
                      ? float(settings.screenWidth) / float(settings.screenHeight)
                      : 9.0f / 16.0f;
   int width = std::max(1, int(std::lround(float(height) * aspect)));
+  // Created hidden and shown once the renderer is there: an OpenGL renderer makes SDL create
+  // the window anew, and a window shown before that would appear, vanish and appear again.
   window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     *error = std::string("window not created: ") + SDL_GetError();
     return false;
@@ -71,6 +74,13 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
     return false;
   }
   painter_ = std::make_unique<FramePainter>(renderer_);
+  // The window appears with a first frame at once, the device screen's backdrop without
+  // anything on it, before the rest of the game (sound, the first scene) is set up.
+  SDL_ShowWindow(window_);
+  FrameModel blank;
+  blank.screenWidth = settings.screenWidth;
+  blank.screenHeight = settings.screenHeight;
+  DrawFrame(blank);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;

@@ -36,7 +36,8 @@ class WindowBackend : public RenderBackend {
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
 
-  // Opens the window; false with an error text when there is no display or SDL fails.
+  // Opens the window and shows it with a first frame, the empty device screen; false with an
+  // error text when there is no display or SDL fails.
   bool Open(const WindowSettings& settings, std::string* error);
   bool open() const { return window_ != nullptr; }
   uint32_t windowId() const;
