@@ -27,7 +27,10 @@ MixerSoundBackend::~MixerSoundBackend() {
   for (auto& [path, chunk] : chunks_)
     if (chunk) Mix_FreeChunk(chunk);
   if (open_) Mix_CloseAudio();
-  if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Without a device SDL's audio stays up until the process ends: shutting it down waits for
+  // its device watcher to wake (about a tenth of a second), which would hold up the start of
+  // a game on a machine without sound.
+  if (audioStarted_ && open_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool MixerSoundBackend::Open(std::string* error) {
