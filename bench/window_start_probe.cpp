@@ -88,7 +88,10 @@ bool Drawn(Display* display, Window window) {
   return false;
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }  // a window gone while it was looked at
+// A window gone while it was looked at is no error of the probe's.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 void Stop(pid_t child) {
   kill(child, SIGTERM);
