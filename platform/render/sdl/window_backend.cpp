@@ -5,11 +5,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/log/log.h"
 #include "platform/render/sdl/frame_painter.h"
 
 namespace mt {
+namespace {
+
+// Whether the machine has a graphics processor to draw with: a DRM render node, which every
+// OpenGL driver but the software one draws through. Elsewhere than on Linux, taken as yes.
+bool HasGraphicsProcessor() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
 
 WindowBackend::WindowBackend() = default;
 
@@ -61,9 +78,19 @@ bool WindowBackend::Open(const WindowSettings& settings, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  // Presenting waits for the display's vertical blank where the renderer offers it, so frames
-  // reach the screen at its own rate, without tearing.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Without a graphics processor OpenGL is a software rasteriser whose loading (its code
+  // generator) takes a tenth of a second before the first frame can be shown; SDL's own
+  // software renderer draws straight into the window (shared-memory images), starts at once,
+  // and is as fast as these frames need (copies of textures rasterised once). With one,
+  // presenting waits for the display's vertical blank where the renderer offers it, so frames
+  // reach the screen at its own rate, without tearing. SDL_RENDER_DRIVER still chooses.
+  if (!HasGraphicsProcessor()) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_)
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) {
     Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
