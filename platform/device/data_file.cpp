@@ -22,6 +22,8 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+}  // namespace
+
 // Makes a rename in `folder` durable.
 void SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -29,8 +31,6 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents,
                         std::string* error) {

@@ -22,6 +22,9 @@ bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view cont
 // set).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error);
 
+// Makes a rename in `folder` durable (flushes the folder to the disk).
+void SyncFolder(const std::filesystem::path& folder);
+
 // Copies the file to "<file>.corrupt" (replacing an older copy) and returns that path.
 std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file);
 

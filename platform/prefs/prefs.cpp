@@ -1,5 +1,7 @@
 #include "platform/prefs/prefs.h"
 
+#include "platform/device/data_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/data_file.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
 
@@ -105,25 +108,6 @@ std::string Shown(const nlohmann::json& value) {
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
   return text;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += size_t(n);
-  }
-  return true;
-}
-
-// Makes a rename in `folder` durable.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Copies a file and flushes the copy to the disk; false with the reason when it could not.
@@ -335,20 +319,11 @@ bool PreferenceStore::Flush() {
     text << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
 
-  std::error_code error;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
-  std::filesystem::path temporary = file_;
-  temporary += ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0 && WriteAll(fd, text.str()) && ::fsync(fd) == 0;
-  if (fd >= 0) ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), file_.c_str()) == 0;
-  if (!ok) {
-    Log::Error("Preferences: cannot write '" + file_.string() + "': " + std::strerror(errno));
-    ::unlink(temporary.c_str());
+  std::string why;
+  if (!ReplaceFileDurably(file_, text.str(), &why)) {
+    Log::Error("Preferences: cannot write '" + file_.string() + "': " + why);
     return false;
   }
-  SyncFolder(file_.parent_path());
   changed_ = false;
   return true;
 }

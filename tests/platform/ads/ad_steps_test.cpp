@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, AdStepErrors,
     ::testing::Values(
         Malformed{{"sdk-init"}, "needs a network"},
-        Malformed{{"sdk-init", "unity", "ok"}, "not 'unity'"},
+        Malformed{{"sdk-init", "nowhere", "ok"}, "not 'nowhere'"},
         Malformed{{"sdk-init", "admob", "maybe"}, "ok, fail or hold"},
         Malformed{{"sdk-init", "admob", "ok", "now"}, "ok, fail or hold"},
         Malformed{{"ad-latency", "max", "-1"}, "seconds of 0 or more"},
