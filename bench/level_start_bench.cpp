@@ -165,7 +165,10 @@ void LevelStart(benchmark::State& state) {
       // The window is there before the level: a backend that has drawn a frame, but nothing
       // of this level.
       mt::OffscreenBackend backend({.width = 1080, .height = 1920});
-      backend.DrawFrame(mt::FrameModel{.screenWidth = 1080, .screenHeight = 1920});
+      mt::FrameModel blank;
+      blank.screenWidth = 1080;
+      blank.screenHeight = 1920;
+      backend.DrawFrame(blank);
       state.ResumeTiming();
       auto drawStart = Clock::now();
       backend.DrawFrame(mt::GatherFrame(engine));
