@@ -281,10 +281,10 @@ struct SearchCase {
 // The made pictures, then every shipped level.
 const std::vector<SearchCase>& Cases() {
   static const std::vector<SearchCase> cases = [] {
-    std::vector<SearchCase> cases = {{"circles", Circles(), 52, 4},
-                                     {"circles at zoom 1", Circles(), 52, 1},
-                                     {"shapes with an outline", Shapes(true), 60, 4},
-                                     {"shapes without an outline", Shapes(false), 40, 1}};
+    std::vector<SearchCase> made = {{"circles", Circles(), 52, 4},
+                                    {"circles at zoom 1", Circles(), 52, 1},
+                                    {"shapes with an outline", Shapes(true), 60, 4},
+                                    {"shapes without an outline", Shapes(false), 40, 1}};
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(
              std::filesystem::path(MIROTALE_SOURCE_DIR) / "assets/levels"))
@@ -292,8 +292,8 @@ const std::vector<SearchCase>& Cases() {
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path& file : files)
       if (SvgLoad loaded = LoadSvgPicture(file); loaded.picture)
-        cases.push_back({file.filename().string(), std::move(*loaded.picture), 52, 4});
-    return cases;
+        made.push_back({file.filename().string(), std::move(*loaded.picture), 52, 4});
+    return made;
   }();
   return cases;
 }
