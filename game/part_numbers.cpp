@@ -15,37 +15,99 @@ namespace {
 // Smallest number worth drawing, in pixels.
 constexpr float kSmallestNumber = 11;
 
-bool Inside(const std::vector<Ring>& rings, Vec2 p) {
+// The search below measures distances with exactly the arithmetic of a walk around each ring
+// (the same operations on the same operands: four edges at once are four walks' steps), so
+// that it finds the very points such a walk finds, to the bit.
+
+// An edge of a ring: from the point before to the point.
+struct Edge {
+  Vec2 from, to;
+};
+
+void AddRing(const Ring& ring, std::vector<Edge>* edges) {
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    edges->push_back({ring[j], ring[i]});
+}
+
+// Inside an odd number of the rings the edges go round.
+bool Inside(const std::vector<Edge>& edges, Vec2 p) {
   bool inside = false;
-  for (const Ring& ring : rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const Vec2 a = ring[i], b = ring[j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
-    }
+  for (const Edge& edge : edges) {
+    const Vec2 a = edge.to, b = edge.from;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      inside = !inside;
+  }
   return inside;
 }
 
-float DistanceToEdges(const std::vector<Ring>& rings, Vec2 p) {
-  float best = std::numeric_limits<float>::max();
-  for (const Ring& ring : rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      Vec2 a = ring[j], b = ring[i];
-      float dx = b.x - a.x, dy = b.y - a.y;
-      float length = dx * dx + dy * dy;
-      float t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f)
-                           : 0.0f;
-      float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-      best = std::min(best, ex * ex + ey * ey);
+// Four edges side by side: where each starts, where it goes and its squared length.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+struct EdgeBlock {
+  Lanes fromX, fromY, dx, dy, length;
+};
+
+// The edges [begin, end) in blocks; the last block is filled up with copies of the last edge,
+// which change no least distance.
+void AddBlocks(const std::vector<Edge>& edges, size_t begin, size_t end,
+               std::vector<EdgeBlock>* blocks) {
+  for (size_t first = begin; first < end; first += kLanes) {
+    EdgeBlock& block = blocks->emplace_back();
+    for (size_t lane = 0; lane < kLanes; ++lane) {
+      const Edge& edge = edges[std::min(first + lane, end - 1)];
+      float dx = edge.to.x - edge.from.x, dy = edge.to.y - edge.from.y;
+      block.fromX[lane] = edge.from.x;
+      block.fromY[lane] = edge.from.y;
+      block.dx[lane] = dx;
+      block.dy[lane] = dy;
+      block.length[lane] = dx * dx + dy * dy;
     }
-  return std::sqrt(best);
+  }
 }
 
-// A part's rings in world units, with their bounds.
-struct WorldShape {
-  std::vector<Ring> rings;
+// The least of `best` and the squared distances from p to the edges of the blocks: for each,
+// the nearest point of the edge, its parameter clamped to the edge (none on an edge of no
+// length, which is its start).
+float LeastSquared(const EdgeBlock* first, const EdgeBlock* last, Vec2 p, float best) {
+  const Lanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  const Lanes px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y};
+  Lanes least = {best, best, best, best};
+  for (const EdgeBlock* block = first; block != last; ++block) {
+    auto positive = block->length > zero;
+    Lanes t = ((px - block->fromX) * block->dx + (py - block->fromY) * block->dy) /
+              (positive ? block->length : one);
+    t = t < zero ? zero : (one < t ? one : t);
+    t = positive ? t : zero;
+    Lanes ex = block->fromX + t * block->dx - px, ey = block->fromY + t * block->dy - py;
+    Lanes distance = ex * ex + ey * ey;
+    least = distance < least ? distance : least;
+  }
+  for (size_t lane = 0; lane < kLanes; ++lane) best = least[lane] < best ? least[lane] : best;
+  return best;
+}
+
+struct Bounds {
   float minX = std::numeric_limits<float>::max(), minY = minX;
   float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+  void Include(Vec2 p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+};
+
+// A part's rings in world units, as edges, with their bounds.
+struct WorldShape {
+  bool hasRings = false;
+  std::vector<Edge> edges;
+  std::vector<EdgeBlock> blocks;
+  Bounds bounds;
+
+  float Distance(Vec2 p) const {
+    return std::sqrt(LeastSquared(blocks.data(), blocks.data() + blocks.size(), p,
+                                  std::numeric_limits<float>::max()));
+  }
 };
 
 WorldShape ToWorld(const ImagePart& part) {
@@ -53,81 +115,375 @@ WorldShape ToWorld(const ImagePart& part) {
   const Sprite* sprite = part.object().Get<Sprite>();
   if (!sprite || !sprite->shape) return shape;
   WorldMap map = WorldMapOf(part.object());
+  Ring world;
   for (const Ring& ring : sprite->shape->rings) {
-    Ring& out = shape.rings.emplace_back();
+    shape.hasRings = true;
+    world.clear();
     for (Vec2 p : ring) {
-      Vec2 w = map.Apply(p);
-      out.push_back(w);
-      shape.minX = std::min(shape.minX, w.x);
-      shape.maxX = std::max(shape.maxX, w.x);
-      shape.minY = std::min(shape.minY, w.y);
-      shape.maxY = std::max(shape.maxY, w.y);
+      world.push_back(map.Apply(p));
+      shape.bounds.Include(world.back());
     }
+    AddRing(world, &shape.edges);
   }
+  AddBlocks(shape.edges, 0, shape.edges.size(), &shape.blocks);
   return shape;
 }
 
-bool Overlaps(const WorldShape& a, const WorldShape& b) {
+bool Overlaps(const Bounds& a, const Bounds& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// The outline's strokes as world-unit segments (two-point rings), converted once.
-std::vector<Ring> OutlineSegments(const Sprite* outline) {
-  std::vector<Ring> segments;
+// The outline's strokes as world-unit segments, converted once.
+struct Segment {
+  Vec2 a, b;
+};
+
+std::vector<Segment> OutlineSegments(const Sprite* outline) {
+  std::vector<Segment> segments;
   if (!outline || !outline->shape) return segments;
   WorldMap map = WorldMapOf(outline->object());
-  for (const Ring& ring : outline->shape->rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-      segments.push_back({map.Apply(ring[j]), map.Apply(ring[i])});
+  Ring world;
+  for (const Ring& ring : outline->shape->rings) {
+    world.clear();
+    for (Vec2 p : ring) world.push_back(map.Apply(p));
+    for (size_t i = 0, j = world.size() - 1; i < world.size(); j = i++)
+      segments.push_back({world[j], world[i]});
+  }
   return segments;
 }
 
-// The segments near `own` (within `reach` of its bounds).
-std::vector<Ring> Near(const std::vector<Ring>& segments, const WorldShape& own, float reach) {
-  std::vector<Ring> near;
-  for (const Ring& segment : segments) {
-    Vec2 a = segment[0], b = segment[1];
-    if (std::max(a.x, b.x) < own.minX - reach || std::min(a.x, b.x) > own.maxX + reach ||
-        std::max(a.y, b.y) < own.minY - reach || std::min(a.y, b.y) > own.maxY + reach)
-      continue;
-    near.push_back(segment);
-  }
-  return near;
+// Whether the segment comes within `reach` of the bounds.
+bool Near(const Segment& segment, const Bounds& own, float reach) {
+  Vec2 a = segment.a, b = segment.b;
+  return !(std::max(a.x, b.x) < own.minX - reach || std::min(a.x, b.x) > own.maxX + reach ||
+           std::max(a.y, b.y) < own.minY - reach || std::min(a.y, b.y) > own.maxY + reach);
 }
+
+// The outline's strokes near a part: each stroke measured as the two-point ring it is, both
+// ways round, as a walk around the ring measures it. The strokes come in runs of a few with
+// their bounds, so that a run far from a point is passed over whole.
+struct Strokes {
+  static constexpr size_t kRunStrokes = 4;
+  struct Run {
+    Bounds bounds;
+    size_t begin = 0, end = 0;  // blocks
+  };
+  std::vector<EdgeBlock> blocks;
+  std::vector<Run> runs;
+
+  void Set(const std::vector<Segment>& segments, const std::vector<uint32_t>& chosen) {
+    blocks.clear();
+    runs.clear();
+    for (size_t first = 0; first < chosen.size(); first += kRunStrokes) {
+      edges_.clear();
+      Run& run = runs.emplace_back();
+      for (size_t k = first; k < std::min(first + kRunStrokes, chosen.size()); ++k) {
+        const Segment& segment = segments[chosen[k]];
+        edges_.push_back({segment.b, segment.a});
+        edges_.push_back({segment.a, segment.b});
+        run.bounds.Include(segment.a);
+        run.bounds.Include(segment.b);
+      }
+      run.begin = blocks.size();
+      AddBlocks(edges_, 0, edges_.size(), &blocks);
+      run.end = blocks.size();
+    }
+  }
+  bool empty() const { return runs.empty(); }
+
+ private:
+  std::vector<Edge> edges_;
+};
+
+// The distance from p to the box, which nothing inside the box is nearer than; worked out in
+// double. Where the box is not a number it comes out smaller, so that nothing is passed over
+// for it.
+double BoxDistance(const Bounds& box, Vec2 p) {
+  double dx =
+      std::max(std::max(double(box.minX) - double(p.x), double(p.x) - double(box.maxX)), 0.0);
+  double dy =
+      std::max(std::max(double(box.minY) - double(p.y), double(p.y) - double(box.maxY)), 0.0);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+double Magnitude(const Bounds& box) {
+  return std::max({std::abs(double(box.minX)), std::abs(double(box.maxX)),
+                   std::abs(double(box.minY)), std::abs(double(box.maxY))});
+}
+
+// Boxes filed by the cells of a grid they overlap, so that the boxes that may overlap a given
+// box are found without looking at all of them. A query gives every box that overlaps it (and
+// some that do not, which the caller's own test leaves out), each once; the cell of a point is
+// a monotonic function of it, so that no box overlapping the query is missed.
+class BoxGrid {
+ public:
+  explicit BoxGrid(const std::vector<Bounds>& boxes) : seen_(boxes.size(), 0) {
+    Bounds all;
+    size_t finite = 0;
+    for (const Bounds& box : boxes)
+      if (Finite(box)) {
+        all.Include({box.minX, box.minY});
+        all.Include({box.maxX, box.maxY});
+        ++finite;
+      }
+    left_ = all.minX;
+    bottom_ = all.minY;
+    if (finite > 0 && all.maxX > all.minX && all.maxY > all.minY) {
+      // About one box a cell.
+      columns_ = rows_ = std::clamp(int(std::sqrt(double(finite))), 1, 1024);
+      cellWidth_ = (all.maxX - all.minX) / float(columns_);
+      cellHeight_ = (all.maxY - all.minY) / float(rows_);
+    }
+    std::vector<uint32_t> counts(size_t(columns_) * size_t(rows_) + 1, 0);
+    auto each = [&](const Bounds& box, auto&& visit) {
+      for (int y = Row(box.minY); y <= Row(box.maxY); ++y)
+        for (int x = Column(box.minX); x <= Column(box.maxX); ++x)
+          visit(size_t(y) * size_t(columns_) + size_t(x));
+    };
+    for (const Bounds& box : boxes)
+      if (Finite(box)) each(box, [&](size_t cell) { ++counts[cell + 1]; });
+    for (size_t cell = 1; cell < counts.size(); ++cell) counts[cell] += counts[cell - 1];
+    starts_ = counts;
+    entries_.resize(counts.back());
+    for (uint32_t id = 0; id < boxes.size(); ++id) {
+      if (Finite(boxes[id]))
+        each(boxes[id], [&](size_t cell) { entries_[counts[cell]++] = id; });
+      else
+        everywhere_.push_back(id);  // not finite: offered to every query
+    }
+  }
+
+  // Calls `visit` with the id of every box that may overlap `box`.
+  template <class Visit>
+  void Query(const Bounds& box, Visit&& visit) {
+    if (!Finite(box)) {
+      for (uint32_t id = 0; id < seen_.size(); ++id) visit(id);
+      return;
+    }
+    ++query_;
+    for (uint32_t id : everywhere_) visit(id);
+    for (int y = Row(box.minY); y <= Row(box.maxY); ++y)
+      for (int x = Column(box.minX); x <= Column(box.maxX); ++x) {
+        size_t cell = size_t(y) * size_t(columns_) + size_t(x);
+        for (uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k)
+          if (uint32_t id = entries_[k]; seen_[id] != query_) {
+            seen_[id] = query_;
+            visit(id);
+          }
+      }
+  }
+
+ private:
+  static bool Finite(const Bounds& box) {
+    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+           std::isfinite(box.maxY) && box.minX <= box.maxX && box.minY <= box.maxY;
+  }
+  int Column(float x) const { return Cell(x, left_, cellWidth_, columns_); }
+  int Row(float y) const { return Cell(y, bottom_, cellHeight_, rows_); }
+  static int Cell(float value, float start, float size, int count) {
+    if (!(size > 0)) return 0;
+    float at = (value - start) / size;
+    if (!(at > 0)) return 0;  // before the grid (or not a number)
+    if (at >= float(count - 1)) return count - 1;
+    return int(at);
+  }
+
+  float left_ = 0, bottom_ = 0, cellWidth_ = 0, cellHeight_ = 0;
+  int columns_ = 1, rows_ = 1;
+  std::vector<uint32_t> starts_, entries_, everywhere_;
+  std::vector<uint32_t> seen_;
+  uint32_t query_ = 0;
+};
 
 // The point of `own` that is not covered by `over` and farthest from every edge (its own, the
 // covering parts' and the outline's strokes, `lineHalf` wide on each side), by a coarse grid
-// search refined once around the best cell; its clearance comes back through `room`.
-Vec2 RoomiestPoint(const WorldShape& own, const std::vector<WorldShape>& over,
-                   const std::vector<Ring>& outline, float lineHalf, float* room) {
+// over its bounds refined once around the best point; its clearance comes back through
+// `room`. Of equally roomy points the first in the grid's order wins.
+//
+// That is the plain grid search's answer, point for point, found with less work. Points are
+// weighed in any order, a point beating the best so far when it has more room, or as much and
+// comes first in the grid; one that cannot beat the best is dropped as soon as that shows, and
+// nothing it would have measured can change the answer. The points inside the part are taken
+// in falling order of their distance to the part's bounds, which their room never exceeds, so
+// the roomiest come first and the weighing stops at the first point that cannot beat the best.
+// A covering part or a run of strokes whose bounds lie farther from a point than what the
+// point has left is passed over: it can neither cover the point nor bring an edge nearer.
+// These bounds hold with `slack` to spare, far more than the rounding of a distance can take
+// away at these coordinates.
+struct Candidate {
+  double most;  // the most room the point can have: its distance to the part's bounds
+  int order;    // in the grid
+  Vec2 point;
+};
+
+// What the search works in, kept from one part to the next.
+struct SearchSpace {
+  std::vector<Candidate> candidates;
+  std::vector<float> xs, ys, crossings;
+  std::vector<size_t> rowStarts;
+  std::vector<const WorldShape*> covers;
+  std::vector<std::pair<double, const Strokes::Run*>> runs;
+};
+
+// The distance between two boxes, worked out in double.
+double BoxDistance(const Bounds& a, const Bounds& b) {
+  double dx =
+      std::max(std::max(double(a.minX) - double(b.maxX), double(b.minX) - double(a.maxX)), 0.0);
+  double dy =
+      std::max(std::max(double(a.minY) - double(b.maxY), double(b.minY) - double(a.maxY)), 0.0);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& over,
+                   const Strokes& outline, float lineHalf, SearchSpace& space, float* room) {
   *room = 0;
-  Vec2 best{(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2};
-  if (!(own.minX < own.maxX && own.minY < own.maxY)) return best;
-  auto clearance = [&](Vec2 p) {
-    if (!Inside(own.rings, p)) return 0.0f;
-    float distance = DistanceToEdges(own.rings, p);
-    for (const WorldShape& cover : over) {
-      if (Inside(cover.rings, p)) return 0.0f;
-      distance = std::min(distance, DistanceToEdges(cover.rings, p));
+  const Bounds& box = own.bounds;
+  Vec2 best{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+  if (!(box.minX < box.maxX && box.minY < box.maxY)) return best;
+  double magnitude = Magnitude(box);
+  for (const WorldShape* cover : over) magnitude = std::max(magnitude, Magnitude(cover->bounds));
+  for (const Strokes::Run& run : outline.runs)
+    magnitude = std::max(magnitude, Magnitude(run.bounds));
+  const double slack = 1e-5 * (1 + magnitude);
+
+  std::vector<Candidate>& candidates = space.candidates;
+  std::vector<float>&xs = space.xs, &ys = space.ys, &crossings = space.crossings;
+  std::vector<size_t>& rowStarts = space.rowStarts;
+  // The covering parts and the runs of strokes that may come near enough to some point of the
+  // grid to matter; the runs nearest the grid's middle first, so that the first runs measured
+  // bring a point's distance down far enough to pass most of the others over.
+  std::vector<const WorldShape*>& covers = space.covers;
+  std::vector<std::pair<double, const Strokes::Run*>>& runs = space.runs;
+  // `ordered`: the points are weighed roomiest first, and the weighing stops at the first that
+  // cannot beat the best; else in the grid's order, for a grid whose points are all about as
+  // roomy.
+  auto search = [&](float left, float bottom, float width, float height, int steps, bool ordered) {
+    // The grid's columns and rows, and where the part's edges cross each row: a point of the
+    // row is inside the part when an odd number of crossings lie to its right.
+    xs.clear();
+    ys.clear();
+    for (int i = 0; i <= steps; ++i) xs.push_back(left + width * float(i) / float(steps));
+    for (int j = 0; j <= steps; ++j) ys.push_back(bottom + height * float(j) / float(steps));
+    crossings.clear();
+    rowStarts.clear();
+    for (float y : ys) {
+      rowStarts.push_back(crossings.size());
+      for (const Edge& edge : own.edges) {
+        const Vec2 a = edge.to, b = edge.from;
+        if ((a.y > y) != (b.y > y))
+          crossings.push_back((b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x);
+      }
     }
-    if (!outline.empty())
-      distance = std::min(distance, std::max(0.0f, DistanceToEdges(outline, p) - lineHalf));
-    return distance;
-  };
-  auto search = [&](float left, float bottom, float width, float height, int steps) {
+    rowStarts.push_back(crossings.size());
+    candidates.clear();
+    Bounds region;  // of the points inside the part
+    double most = 0;
+    int order = 0;
     for (int i = 0; i <= steps; ++i)
-      for (int j = 0; j <= steps; ++j) {
-        Vec2 p{left + width * float(i) / float(steps), bottom + height * float(j) / float(steps)};
-        if (float c = clearance(p); c > *room) {
-          *room = c;
-          best = p;
+      for (int j = 0; j <= steps; ++j, ++order) {
+        Vec2 p{xs[size_t(i)], ys[size_t(j)]};
+        bool inside = false;
+        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k)
+          if (p.x < crossings[k]) inside = !inside;
+        if (!inside) continue;  // no room at all
+        Candidate candidate{
+            std::min({double(p.x) - double(box.minX), double(box.maxX) - double(p.x),
+                      double(p.y) - double(box.minY), double(box.maxY) - double(p.y)}) +
+                slack,
+            order, p};
+        if (std::isnan(candidate.most)) candidate.most = std::numeric_limits<double>::infinity();
+        most = std::max(most, candidate.most);
+        region.Include(p);
+        candidates.push_back(candidate);
+      }
+    if (candidates.empty()) return;
+    Vec2 middle{left + width / 2, bottom + height / 2};
+    covers.clear();
+    for (const WorldShape* cover : over)
+      if (!(BoxDistance(cover->bounds, region) >= most + slack)) covers.push_back(cover);
+    runs.clear();
+    for (const Strokes::Run& run : outline.runs)
+      if (!(BoxDistance(run.bounds, region) >= most + double(lineHalf) + slack))
+        runs.push_back({BoxDistance(run.bounds, middle), &run});
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+      return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
+    // Ordered, they are taken roomiest first from a heap: the weighing mostly stops after a few.
+    auto lessRoom = [](const Candidate& a, const Candidate& b) {
+      return a.most < b.most || (a.most == b.most && a.order > b.order);
+    };
+    if (ordered) std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+    int bestOrder = -1;  // the best point found before this grid wins its ties
+    for (size_t next = 0; next < candidates.size();) {
+      if (ordered) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
+      const Candidate candidate = ordered ? candidates.back() : candidates[next++];
+      if (ordered) candidates.pop_back();
+      if (candidate.most < double(*room)) {
+        if (ordered) break;  // nor can any after it
+        continue;
+      }
+      auto beats = [&](float clearance) {
+        return clearance > *room || (clearance == *room && candidate.order < bestOrder);
+      };
+      const Vec2 p = candidate.point;
+      // The clearance is the least of the distances to the part's own edges and to the
+      // covering parts' (none inside one of them), and of the outline's strokes' distance less
+      // the line's half width: each measured lowers it, and the point is dropped as soon as it
+      // can no longer beat the best. The outline's run nearest the grid's middle comes first:
+      // it is most often what holds a point back.
+      float clearance = std::numeric_limits<float>::max();
+      float least = std::numeric_limits<float>::max();  // squared, to the strokes measured
+      bool beaten = !beats(clearance);
+      // The runs lie no nearer the point than their distance from the grid's middle less the
+      // point's own: past the first too far by that, so are all after it.
+      const double offsetX = double(p.x) - double(middle.x),
+                   offsetY = double(p.y) - double(middle.y);
+      const double offset = std::sqrt(offsetX * offsetX + offsetY * offsetY);
+      size_t run = 0;
+      auto measureRuns = [&](size_t until) {
+        for (; run < until && !beaten; ++run) {
+          // A run can change the clearance only where it comes nearer than the clearance so
+          // far and the line's half width, and only by bringing the nearest stroke nearer.
+          double limit = std::min(double(clearance) + double(lineHalf) + slack,
+                                  double(std::sqrt(least)) + slack);
+          if (runs[run].first - offset >= limit + slack) {
+            run = runs.size();
+            break;
+          }
+          const Strokes::Run& at = *runs[run].second;
+          if (BoxDistance(at.bounds, p) >= limit) continue;
+          least = LeastSquared(outline.blocks.data() + at.begin, outline.blocks.data() + at.end, p,
+                               least);
+          clearance = std::min(clearance, std::max(0.0f, std::sqrt(least) - lineHalf));
+          beaten = !beats(clearance);
+        }
+      };
+      measureRuns(std::min<size_t>(1, runs.size()));
+      if (!beaten) {
+        clearance = std::min(clearance, own.Distance(p));
+        beaten = !beats(clearance);
+      }
+      for (size_t k = 0; k < covers.size() && !beaten; ++k) {
+        if (BoxDistance(covers[k]->bounds, p) >= double(clearance) + slack) continue;
+        if (Inside(covers[k]->edges, p)) {
+          beaten = true;
+        } else {
+          clearance = std::min(clearance, covers[k]->Distance(p));
+          beaten = !beats(clearance);
         }
       }
+      measureRuns(runs.size());
+      float distance = clearance;
+      if (beaten) continue;
+      *room = distance;
+      best = candidate.point;
+      bestOrder = candidate.order;
+    }
   };
   constexpr int kSteps = 16;
-  float cellX = (own.maxX - own.minX) / kSteps, cellY = (own.maxY - own.minY) / kSteps;
-  search(own.minX, own.minY, own.maxX - own.minX, own.maxY - own.minY, kSteps);
-  search(best.x - cellX, best.y - cellY, 2 * cellX, 2 * cellY, 8);
+  float cellX = (box.maxX - box.minX) / kSteps, cellY = (box.maxY - box.minY) / kSteps;
+  search(box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY, kSteps, true);
+  search(best.x - cellX, best.y - cellY, 2 * cellX, 2 * cellY, 8, false);
   return best;
 }
 
@@ -151,10 +507,10 @@ namespace {
 
 // Numbers one part whose shape, covering parts and nearby outline are already in world units.
 void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
-               const WorldShape& own, const std::vector<WorldShape>& covers,
-               const std::vector<Ring>& outline, float lineHalf, float mostZoom) {
+               const WorldShape& own, const std::vector<const WorldShape*>& covers,
+               const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
   float room = 0;
-  Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, &room);
+  Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, space, &room);
   float roomPixels = room * pixelsPerUnit;
   // A number's glyphs are about 0.6 of the size wide each and 0.75 high: fit them in the room.
   std::string text = std::to_string(number);
@@ -193,15 +549,24 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
                 const std::vector<const ImagePart*>& over, const Sprite* outline, float mostZoom) {
   float pixelsPerUnit = PixelsPerUnit(engine);
   WorldShape own = ToWorld(part);
-  if (pixelsPerUnit <= 0 || own.rings.empty()) return;
-  std::vector<WorldShape> covers;
+  if (pixelsPerUnit <= 0 || !own.hasRings) return;
+  std::vector<WorldShape> shapes;
   for (const ImagePart* cover : over)
     if (cover && cover != &part)
-      if (WorldShape shape = ToWorld(*cover); Overlaps(own, shape))
-        covers.push_back(std::move(shape));
+      if (WorldShape shape = ToWorld(*cover); Overlaps(own.bounds, shape.bounds))
+        shapes.push_back(std::move(shape));
+  std::vector<const WorldShape*> covers;
+  for (const WorldShape& shape : shapes) covers.push_back(&shape);
   float lineHalf = LineHalf(outline);
-  NumberOne(engine, part, number, fontSize, pixelsPerUnit, own, covers,
-            Near(OutlineSegments(outline), own, lineHalf), lineHalf, mostZoom);
+  std::vector<Segment> segments = OutlineSegments(outline);
+  std::vector<uint32_t> chosen;
+  for (uint32_t k = 0; k < segments.size(); ++k)
+    if (Near(segments[k], own.bounds, lineHalf)) chosen.push_back(k);
+  Strokes near;
+  near.Set(segments, chosen);
+  SearchSpace space;
+  NumberOne(engine, part, number, fontSize, pixelsPerUnit, own, covers, near, lineHalf, mostZoom,
+            space);
 }
 
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
@@ -209,17 +574,50 @@ void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, fl
   float pixelsPerUnit = PixelsPerUnit(engine);
   if (pixelsPerUnit <= 0) return;
   std::vector<WorldShape> shapes;  // each part's, converted once
-  for (const Handle<ImagePart>& part : parts)
+  std::vector<Bounds> partBounds;
+  for (const Handle<ImagePart>& part : parts) {
     shapes.push_back(part ? ToWorld(*part) : WorldShape{});
-  std::vector<Ring> segments = OutlineSegments(outline);
+    partBounds.push_back(shapes.back().hasRings ? shapes.back().bounds : Bounds{});
+  }
+  std::vector<Segment> segments = OutlineSegments(outline);
+  std::vector<Bounds> segmentBounds;
+  for (const Segment& segment : segments) {
+    Bounds bounds;
+    bounds.Include(segment.a);
+    bounds.Include(segment.b);
+    segmentBounds.push_back(bounds);
+  }
+  BoxGrid partGrid(partBounds), segmentGrid(segmentBounds);
   float lineHalf = LineHalf(outline);
+  std::vector<const WorldShape*> covers;
+  std::vector<uint32_t> found;
+  Strokes near;
+  SearchSpace space;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (!parts[i] || shapes[i].rings.empty()) continue;
-    std::vector<WorldShape> covers;  // the later parts, drawn over this one
-    for (size_t j = i + 1; j < parts.size(); ++j)
-      if (!shapes[j].rings.empty() && Overlaps(shapes[i], shapes[j])) covers.push_back(shapes[j]);
-    NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, shapes[i], covers,
-              Near(segments, shapes[i], lineHalf), lineHalf, mostZoom);
+    const WorldShape& own = shapes[i];
+    if (!parts[i] || !own.hasRings) continue;
+    // The later parts, drawn over this one, in their order.
+    found.clear();
+    partGrid.Query(own.bounds, [&](uint32_t j) {
+      if (j > i && shapes[j].hasRings && Overlaps(own.bounds, shapes[j].bounds)) found.push_back(j);
+    });
+    std::sort(found.begin(), found.end());
+    covers.clear();
+    for (uint32_t j : found) covers.push_back(&shapes[j]);
+    // The outline's strokes near it.
+    Bounds reach = own.bounds;
+    reach.minX -= lineHalf;
+    reach.maxX += lineHalf;
+    reach.minY -= lineHalf;
+    reach.maxY += lineHalf;
+    found.clear();
+    segmentGrid.Query(reach, [&](uint32_t k) {
+      if (Near(segments[k], own.bounds, lineHalf)) found.push_back(k);
+    });
+    std::sort(found.begin(), found.end());
+    near.Set(segments, found);
+    NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, own, covers, near, lineHalf,
+              mostZoom, space);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,12 @@ class Scanner {
       while (pos_ < text_.size() && std::isdigit(uchar(text_[pos_]))) ++pos_, ++exponent;
       if (exponent == 0) pos_ = mark;
     }
-    std::string token(text_.substr(start, pos_ - start));
-    double value = std::strtod(token.c_str(), nullptr);
+    // The number as scanned (from_chars takes no '+'); strtod where it is out of a double's
+    // range, for the same infinity or zero.
+    double value = 0;
+    size_t from = text_[start] == '+' ? start + 1 : start;
+    if (std::from_chars(text_.data() + from, text_.data() + pos_, value).ec != std::errc{})
+      value = std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(), nullptr);
     // Beyond this a picture's coordinates are nonsense, and they could not be turned into floats.
     if (!(std::fabs(value) <= kLargestNumber))
       throw std::invalid_argument(Where(start, "the number is out of range"));

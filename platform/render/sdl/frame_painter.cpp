@@ -23,6 +23,10 @@ constexpr uint64_t kKeepFrames = 180;
 constexpr long kColourVariants = 4;
 // Shapes larger than this on either side are rasterised at a lower scale.
 constexpr int kMaxTextureSide = 8192;
+// How far cairo may stray from a curve when it flattens it, in pixels (its own default is a
+// tenth): no visible difference, and the outline of a picture of a thousand round parts
+// strokes in a third of the time.
+constexpr double kCurveTolerance = 0.25;
 
 // Outside the device screen.
 constexpr SDL_Color kLetterbox{38, 40, 46, 255};
@@ -78,7 +82,10 @@ SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color
   uint32_t alpha = Channel(color.a);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < width; ++x) row[x] = ((row[x] >> 24) * alpha / 255) << 24 | rgb;
+    if (alpha == 255)  // the coverage is the alpha as it is: a loop the compiler vectorises
+      for (int x = 0; x < width; ++x) row[x] = (row[x] & 0xff000000u) | rgb;
+    else
+      for (int x = 0; x < width; ++x) row[x] = ((row[x] >> 24) * alpha / 255) << 24 | rgb;
   }
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, width, height);
@@ -427,6 +434,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     return &cached;
   }
   cairo_t* cr = cairo_create(surface);
+  cairo_set_tolerance(cr, kCurveTolerance);
   cairo_scale(cr, scaleX, -scaleY);  // world units, y up
   cairo_translate(cr, -minX, -maxY);
   if (!shape.path.empty()) {
@@ -458,6 +466,9 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
   cairo_identity_matrix(cr);  // the path stays; the line is measured in pixels
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   if (shape.lineWidth > 0) {
+    // Lines take cairo's faster anti-aliasing (fewer levels of coverage on their edges), which
+    // does not show on lines this thin and halves the time a picture's outline takes.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
     cairo_set_line_width(cr, 2 * lineHalf * lineScale);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
