@@ -8,6 +8,7 @@
 #include "ads/config/ads_provider.h"
 #include "ads/config/get_region.h"
 #include "ads/facade/adds_calling.h"
+#include "ads/networks/app_lovin_ads_manager.h"
 #include "app/first_scene.h"
 #include "frame/flow/preempt_anrs.h"
 #include "frame/flow/splash.h"
@@ -81,6 +82,7 @@ void BuildSplashScene(Engine& engine) {
   settings.RussiaPrefKey = Adds::AdPrefKey::IronSource;
   settings.LowMemoryDevice = Adds::Memory::_2GB;
   ads.Add<AddsCalling>();
+  ads.Add<AppLovinAdsManager>().ShowDebug = false;
   ads.Add<AdsProvider>();
   ads.Add<GetRegion>();
   ads.Add<TWAnalytics>();

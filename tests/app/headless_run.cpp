@@ -77,7 +77,10 @@ HeadlessRun HeadlessGame::Run(const std::string& script, const std::string& argu
   std::string command = "cd '" + folder.string() + "' && XDG_DATA_HOME='" +
                         (folder / "user-data").string() + "' MIROTALE_AD_IDS_LINK='" + adIdsLink +
                         "' MIROTALE_IP_LOOKUP_URL='" + ipLookupUrl + "' MIROTALE_GEO_LOOKUP_URL='" +
-                        geoLookupUrl + "' " + std::string(MIROTALE_BINARY) +
+                        geoLookupUrl +
+                        "' MIROTALE_LOCAL_ENV=/nonexistent/mirotale-local.env "
+                        "MIROTALE_APPLOVIN_SDK_KEY= " +
+                        environment + " " + std::string(MIROTALE_BINARY) +
                         " --headless --script '" + (folder / "run.script").string() + "' " +
                         arguments + " 2>'" + (folder / "stderr.txt").string() + "'";
   int status = std::system(command.c_str());

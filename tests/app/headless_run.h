@@ -49,6 +49,10 @@ class HeadlessGame : public ::testing::Test {
   // trace or data folder unless they name them. The user's data folder is set inside the test's
   // folder, so that a run falling back to it leaves the user's own untouched.
   HeadlessRun Run(const std::string& script, const std::string& arguments);
+  // Settings the run gets in its environment, as shell words ("NAME='value' NAME2='value'").
+  // Neither the developer's file of local settings nor an SDK key in the test's own environment
+  // reaches a run unless named here: a run is the same on every machine.
+  std::string environment;
   // Where both send the ad kit's downloads.
   std::string adIdsLink = "http://127.0.0.1:9/ad_ids.json";
   std::string ipLookupUrl = "http://127.0.0.1:9/";
