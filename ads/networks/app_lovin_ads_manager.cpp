@@ -38,7 +38,8 @@ void AppLovinAdsManager::OnCreated() {
 }
 
 void AppLovinAdsManager::OnSceneStart() {
-  StartTask(Init());
+  // Only the registered adapter starts the SDK: a second one would hear every event again.
+  if (Instance() == this) StartTask(Init());
 }
 
 void AppLovinAdsManager::OnDestroying() {

@@ -4,7 +4,7 @@
 //
 // Lifecycle, in order:
 //   created       the first adapter created registers as Instance(); a later one is neither
-//                 registered nor destroyed
+//                 registered nor destroyed, and starts nothing
 //   scene start   the task Init() waits 3 real seconds, then (on a device with the memory the
 //                 ad settings ask for) registers for the SDK's start, hands it the SDK key of
 //                 the "ApplovinSdkKey" asset and starts it
@@ -31,8 +31,8 @@
 //
 // Without a MAX SDK in the engine's backends every readiness reads false and every call does
 // nothing. Every SDK callback is taken on the main thread and is dropped once the adapter is
-// gone. A stand-in deriving from this class to replace the network overrides the operations it
-// answers; it starts nothing unless it keeps OnSceneStart.
+// gone. A stand-in deriving from this class overrides the operations it answers; overriding
+// OnSceneStart as well keeps it from ever reaching the SDK.
 #pragma once
 
 #include <array>

@@ -252,6 +252,16 @@ TEST_P(MaxDebugSwitch, GatesTheAdaptersOwnNewsAndNeverLetsTheKeyOut) {
 
 INSTANTIATE_TEST_SUITE_P(ShowDebug, MaxDebugSwitch, ::testing::Bool());
 
+TEST_F(MaxAdapter, ASecondAdapterIsNotRegisteredAndStartsNothing) {
+  AppLovinAdsManager& second = engine.CreateObject("AppLovin (2)").Add<AppLovinAdsManager>();
+  Started();
+  EXPECT_EQ(AppLovinAdsManager::Instance(), adapter);
+  EXPECT_EQ(Max({"listen", "init"}),
+            (Strings{"call listen", "call init", "event init", "call listen interstitial",
+                     "call listen rewarded", "call listen app-open"}));
+  EXPECT_TRUE(second.IsInterstitialLoaded()) << "it still answers from the SDK";
+}
+
 TEST_F(MaxAdapter, LoadsAskedForBeforeTheStartAreStillMadeAndRefused) {
   adapter->LoadAds();
   RunRealSeconds(1.5);
