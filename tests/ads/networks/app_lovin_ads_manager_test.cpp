@@ -492,6 +492,17 @@ TEST_F(MaxAdapter, TwoClosesWithinASecondMakeOneLoadingPassASecondAfterTheSecond
   EXPECT_GE(TimeOf("call", "load", "interstitial", before), second + 1.0 - 1e-6);
 }
 
+TEST_F(MaxAdapter, TheLoadingPassWaitsAGameSecondAndLeavesTheTimeScaleAlone) {
+  Started();
+  engine.SetTimeScale(0.5);  // as the pause panel's slower clock would be
+  adapter->LoadAds();
+  RunRealSeconds(1.9);
+  EXPECT_EQ(Calls("AddsCalling.AppOpenState", "AppLovinAdsManager"), 0u);
+  RunRealSeconds(0.2);
+  EXPECT_EQ(Calls("AddsCalling.AppOpenState", "AppLovinAdsManager"), 1u);
+  EXPECT_EQ(engine.time().timeScale, 0.5);
+}
+
 TEST_F(MaxAdapter, ARewardReportedAfterThePendingOneWasPaidPaysNothing) {
   Started();
   int paid = 0;
