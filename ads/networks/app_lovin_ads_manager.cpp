@@ -8,7 +8,7 @@
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/reach.h"
 #include "platform/ads/max_sdk.h"
-#include "platform/device/reclaim_memory.h"
+#include "platform/engine/memory_reclaim.h"
 #include "platform/log/log.h"
 
 namespace mt {

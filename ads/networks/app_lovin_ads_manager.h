@@ -89,7 +89,7 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   virtual void OpenDebugger();
   // Writes the message to the log when ShowDebug is set.
   void Logger(std::string_view message) const;
-  // Gives memory back before loads (platform/device/reclaim_memory.h).
+  // Gives memory back before loads (platform/engine/memory_reclaim.h).
   static void ClearMemory();
 
   // The loading task that runs now, or the last one (it may be over).

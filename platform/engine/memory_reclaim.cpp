@@ -1,6 +1,8 @@
-#include "platform/device/reclaim_memory.h"
+#include "platform/engine/memory_reclaim.h"
 
 #include <malloc.h>
+
+#include <string>
 
 #include "platform/trace/trace.h"
 
@@ -8,7 +10,7 @@ namespace mt {
 
 void ReclaimMemory(std::string_view from) {
   malloc_trim(0);
-  Trace::Emit("memory", {{"event", "reclaim"}, {"from", from}});
+  Trace::Emit("memory", {{"event", "reclaim"}, {"from", std::string(from)}});
 }
 
 }  // namespace mt
