@@ -1,33 +1,116 @@
-// The ironSource adapter, as far as this build has it: a component with the adapter's name and
-// the members the facade calls, none of which does anything yet. No scene holds one, so
-// Instance() finds nothing and the facade treats ironSource as a network with nothing ready.
-// The first one created registers as Instance(). The real adapter replaces this class here;
-// tests derive from it to stand in for the network.
+// IronSourceAdsManager: the ironSource adapter. It connects the ad facade (AddsCalling) to the
+// ironSource SDK (IronSourceBackend, platform/ads/ironsource_sdk.h) for interstitials, rewarded
+// video and the top banner; it is one of the two mediated networks behind IAdsInterface, the
+// facade's banner network inside the region, and the fail-over of the AdMob banner.
+//
+// Start-up (a task started when the scene starts, on the registered instance only):
+//   1. on a device below the memory requirement (Adds::HaveMemory() false), nothing more: no
+//      handlers, no initialisation, and the loading task loads nothing;
+//   2. every SDK event handler is registered, in one listener whose fields come in the SDK's
+//      order: initialisation, impression data, the seven rewarded-video events, the seven
+//      interstitial events, the six banner events;
+//   3. the SDK's option that pauses the game while an ad is shown is turned on;
+//   4. with no remote ad-id file (AddIds::JsonLink empty) it waits 2 real seconds; otherwise
+//      until AdsProvider::Is_JsonLoaded, checked once per frame, but never longer than
+//      kAdIdFileWaitLimit real seconds, so that a download that never ends (or no AdsProvider at
+//      all) cannot keep the SDK from starting: past the limit it starts with the key it has and
+//      says so in the log;
+//   5. the integration is validated, the plugin's version logged, and the SDK initialised with
+//      AddIds::IronSourceAppKey read at that moment (a key from the remote file is used). The key
+//      is handed to the SDK and nowhere else: never to the log or the trace.
+//
+// The loading task (LoadAds() starts it, stopping the one running): reclaim memory, wait 0.5
+// game seconds, load an interstitial and a rewarded video when none is ready (only with enough
+// memory and once the SDK has started: a load before that can only fail), wait 0.5 game
+// seconds, then reopen the facade's app-open gate (AppOpenState(true)), also on a low-memory
+// device. The initialisation's completion starts the first pass; every close, every show
+// failure and every rewarded-video-unavailable event starts another. The adapter keeps no ad
+// state: readiness is asked of the SDK each time.
+//
+// Every SDK event writes one log line, kLogPrefix and the event's handler name with its
+// arguments, before its action (a reward claims the facade's pending reward, a loaded banner
+// hides the in-house banners, a failed one falls over to the in-house banner when the facade
+// allows it). While the component is enabled it forwards the facade's onGamePaused to the SDK.
+//
+// The first one created registers as Instance(); a later one is neither registered nor
+// destroyed, and does not start the SDK a second time. Every member the facade calls is
+// virtual: a test derives a fake from this class, and a fake that overrides OnSceneStart (or
+// lives where the engine has no IronSourceBackend) never starts the SDK. Main thread only.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "ads/config/adds.h"
 #include "ads/networks/ads_interface.h"
+#include "platform/ads/ironsource_sdk.h"
+#include "platform/android/device_type.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/event.h"
 
 namespace mt {
 
 class IronSourceAdsManager : public Component, public IAdsInterface {
  public:
+  // The prefix of every line this adapter logs.
+  static constexpr const char* kLogPrefix = "IronSourceAdsManager: ";
+  // Real seconds the start waits when there is no remote ad-id file.
+  static constexpr double kNoAdIdFileWait = 2;
+  // Real seconds the start waits at most for the remote ad-id file: longer than the download's
+  // own limit (the whole transfer in 30 s), so that only a download that never reports an end
+  // runs into it.
+  static constexpr double kAdIdFileWaitLimit = 35;
+
   static IronSourceAdsManager* Instance() { return _instance.get(); }
 
-  bool IsInterstitialLoaded() override { return false; }
-  void ShowInterstitial() override {}
-  bool IsRewardedLoaded() override { return false; }
-  void ShowRewarded() override {}
-  virtual void LoadAds() {}
-  virtual void ShowBanner() {}
-  virtual void HideBanner() {}
+  // The loading task now running, if any.
+  TaskHandle LoadingTask;
+
+  // --- IAdsInterface: readiness is the SDK's answer; a show without a ready ad does nothing.
+  bool IsInterstitialLoaded() override;
+  void ShowInterstitial() override;
+  bool IsRewardedLoaded() override;
+  void ShowRewarded() override;
+
+  // Stops the loading task, if any, and starts a new one.
+  virtual void LoadAds();
+  // Removes every banner (through the facade), then asks the SDK for a banner at the top of the
+  // screen of the size for the settings' banner type and this device; none for BannerType::None.
+  virtual void ShowBanner();
+  // Asks the SDK to destroy its banner.
+  virtual void HideBanner();
+  // Logs the value and passes it to the SDK (true: the application goes to the background).
+  virtual void OnAplicationPaused(bool isPaused);
+  // Asks the SDK to check its integration (for scene controls).
+  virtual void Validate_IronSource();
+  // Gives memory back: what nothing references, then unused assets (ReclaimMemory).
+  virtual void ClearMemory();
+
+  // The SDK banner size for a banner type on a device type: TopBanner gives "BANNER" on a phone
+  // and "LARGE" on a tablet, SmartBanner "SMART" on both, None no banner.
+  static std::optional<IronSourceBannerSize> BannerSizeFor(Adds::BannerType banner,
+                                                           ENUM_Device_Type device);
 
  protected:
-  void OnCreated() override {
-    if (!_instance) _instance = handle<IronSourceAdsManager>();
-  }
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnSceneStart() override;
+  void OnDestroying() override;
 
  private:
+  IronSourceBackend* sdk() const;
+  bool HaveMemory() const;
+  Task StartUp();
+  Task LoadingAds();
+  void RegisterEvents(IronSourceBackend& sdk);
+  // Logs kLogPrefix + text.
+  static void Say(const std::string& text);
+
+  EventToken pauseForwarding_ = 0;
+  int listener_ = 0;         // the SDK listener's id; 0: none registered
+  bool sdkStarted_ = false;  // the SDK reported its initialisation completed
+
   static inline Handle<IronSourceAdsManager> _instance;
 };
 
