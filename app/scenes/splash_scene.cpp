@@ -9,6 +9,7 @@
 #include "ads/config/get_region.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/networks/app_lovin_ads_manager.h"
+#include "ads/networks/iron_source_ads_manager.h"
 #include "app/first_scene.h"
 #include "frame/flow/preempt_anrs.h"
 #include "frame/flow/splash.h"
@@ -85,6 +86,7 @@ void BuildSplashScene(Engine& engine) {
   ads.Add<AppLovinAdsManager>().ShowDebug = false;
   ads.Add<AdsProvider>();
   ads.Add<GetRegion>();
+  ads.Add<IronSourceAdsManager>();
   ads.Add<TWAnalytics>();
 
   engine.CreateObject("PreemptANRs").Add<PreemptANRs>();

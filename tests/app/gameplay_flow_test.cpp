@@ -66,7 +66,10 @@ class GamePlayFlow : public testing::HeadlessGame {
 };
 
 TEST_F(GamePlayFlow, APlayerPaintsSkipsGoesOnAndHomeAndTheProgressOutlivesTheRun) {
+  // The ironSource SDK never finishes starting, so that no network has an ad ready: every ad
+  // moment ends in the in-house fallback and the Skip's reward is paid at once.
   Played first = Play(
+      "sdk-init ironsource hold\n"
       "until scene MainMenu 10\n"
       "click MainMenu/Play\n"
       "until scene LevelSelection 10\n"
@@ -112,6 +115,7 @@ TEST_F(GamePlayFlow, APlayerPaintsSkipsGoesOnAndHomeAndTheProgressOutlivesTheRun
   EXPECT_GE(std::count(clips.begin(), clips.end(), "music_gameplay"), 2);
 
   Played second = Play(
+      "sdk-init ironsource hold\n"
       "until scene MainMenu 10\n"
       "expect pref UnlockLevel 2\n"
       "expect pref Coins 200\n"

@@ -48,7 +48,9 @@ TEST_F(MenuScenes, SplashLeavesForTheMenuAfterOneAndAHalfSecondsAndTheMenuMusicS
 }
 
 TEST_F(MenuScenes, MainMenuGivesFreeCoinsOpensLinksAndPlayLeadsToTheLevelList) {
+  // The ironSource SDK never finishes starting, so that no network has an ad ready.
   PlayedRun run = Play(
+      "sdk-init ironsource hold\n"
       "until scene MainMenu 5\n"
       "frames 1\n"
       "pref Coins 2147483600\n"

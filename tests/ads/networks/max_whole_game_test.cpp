@@ -32,8 +32,10 @@ const std::vector<SecretSetting> kSecrets = {
 };
 
 // Free coins (a rewarded ad), a level (interstitials on the way), then a return to the app (an
-// app-open ad), each waited for in the trace; MAX is the only network with ads here.
-constexpr const char* kScript = R"(until scene MainMenu 20
+// app-open ad), each waited for in the trace; MAX is the only network with ads here (the
+// ironSource SDK, asked first, never finishes starting).
+constexpr const char* kScript = R"(sdk-init ironsource hold
+until scene MainMenu 20
 pref Show_Ads 1
 pref Miss_Second_Ad 1
 until trace sdk "\"op\":\"loaded\"" 20
