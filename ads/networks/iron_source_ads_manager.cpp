@@ -273,7 +273,9 @@ bool IronSourceAdsManager::IsInterstitialLoaded() {
 }
 
 void IronSourceAdsManager::ShowInterstitial() {
-  if (IsInterstitialLoaded()) sdk()->Show(AdFormat::Interstitial);
+  // Readiness may come from a derived class; the SDK may still be missing.
+  IronSourceBackend* backend = sdk();
+  if (backend && IsInterstitialLoaded()) backend->Show(AdFormat::Interstitial);
 }
 
 bool IronSourceAdsManager::IsRewardedLoaded() {
@@ -282,7 +284,9 @@ bool IronSourceAdsManager::IsRewardedLoaded() {
 }
 
 void IronSourceAdsManager::ShowRewarded() {
-  if (IsRewardedLoaded()) sdk()->Show(AdFormat::Rewarded);
+  // Readiness may come from a derived class; the SDK may still be missing.
+  IronSourceBackend* backend = sdk();
+  if (backend && IsRewardedLoaded()) backend->Show(AdFormat::Rewarded);
 }
 
 void IronSourceAdsManager::LoadAds() {

@@ -711,6 +711,31 @@ TEST_F(IronSource, AFakeDerivedFromTheAdapterStartsNothingAndASecondAdapterStays
   EXPECT_NE(std::find(calls.begin(), calls.end(), "fake.ShowInterstitial"), calls.end());
 }
 
+// A fake that only claims readiness, where the engine has no ironSource SDK at all.
+struct ReadyFake : IronSourceAdsManager {
+  bool IsInterstitialLoaded() override { return true; }
+  bool IsRewardedLoaded() override { return true; }
+};
+
+TEST(IronSourceWithoutSdk, EveryCallIsQuietAndTheStartSaysWhy) {
+  testing::TraceCapture trace;
+  Log::SetEnabled(true);
+  AddIds::Reset();
+  Engine engine;
+  ReadyFake& fake = engine.CreateObject("Adapter").Add<ReadyFake>();
+  engine.Frame();
+  fake.ShowInterstitial();
+  fake.ShowRewarded();
+  fake.ShowBanner();
+  fake.HideBanner();
+  fake.LoadAds();
+  fake.Validate_IronSource();
+  engine.SetAppPaused(true);
+  for (int frame = 0; frame < 120; ++frame) engine.Frame();
+  EXPECT_NE(trace.AllText().find("no ironSource SDK in this build"), std::string::npos);
+  engine.Shutdown();
+}
+
 TEST_F(IronSource, OnlyTheRegisteredAdapterStartsTheSdk) {
   Begin();
   engine.CreateObject("Second").Add<IronSourceAdsManager>();
