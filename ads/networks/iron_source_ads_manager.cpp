@@ -31,13 +31,17 @@ void ToFacade(const char* call, void (*forward)(AddsCalling&)) {
 }
 
 void HideInHouseBanners() {
-  for (auto [name, unit] : {std::pair{"TopBanner", &IH_AdsManager::TopBanner},
-                            std::pair{"SmartBanner", &IH_AdsManager::SmartBanner}})
-    Reach<IH_AdsManager>(std::string("IH_AdsManager.") + name + ".HideInhouseAd", kFrom,
+  using Unit = CrossPromoController* IH_AdsManager::*;
+  for (const std::pair<const char*, Unit>& banner :
+       {std::pair<const char*, Unit>{"TopBanner", &IH_AdsManager::TopBanner},
+        std::pair<const char*, Unit>{"SmartBanner", &IH_AdsManager::SmartBanner}}) {
+    Unit unit = banner.second;
+    Reach<IH_AdsManager>(std::string("IH_AdsManager.") + banner.first + ".HideInhouseAd", kFrom,
                          [unit](IH_AdsManager& registry) {
                            if (CrossPromoController* controller = registry.*unit)
                              controller->HideInhouseAd();
                          });
+  }
 }
 
 }  // namespace
@@ -141,8 +145,8 @@ Task IronSourceAdsManager::StartUp() {
 
 void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
   if (listener_ != 0) return;
-  // Each handler holds a handle, not the adapter itself: an event for an adapter that is gone
-  // is dropped.
+  // The handlers hold a handle, not the adapter itself, so that an action never reaches an
+  // adapter that is gone (its destruction also removes the listener).
   Handle<IronSourceAdsManager> self = handle<IronSourceAdsManager>();
   auto reload = [self] {
     if (IronSourceAdsManager* adapter = self.get()) adapter->LoadAds();
