@@ -1,8 +1,10 @@
 // Whole headless games with the ironSource adapter in the first scene: the app key, built in or
 // brought by the remote ad-id file, reaches the SDK and never the log, the trace or standard
-// error; the SDK starts once the ad-id file's download is over.
+// error; the SDK starts once the ad-id file's download is over; a device short of memory never
+// starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +78,28 @@ TEST_F(IronSourceRun, AKeyFromTheAdIdFileIsTheOneUsedOnceTheFileIsInAndIsNeverWr
   std::string written = Written(run);
   EXPECT_EQ(written.find(remoteKey), std::string::npos);
   EXPECT_EQ(written.find(config::CurrentDeployment().ids.IronSourceAppKey), std::string::npos);
+}
+
+TEST_F(IronSourceRun, OnADeviceBelowTheMemoryRequirementTheSdkIsNeitherStartedNorAskedForAds) {
+  // Free coins, a level and its Skip, and a pause: every ad moment of a short game.
+  HeadlessRun run = Play(
+      "until scene MainMenu 20\nclick MainMenu/FreeCoins\nwait-real 1\nclick MainMenu/Play\n"
+      "until scene LevelSelection 20\nclick LevelSelection/List/Content/Level0\n"
+      "until scene GamePlay 20\nwait-real 1\nclick Canvas/TopBar/Skip\nwait-real 2\npause\n"
+      "resume\nwait-real 1\nquit\n",
+      "--memory 1024");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Strings calls;
+  for (const auto& event : run.Where("sdk", "net", "ironsource"))
+    // The facade still hides banners, and pauses are still passed on.
+    if (event["dir"] == "call" && event["op"] != "banner-remove" && event["op"] != "app-pause")
+      calls.push_back(event["op"].get<std::string>());
+  EXPECT_TRUE(calls.empty()) << calls.front();
+  Strings lines = run.Values("log", "text");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "IronSourceAdsManager: this device is below the memory requirement; the SDK "
+                      "is not started"),
+            lines.end());
 }
 
 }  // namespace
