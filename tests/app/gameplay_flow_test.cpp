@@ -93,10 +93,10 @@ TEST_F(GamePlayFlow, APlayerPaintsSkipsGoesOnAndHomeAndTheProgressOutlivesTheRun
 
   Events play = first.From("scene", "name", "GamePlay");
   EXPECT_EQ(Values(play, "scene", "name"), (Strings{"GamePlay", "GamePlay", "MainMenu"}));
-  EXPECT_EQ(Values(play, "screen", "name"),
-            (Strings{"Game_Play", "Activity0Skip", "Inhouse_Ad_Shown", "Activity0Complete",
-                     "Game_Play", "Activity1Skip", "Inhouse_Ad_Shown", "Activity1Complete",
-                     "Go_Home", "Main_Menu"}));
+  EXPECT_EQ(
+      Values(play, "screen", "name"),
+      (Strings{"Game_Play", "Activity0Skip", "Inhouse_Ad_Shown", "Activity0Complete", "Game_Play",
+               "Activity1Skip", "Inhouse_Ad_Shown", "Activity1Complete", "Go_Home", "Main_Menu"}));
   Events requests;
   for (const auto& event : play)
     if (event["kind"] == "ad" && event["from"] == "AdsManager") requests.push_back(event);

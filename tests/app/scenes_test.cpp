@@ -68,8 +68,7 @@ TEST_F(MenuScenes, MainMenuGivesFreeCoinsOpensLinksAndPlayLeadsToTheLevelList) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.Values("scene", "name"), (Strings{"Splash", "MainMenu", "LevelSelection"}));
   EXPECT_EQ(run.Values("screen", "name"),
-            (Strings{"Main_Menu", "GetFreeCoins", "Inhouse_Ad_Shown", "PlaY",
-                     "Level_selection"}));
+            (Strings{"Main_Menu", "GetFreeCoins", "Inhouse_Ad_Shown", "PlaY", "Level_selection"}));
   // The game side's requests; with no network ready the rewarded one falls back to the
   // in-house unit, and the first interstitial request of a device shows nothing.
   EXPECT_EQ(mt::testing::Values(run.Where("ad", "from", "AdsManager"), "ad", "call"),
