@@ -138,16 +138,35 @@ void PictureView::PanBy(ScreenPoint from, ScreenPoint to) {
 }
 
 void PictureView::Fit() {
-  pressing_ = dragging_ = false;
+  pressing_ = dragging_ = pinching_ = false;
   if (!fitted_ || zoom_ == 1) return;
   zoom_ = 1;
   Apply();
   if (const ShapeHolder* shape = picture_.get()) ZoomNumbers(shape->imageParts, 1);
 }
 
+void PictureView::Pinch(const Pointer::Touch& a, const Pointer::Touch& b) {
+  if (!pinching_ || b.finger != pinchFinger_) {  // a new pair: measured from here
+    pinching_ = dragging_ = true;
+    pinchFinger_ = b.finger;
+    pinchA_ = a.position;
+    pinchB_ = b.position;
+    return;
+  }
+  ScreenPoint before{(pinchA_.x + pinchB_.x) / 2, (pinchA_.y + pinchB_.y) / 2};
+  ScreenPoint now{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2};
+  float was = std::hypot(pinchB_.x - pinchA_.x, pinchB_.y - pinchA_.y);
+  float is = std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
+  pinchA_ = a.position;
+  pinchB_ = b.position;
+  // Fingers on the same spot give no ratio; the zoom waits for them to part.
+  if (was >= 1 && is >= 1) ZoomAt(before, is / was);
+  PanBy(before, now);
+}
+
 std::optional<ScreenPoint> PictureView::Follow(const Pointer& pointer, bool enabled) {
   if (!enabled) {
-    pressing_ = dragging_ = false;
+    pressing_ = dragging_ = pinching_ = false;
     return std::nullopt;
   }
   ScreenPoint at = pointer.position();
@@ -155,18 +174,32 @@ std::optional<ScreenPoint> PictureView::Follow(const Pointer& pointer, bool enab
   if (ready && pointer.wheel() != 0 && area.Contains(at))
     ZoomAt(at, std::pow(wheelStep, pointer.wheel()));
   if (pointer.pressedThisFrame()) {
-    pressing_ = dragging_ = false;
+    pressing_ = dragging_ = pinching_ = false;
     if (!area.Contains(at)) return std::nullopt;
-    if (!ready || zoom_ <= 1) return at;
+    if (!pointer.touching() && (!ready || zoom_ <= 1)) return at;
     pressing_ = true;
     pressedAt_ = last_ = at;
-    return std::nullopt;
+    // Fingers that came down together are followed from this frame on.
   }
   if (!pressing_) return std::nullopt;
-  if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) > slop) dragging_ = true;
-  if (dragging_) {
-    PanBy(last_, at);
+  const std::vector<Pointer::Touch>& touches = pointer.touches();
+  if (ready && touches.size() >= 2) {
+    // The second finger stays the one the pinch began with while it is down.
+    const Pointer::Touch* partner = &touches[1];
+    for (size_t i = 2; i < touches.size(); ++i)
+      if (pinching_ && touches[i].finger == pinchFinger_) partner = &touches[i];
+    Pinch(touches[0], *partner);
     last_ = at;
+  } else {
+    if (pinching_) {  // the second finger lifted: the one left drags on from here
+      pinching_ = false;
+      last_ = at;
+    }
+    if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) > slop) dragging_ = true;
+    if (dragging_) {
+      PanBy(last_, at);
+      last_ = at;
+    }
   }
   if (pointer.held()) return std::nullopt;
   pressing_ = false;

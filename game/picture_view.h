@@ -13,8 +13,11 @@
 // - The mouse wheel zooms about the pointer: the picture point under it stays under it.
 // - Zoomed in, a press is a tap only when it is released within `slop` pixels of where it went
 //   down; a press that moves farther drags the picture (and paints nothing). At zoom 1 there is
-//   nothing to pan, and a press is a tap at once, as it is without a view.
-// The input layer follows one finger, so a touch screen drags but has no pinch.
+//   nothing to pan, and a mouse press is a tap at once, as it is without a view.
+// - A finger is a tap on its release at any zoom (within the slop, as above), so that a second
+//   finger can still join it: two fingers pinch and drag. The picture point under their
+//   midpoint stays under it while the zoom follows the change of their distance; what the
+//   fingers do after a pinch paints nothing (one finger left down goes on dragging).
 //
 // Limits: where the visible picture area is smaller than the picture, it stays on the picture;
 // where it is larger, the whole picture stays in view; and nothing is ever shown that the
@@ -74,9 +77,15 @@ class PictureView : public Component {
   float zoom_ = 1;
   Vec2 centre_;  // the camera's x and y
 
-  bool pressing_ = false;  // a press on the area, zoomed in, not yet released
-  bool dragging_ = false;  // it moved beyond the slop
+  // Follows two fingers: zooms by the change of their distance and pans by their midpoint's move.
+  void Pinch(const Pointer::Touch& a, const Pointer::Touch& b);
+
+  bool pressing_ = false;  // a press on the area that may still be a tap or a drag
+  bool dragging_ = false;  // it moved beyond the slop, or pinched: no tap
   ScreenPoint pressedAt_, last_;
+  bool pinching_ = false;        // two fingers are followed
+  int pinchFinger_ = 0;          // the second finger's id
+  ScreenPoint pinchA_, pinchB_;  // where the two fingers were last frame
 };
 
 }  // namespace mt

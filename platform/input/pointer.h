@@ -5,8 +5,11 @@
 // and release that arrive together are seen as a press in one frame and a release in the next.
 //
 // Touches are queued by finger id. The first finger to go down while nothing is held becomes
-// the primary pointer until it lifts; other fingers are ignored meanwhile (a second finger
-// neither presses nor moves the pointer). The mouse is a pointer of its own id.
+// the primary pointer until it lifts; other fingers neither press, release nor move the
+// pointer. The mouse is a pointer of its own id. Every finger that is down is followed all the
+// same, so that two-finger gestures (a pinch) can be read: touches() lists the fingers down
+// while a finger holds the pointer, the primary first. Other fingers' downs, moves and lifts
+// are applied as they come, beside the primary's one press or release of the frame.
 //
 // The mouse wheel is counted in notches (positive: turned away from the user); what turned
 // since the last frame is the frame's wheel(), whatever the buttons and fingers do.
@@ -18,6 +21,7 @@
 // first, at the press. A wheel turned over a layer is the layer's too: wheel() reads 0.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -52,6 +56,22 @@ class Pointer {
   // Wheel notches turned since the last frame.
   float wheel() const { return wheelTaken_ ? 0 : wheel_; }
 
+  // A finger that is down, where it is now.
+  struct Touch {
+    int finger = 0;
+    ScreenPoint position;
+  };
+  // The fingers down while a finger holds the pointer for the game: the primary first (at
+  // position()), then the others in the order they went down. Empty while the pointer is not
+  // held, is held by the mouse, or a taker holds the gesture (fingers that join it are the
+  // taker's too).
+  const std::vector<Touch>& touches() const {
+    static const std::vector<Touch> kNone;
+    return held() && primary_ != kMouse ? touches_ : kNone;
+  }
+  // The pointer is held by a finger (not the mouse).
+  bool touching() const { return held() && primary_ != kMouse; }
+
   // A taker accepts a press at a screen point or lets the game have it. Ids start at 1.
   using Taker = std::function<bool(ScreenPoint at)>;
   int AddTaker(Taker accepts);
@@ -73,7 +93,11 @@ class Pointer {
     int finger;
     ScreenPoint at;
   };
+  void FingerEvent(const Event& event);
+
   std::deque<Event> queue_;
+  std::vector<Touch> down_;     // every finger down but the primary, in the order they went down
+  std::vector<Touch> touches_;  // the primary's finger, then down_, as of this frame
   ScreenPoint position_;
   int primary_ = kMouse;  // the finger that holds the pointer, while held
   bool held_ = false, pressed_ = false, released_ = false;
@@ -106,7 +130,13 @@ inline void Pointer::BeginFrame() {
   pendingWheel_ = 0;
   while (!queue_.empty()) {
     Event event = queue_.front();
-    if (held_ && event.finger != primary_) {  // another finger while one holds: dropped
+    if (held_ && event.finger != primary_) {  // another finger: followed, not the pointer
+      FingerEvent(event);
+      queue_.pop_front();
+      continue;
+    }
+    if (!held_ && event.finger != kMouse && event.kind == Event::Move) {
+      FingerEvent(event);  // a finger left down after the primary lifted
       queue_.pop_front();
       continue;
     }
@@ -115,6 +145,7 @@ inline void Pointer::BeginFrame() {
     switch (event.kind) {
       case Event::Press:
         if (held_) break;
+        std::erase_if(down_, [&event](const Touch& touch) { return touch.finger == event.finger; });
         primary_ = event.finger;
         position_ = event.at;
         held_ = pressed_ = true;
@@ -126,7 +157,10 @@ inline void Pointer::BeginFrame() {
           }
         break;
       case Event::Release:
-        if (!held_) break;
+        if (!held_) {
+          FingerEvent(event);
+          break;
+        }
         position_ = event.at;
         held_ = false;
         released_ = true;
@@ -137,10 +171,32 @@ inline void Pointer::BeginFrame() {
         break;
     }
   }
+  touches_.clear();
+  if (held_ && primary_ != kMouse) {
+    touches_.push_back({primary_, position_});
+    touches_.insert(touches_.end(), down_.begin(), down_.end());
+  }
   wheelTaken_ = false;
   if (wheel_ != 0)
     for (const TakerEntry& taker : takers_)
       wheelTaken_ = wheelTaken_ || (taker.accepts && taker.accepts(position_));
+}
+
+inline void Pointer::FingerEvent(const Event& event) {
+  if (event.finger == kMouse) return;  // the mouse while a finger holds: dropped
+  auto found = std::find_if(down_.begin(), down_.end(),
+                            [&event](const Touch& touch) { return touch.finger == event.finger; });
+  switch (event.kind) {
+    case Event::Press:
+      if (found == down_.end()) down_.push_back({event.finger, event.at});
+      break;
+    case Event::Move:
+      if (found != down_.end()) found->position = event.at;
+      break;
+    case Event::Release:
+      if (found != down_.end()) down_.erase(found);
+      break;
+  }
 }
 
 }  // namespace mt

@@ -84,6 +84,60 @@ class Tap : public ScriptAction {
   }
 };
 
+// Two fingers go down at their start points in the next frame, move in a straight line to
+// their end points over `frames` frames, and lift in the frame after: a pinch when they part
+// or close, a two-finger drag when they move alike. The action holds its line's points.
+class Pinch : public ScriptAction {
+ public:
+  static constexpr int kFirstFinger = 0;  // the fingers' ids, as a touch screen's first two
+  Pinch(ScreenPoint a, ScreenPoint b, ScreenPoint toA, ScreenPoint toB, int frames)
+      : a_(a), b_(b), toA_(toA), toB_(toB), frames_(frames) {}
+  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
+    run.engine().pointer().QueueTouchDown(kFirstFinger, a_);
+    run.engine().pointer().QueueTouchDown(kFirstFinger + 1, b_);
+    return StepProgress::Waiting;
+  }
+  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
+    int64_t elapsed = run.engine().time().frame - run.stepStart().frame;
+    Pointer& pointer = run.engine().pointer();
+    auto along = [](ScreenPoint from, ScreenPoint to, float t) {
+      return ScreenPoint{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    };
+    if (elapsed >= 1 && elapsed <= frames_) {
+      float t = float(elapsed) / float(frames_);
+      pointer.QueueTouchMove(kFirstFinger, along(a_, toA_, t));
+      pointer.QueueTouchMove(kFirstFinger + 1, along(b_, toB_, t));
+    } else if (elapsed == frames_ + 1) {
+      pointer.QueueTouchUp(kFirstFinger + 1, toB_);
+      pointer.QueueTouchUp(kFirstFinger, toA_);
+    }
+    return elapsed < frames_ + 2 ? StepProgress::Waiting : StepProgress::Done;
+  }
+
+ private:
+  ScreenPoint a_, b_, toA_, toB_;
+  int frames_;
+};
+
+// The mouse moves to a point in the next frame and turns the wheel there by some notches.
+class TurnWheel : public ScriptAction {
+ public:
+  TurnWheel(ScreenPoint at, float notches) : at_(at), notches_(notches) {}
+  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
+    run.engine().pointer().QueueMove(at_);
+    run.engine().pointer().QueueWheel(notches_);
+    return StepProgress::Waiting;
+  }
+  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
+    return run.engine().time().frame - run.stepStart().frame < 1 ? StepProgress::Waiting
+                                                                 : StepProgress::Done;
+  }
+
+ private:
+  ScreenPoint at_;
+  float notches_;
+};
+
 class Until : public ScriptAction {
  public:
   void Prepare(ScriptRunner& run, const ScriptStep& step) const override {
@@ -274,6 +328,36 @@ void AddSteps(ScriptLanguage& language) {
         step.action = action;
         return std::nullopt;
       });
+
+  language.AddStep("pinch", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+    if (w.arguments() != 8 && w.arguments() != 9)
+      return std::string(
+          "'pinch' takes 8 arguments (two fingers' start and end points) and an "
+          "optional number of frames");
+    double values[8];
+    for (size_t i = 0; i < 8; ++i)
+      if (auto error = NonNegative(w[i + 1], values[i])) return error;
+    int32_t frames = 10;
+    if (w.arguments() == 9) {
+      auto given = ParseInt32(w[9]);
+      if (!given || *given < 1) return "'" + w[9] + "' is not a whole number of 1 or more";
+      frames = *given;
+    }
+    auto point = [&values](int i) { return ScreenPoint{float(values[i]), float(values[i + 1])}; };
+    step.action = std::make_shared<Pinch>(point(0), point(2), point(4), point(6), frames);
+    return std::nullopt;
+  });
+
+  language.AddStep("wheel", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
+    if (auto error = w.NeedArguments(3)) return error;
+    double x = 0, y = 0;
+    if (auto error = NonNegative(w[1], x)) return error;
+    if (auto error = NonNegative(w[2], y)) return error;
+    auto notches = ParseNumber(w[3]);
+    if (!notches || std::fabs(*notches) > 1000) return "'" + w[3] + "' is not a number of notches";
+    step.action = std::make_shared<TurnWheel>(ScreenPoint{float(x), float(y)}, float(*notches));
+    return std::nullopt;
+  });
 
   struct WithPath {
     const char* name;

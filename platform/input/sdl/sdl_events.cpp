@@ -11,6 +11,19 @@ void SdlEventPump::Pump() {
   while (SDL_PollEvent(&event)) Handle(event);
 }
 
+int SdlEventPump::FingerSlot(int64_t finger, bool add) {
+  for (size_t slot = 0; slot < fingers_.size(); ++slot)
+    if (fingers_[slot] == finger) return int(slot);
+  if (!add) return -1;
+  for (size_t slot = 0; slot < fingers_.size(); ++slot)
+    if (fingers_[slot] == kFree) {
+      fingers_[slot] = finger;
+      return int(slot);
+    }
+  fingers_.push_back(finger);
+  return int(fingers_.size() - 1);
+}
+
 void SdlEventPump::Handle(const SDL_Event& event) {
   Pointer& pointer = engine_.pointer();
   switch (event.type) {
@@ -51,16 +64,13 @@ void SdlEventPump::Handle(const SDL_Event& event) {
       ScreenPoint at =
           window_.WindowToScreen(event.tfinger.x * float(width), event.tfinger.y * float(height));
       if (event.type == SDL_FINGERDOWN) {
-        if (fingerDown_) break;
-        fingerDown_ = true;
-        finger_ = event.tfinger.fingerId;
-        pointer.QueuePress(at);
-      } else if (fingerDown_ && event.tfinger.fingerId == finger_) {
+        pointer.QueueTouchDown(FingerSlot(event.tfinger.fingerId, true), at);
+      } else if (int finger = FingerSlot(event.tfinger.fingerId, false); finger >= 0) {
         if (event.type == SDL_FINGERUP) {
-          fingerDown_ = false;
-          pointer.QueueRelease(at);
+          pointer.QueueTouchUp(finger, at);
+          fingers_[size_t(finger)] = kFree;
         } else {
-          pointer.QueueMove(at);
+          pointer.QueueTouchMove(finger, at);
         }
       }
       break;

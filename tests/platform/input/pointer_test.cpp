@@ -45,6 +45,57 @@ TEST(PointerTest, TheFirstTouchIsThePointerUntilItLifts) {
   ExpectFrame(pointer, {true, false, true, 300});
 }
 
+// Every finger down is followed for gestures, the primary first, while the primary's own press
+// and release keep their one-per-frame pace.
+TEST(PointerTest, TouchesListTheFingersDownThePrimaryFirst) {
+  Pointer pointer;
+  auto seen = [&pointer] {
+    std::vector<std::pair<int, float>> fingers;
+    for (const Pointer::Touch& touch : pointer.touches())
+      fingers.push_back({touch.finger, touch.position.x});
+    return fingers;
+  };
+  using Seen = std::vector<std::pair<int, float>>;
+  pointer.QueueTouchDown(7, {100, 0});
+  pointer.QueueTouchDown(8, {500, 0});
+  pointer.QueueTouchMove(8, {600, 0});
+  ExpectFrame(pointer, {true, false, true, 100});
+  EXPECT_TRUE(pointer.touching());
+  EXPECT_EQ(seen(), (Seen{{7, 100}, {8, 600}}));
+  pointer.QueueTouchDown(9, {900, 0});
+  pointer.QueueTouchMove(7, {150, 0});
+  pointer.QueueTouchUp(8, {600, 0});
+  ExpectFrame(pointer, {false, false, true, 150});
+  EXPECT_EQ(seen(), (Seen{{7, 150}, {9, 900}}));
+  pointer.QueueTouchUp(7, {150, 0});
+  pointer.QueueTouchMove(9, {950, 0});  // left down: followed, though it is not the pointer
+  ExpectFrame(pointer, {false, true, false, 150});
+  EXPECT_TRUE(seen().empty());
+  pointer.QueueTouchDown(3, {30, 0});
+  ExpectFrame(pointer, {true, false, true, 30});
+  EXPECT_EQ(seen(), (Seen{{3, 30}, {9, 950}}));
+}
+
+TEST(PointerTest, NoTouchesWhileTheMouseOrATakerHoldsThePointer) {
+  Pointer pointer;
+  pointer.QueuePress({10, 0});
+  pointer.QueueTouchDown(1, {20, 0});
+  ExpectFrame(pointer, {true, false, true, 10});
+  EXPECT_TRUE(pointer.touches().empty());
+  EXPECT_FALSE(pointer.touching());
+  pointer.QueueRelease({10, 0});
+  pointer.QueueTouchUp(1, {20, 0});
+  ExpectFrame(pointer, {false, true, false, 10});
+  ExpectFrame(pointer, {false, false, false, 10});
+
+  pointer.AddTaker([](ScreenPoint at) { return at.x < 50; });
+  pointer.QueueTouchDown(4, {10, 0});
+  pointer.QueueTouchDown(5, {300, 0});  // joins a gesture the layer holds: the layer's too
+  pointer.BeginFrame();
+  EXPECT_TRUE(pointer.touches().empty());
+  EXPECT_FALSE(pointer.touching());
+}
+
 TEST(PointerTest, AHoveringMouseMovesThePointer) {
   Pointer pointer;
   pointer.QueueMove({40, 0});

@@ -143,6 +143,30 @@ TEST_F(SdlEvents, FollowsTheFirstFingerOnly) {
   EXPECT_TRUE(engine.pointer().pressedThisFrame());
 }
 
+// The pointer follows the first finger; the others reach it too, for two-finger gestures, each
+// under an id of its own for as long as it is down.
+TEST_F(SdlEvents, EveryFingerDownReachesThePointersTouches) {
+  events->Handle(Finger(SDL_FINGERDOWN, 1'000'000'007, 0.25f, 0.5f));
+  events->Handle(Finger(SDL_FINGERDOWN, 42, 0.75f, 0.75f));
+  Step();
+  const std::vector<Pointer::Touch>* touches = &engine.pointer().touches();
+  ASSERT_EQ(touches->size(), 2u);
+  EXPECT_NE((*touches)[0].finger, (*touches)[1].finger);
+  EXPECT_NEAR((*touches)[1].position.x, 810, 3);
+  EXPECT_NEAR((*touches)[1].position.y, 1440, 3);
+  events->Handle(Finger(SDL_FINGERMOTION, 42, 0.5f, 0.25f));
+  Step();
+  ASSERT_EQ(touches->size(), 2u);
+  EXPECT_NEAR((*touches)[1].position.x, 540, 3);
+  EXPECT_NEAR((*touches)[1].position.y, 480, 3);
+  events->Handle(Finger(SDL_FINGERUP, 42, 0.5f, 0.25f));
+  events->Handle(Finger(SDL_FINGERDOWN, 43, 0.1f, 0.1f));  // a new finger: a new pair
+  Step();
+  ASSERT_EQ(touches->size(), 2u);
+  EXPECT_NEAR((*touches)[1].position.x, 108, 3);
+  EXPECT_NEAR(engine.pointer().position().x, 270, 3) << "another finger moved the pointer";
+}
+
 TEST_F(SdlEvents, WindowFocusAndMinimisingBecomeTheAppsFocusAndPause) {
   events->Handle(Window(SDL_WINDOWEVENT_FOCUS_LOST));
   events->Handle(Window(SDL_WINDOWEVENT_MINIMIZED));

@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"pref Coins 2147483648", "line 1: '2147483648' is not a 32-bit"},
                       BadLine{"pref Coins", "line 1: 'pref' takes 2 arguments"},
                       BadLine{"tap 10", "line 1: 'tap' takes 2 arguments"},
+                      BadLine{"pinch 1 2 3 4 5 6 7", "line 1: 'pinch' takes 8 arguments"},
+                      BadLine{"pinch 1 2 3 4 5 6 7 -8", "line 1: '-8' is not a number"},
+                      BadLine{"pinch 1 2 3 4 5 6 7 8 0", "line 1: '0' is not a whole number of 1"},
+                      BadLine{"wheel 10 20", "line 1: 'wheel' takes 3 arguments"},
+                      BadLine{"wheel 10 20 many", "line 1: 'many' is not a number of notches"},
                       BadLine{"\n\nuntil scene GamePlay",
                               "line 3: 'until' needs a condition, then"},
                       BadLine{"until scene GamePlay soon", "line 1: 'until' needs a condition"},
@@ -180,6 +185,44 @@ TEST(ScriptRun, TapPressesInOneFrameAndReleasesInTheNext) {
   EXPECT_EQ(seen, (std::vector<std::string>{"downheld", "up", "", ""}));
   EXPECT_EQ(engine.pointer().position().x, 100);
   EXPECT_EQ(engine.pointer().position().y, 200);
+}
+
+// Two fingers down together, moved in even steps, lifted together; the first is the pointer.
+TEST(ScriptRun, PinchMovesTwoFingersFromTheirStartsToTheirEnds) {
+  Engine engine;
+  ParsedScript parsed = ParseScript("pinch 100 500 300 500 0 400 400 600 2\nquit");
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  ScriptRunner runner(engine, parsed.steps);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    runner.BeforeFrame();
+    engine.Frame();
+    const Pointer& pointer = engine.pointer();
+    std::string frame = pointer.pressedThisFrame()    ? "down"
+                        : pointer.releasedThisFrame() ? "up"
+                                                      : "";
+    for (const Pointer::Touch& touch : pointer.touches())
+      frame +=
+          " " + std::to_string(int(touch.position.x)) + "," + std::to_string(int(touch.position.y));
+    seen.push_back(frame);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 100,500 300,500", " 50,450 350,550",
+                                            " 0,400 400,600", "up", ""}));
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST(ScriptRun, WheelTurnsAtThePointInTheNextFrame) {
+  Engine engine;
+  ScriptRunner runner(engine, ParseScript("wheel 30 40 -2.5\nquit").steps);
+  runner.BeforeFrame();
+  engine.Frame();
+  EXPECT_FLOAT_EQ(engine.pointer().wheel(), -2.5f);
+  EXPECT_EQ(engine.pointer().position().x, 30);
+  EXPECT_EQ(engine.pointer().position().y, 40);
+  runner.BeforeFrame();
+  engine.Frame();
+  EXPECT_FLOAT_EQ(engine.pointer().wheel(), 0);
+  EXPECT_TRUE(engine.quitRequested());
 }
 
 }  // namespace
