@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/device/device.h"
@@ -86,22 +88,36 @@ class Engine {
   // per-frame pass.
   SceneObject& CopyTree(const SceneObject& original, SceneObject* parent = nullptr);
 
+  // Whether a component is a T, remembered for each component class met: a look-up by the
+  // class's identity costs a fraction of a dynamic_cast that fails, which a scan over every
+  // component of a large scene (a list of thousands of cards) would otherwise pay for each.
+  template <class T>
+  static bool IsA(const Component& component) {
+    thread_local std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(component);
+    auto found = known.find(type);
+    if (found == known.end())
+      found = known.emplace(type, dynamic_cast<const T*>(&component) != nullptr).first;
+    return found->second;
+  }
+
   // --- Lookup (active objects only, in creation order) ----------------------------------------
   template <class T>
   T* FindFirst() const {
     for (Component* component : components_)
-      if (component && !component->object().destroyQueued() &&
+      if (component && IsA<T>(*component) && !component->object().destroyQueued() &&
           component->object().ActiveInHierarchy())
-        if (auto* match = dynamic_cast<T*>(component)) return match;
+        return dynamic_cast<T*>(component);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> found;
+    // The type first: it is the cheaper test, and most components fail it.
     for (Component* component : components_)
-      if (component && !component->object().destroyQueued() &&
+      if (component && IsA<T>(*component) && !component->object().destroyQueued() &&
           component->object().ActiveInHierarchy())
-        if (auto* match = dynamic_cast<T*>(component)) found.push_back(match);
+        found.push_back(dynamic_cast<T*>(component));
     return found;
   }
   SceneObject* FindByName(std::string_view name) const;
