@@ -13,12 +13,29 @@
 #include "platform/ui/ui_rect.h"
 
 namespace mt {
+namespace {
+
+bool OutsideOf(const ScreenRect& item, const ScreenRect& view) {
+  return item.left > view.left + view.width || item.top > view.top + view.height ||
+         item.left + item.width < view.left || item.top + item.height < view.top;
+}
+
+// One of the items of a scroll view's content.
+bool IsScrolledItem(const SceneObject& object) {
+  const SceneObject* content = object.parent();
+  const SceneObject* view = content ? content->parent() : nullptr;
+  const ScrollView* scroll = view ? view->Get<ScrollView>() : nullptr;
+  return scroll && scroll->content.get() == content;
+}
+
+}  // namespace
 
 FrameModel GatherFrame(Engine& engine) {
   FrameModel frame;
   frame.screenWidth = engine.device().screenWidth;
   frame.screenHeight = engine.device().screenHeight;
-  if (const Camera* camera = Camera::Primary(engine))
+  const Camera* camera = Camera::Primary(engine);
+  if (camera)
     frame.view =
         FrameModel::View{WorldMapOf(camera->object()).offset, camera->halfHeight, camera->aspect()};
 
@@ -30,7 +47,7 @@ FrameModel GatherFrame(Engine& engine) {
   for (const Sprite* sprite : sprites)
     frame.sprites.push_back({sprite->shape.get(), WorldMapOf(sprite->object()), sprite->color});
 
-  if (const Camera* camera = Camera::Primary(engine))
+  if (camera)
     for (const WorldLabel* label : engine.FindAll<WorldLabel>())
       if (label->IsActiveAndEnabled() && !label->text.empty()) {
         ScreenPoint at = camera->WorldToScreen(WorldMapOf(label->object()).offset);
@@ -49,6 +66,7 @@ FrameModel GatherFrame(Engine& engine) {
         std::optional<ScreenRect> inner = clip;
         if (const UiRect* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
           ScreenRect bounds = rect->ScreenBounds();
+          if (clip && OutsideOf(bounds, *clip) && IsScrolledItem(object)) return;
           auto item = [&](Color color) {
             FrameModel::UiItem ui;
             ui.left = bounds.left;
@@ -68,6 +86,7 @@ FrameModel GatherFrame(Engine& engine) {
           if (const Image* image = object.Get<Image>(); image && image->IsActiveAndEnabled()) {
             FrameModel::UiItem ui = item(&object == pressed ? darker(image->color) : image->color);
             ui.shape = image->shape.get();
+            ui.drawing = image->drawing.get();
             ui.cornerRadius = image->cornerRadius;
             frame.ui.push_back(ui);
             if (const Slider* slider = object.Get<Slider>();

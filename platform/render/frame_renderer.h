@@ -7,6 +7,10 @@
 // hierarchy order) with their screen rectangles, and the overlay: items drawn above every
 // scene by parts of the platform that stand for things outside the game (the ads that the SDK
 // stand-ins show), added through FrameOverlays. Its contents are valid during DrawFrame only.
+//
+// The items of a scroll view's content (the content object's children) that lie wholly outside
+// the view are left out with everything they hold, so that a long list costs a frame what its
+// visible page costs: an item of a scrolled list keeps what it shows within its own rectangle.
 #pragma once
 
 #include <functional>
@@ -20,6 +24,8 @@
 #include "platform/render/sprite.h"
 
 namespace mt {
+
+struct Drawing;
 
 struct FrameModel {
   struct View {
@@ -39,6 +45,7 @@ struct FrameModel {
     float fontSize = 0;
     bool bold = false;                   // text
     const SpriteShape* shape = nullptr;  // an image drawn as this shape, filling the rectangle
+    const Drawing* drawing = nullptr;    // an image drawn as this drawing, filling the rectangle
     float cornerRadius = 0;              // pixels; an image with rounded corners
     bool clipped = false;                // shown only inside the clip rectangle (a scroll view)
     float clipLeft = 0, clipTop = 0, clipWidth = 0, clipHeight = 0;

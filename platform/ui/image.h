@@ -1,13 +1,36 @@
 // An image: a coloured rectangle of the user interface (its UiRect gives the place). By default
 // it catches the pointer, so clicks do not pass through it to what lies under it.
+//
+// An image may show a drawing instead: several shapes, each in its own colour, drawn as one
+// picture that fills the rectangle (a level's thumbnail). The backends rasterise a drawing once
+// for the size it is shown at and keep it while it is shown.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/geometry.h"
 
 namespace mt {
+
+// Shapes in a unit box (-0.5 to 0.5 on both axes, y up), each filled or stroked in its colour,
+// in drawing order. Never changed once made: a new look is a new drawing, and `serial` (unique
+// in the run) tells the backends which one they are drawing.
+struct Drawing {
+  struct Layer {
+    std::shared_ptr<const SpriteShape> shape;  // a line width is a fraction of the box's height
+    Color color;
+  };
+  std::vector<Layer> layers;
+  uint64_t serial = NextSerial();
+
+  static uint64_t NextSerial() {
+    static uint64_t next = 0;  // drawings are made on the main thread
+    return ++next;
+  }
+};
 
 class Image : public Component {
  public:
@@ -17,6 +40,8 @@ class Image : public Component {
   // rectangle; platform/render/shapes.h has circles and stars. Null: a rectangle.
   std::shared_ptr<const SpriteShape> shape;
   float cornerRadius = 0;  // pixels, for a rectangle
+  // Drawn in place of the colour and the shape when set; `color`'s alpha fades it.
+  std::shared_ptr<const Drawing> drawing;
 };
 
 }  // namespace mt

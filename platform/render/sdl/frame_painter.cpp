@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/ui/image.h"
 
 namespace mt {
 namespace {
@@ -177,6 +178,8 @@ FramePainter::~FramePainter() {
     if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, cached] : rounded_)
     if (cached.texture) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, cached] : drawings_)
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   if (ttfReady_) TTF_Quit();
@@ -296,6 +299,8 @@ void FramePainter::DrawUi(const FrameModel::UiItem& item) {
   if (!item.text.empty())
     DrawText(item.text, item.fontSize, item.bold, item.color, item.left, item.top, item.width,
              item.height);
+  else if (item.drawing)
+    DrawDrawing(*item.drawing, item.color.a, bounds);
   else if (item.shape)
     DrawShapeInRect(*item.shape, item.color, bounds);
   else
@@ -312,6 +317,107 @@ void FramePainter::DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FR
                    centreY - cached->top * cached->perUnitY, float(cached->width),
                    float(cached->height)};
   CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
+}
+
+void FramePainter::DrawDrawing(const Drawing& drawing, float alpha, SDL_FRect bounds) {
+  int width = int(std::lround(bounds.w)), height = int(std::lround(bounds.h));
+  Cached* cached = DrawingTexture(drawing, width, height);
+  if (!cached || !cached->texture) return;
+  SDL_SetTextureAlphaMod(cached->texture, Channel(alpha));
+  CopyTexture(renderer_, cached->texture, cached->width, cached->height, bounds);
+}
+
+FramePainter::Cached* FramePainter::DrawingTexture(const Drawing& drawing, int width, int height) {
+  auto key = std::make_tuple(drawing.serial, width, height);
+  if (auto found = drawings_.find(key); found != drawings_.end()) {
+    found->second.lastUsed = frame_;
+    return &found->second;
+  }
+  Cached& cached = drawings_[key];
+  cached.lastUsed = frame_;
+  if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+    return &cached;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    Log::Warning("Drawing not rasterised: " +
+                 std::string(cairo_status_to_string(cairo_surface_status(surface))));
+    cairo_surface_destroy(surface);
+    return &cached;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_tolerance(cr, kCurveTolerance);
+  for (const Drawing::Layer& layer : drawing.layers) {
+    const SpriteShape* shape = layer.shape.get();
+    if (!shape || layer.color.a <= 0) continue;
+    // The unit box, y up, fills the texture.
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, width / 2.0, height / 2.0);
+    cairo_scale(cr, width, -double(height));
+    cairo_new_path(cr);
+    if (!shape->path.empty()) {
+      for (const PathStep& step : shape->path) {
+        switch (step.kind) {
+          case PathStep::Kind::Move:
+            cairo_move_to(cr, step.a.x, step.a.y);
+            break;
+          case PathStep::Kind::Line:
+            cairo_line_to(cr, step.a.x, step.a.y);
+            break;
+          case PathStep::Kind::Cubic:
+            cairo_curve_to(cr, step.a.x, step.a.y, step.b.x, step.b.y, step.c.x, step.c.y);
+            break;
+          case PathStep::Kind::Close:
+            cairo_close_path(cr);
+            break;
+        }
+      }
+    } else {
+      for (const Ring& ring : shape->rings) {
+        if (ring.empty()) continue;
+        cairo_move_to(cr, ring[0].x, ring[0].y);
+        for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+        cairo_close_path(cr);
+      }
+    }
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, layer.color.r, layer.color.g, layer.color.b, layer.color.a);
+    if (shape->lineWidth > 0) {
+      cairo_set_line_width(cr, std::max(1.0, double(shape->lineWidth) * height));
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_stroke(cr);
+    } else {
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr);
+    }
+  }
+  cairo_destroy(cr);
+  // Cairo keeps colours multiplied by their alpha; SDL's blending takes them straight.
+  cairo_surface_flush(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = row[x], a = pixel >> 24;
+      if (a == 0 || a == 255) continue;
+      auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      row[x] = a << 24 | straight(pixel >> 16 & 0xff) << 16 | straight(pixel >> 8 & 0xff) << 8 |
+               straight(pixel & 0xff);
+    }
+  }
+  cached.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     width, height);
+  if (cached.texture) {
+    SDL_UpdateTexture(cached.texture, nullptr, data, stride);
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    cached.width = width;
+    cached.height = height;
+  } else {
+    Log::Warning(std::string("Texture not created: ") + SDL_GetError());
+  }
+  cairo_surface_destroy(surface);
+  return &cached;
 }
 
 void FramePainter::DrawRect(float left, float top, float width, float height, Color color,
@@ -578,6 +684,7 @@ void FramePainter::Evict() {
   sweep(shapes_);
   sweep(texts_);
   sweep(rounded_);
+  sweep(drawings_);
 }
 
 }  // namespace mt

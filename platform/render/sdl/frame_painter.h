@@ -6,7 +6,8 @@
 // output resolution: sprite shapes (the lines and curves of their paths, else their rings) are
 // rasterised with cairo (anti-aliased) at the output's pixels per world unit, once per colour they
 // are drawn in (a part again when it is painted), so that every copy is a plain blend, the software
-// renderer's fast path; texts are rendered with SDL2_ttf at their output size and in their colour.
+// renderer's fast path; texts are rendered with SDL2_ttf at their output size and in their colour;
+// an image's drawing is rasterised whole with cairo at the pixel size it is shown at.
 // Rasterised shapes and texts are kept while they are used and released a few seconds of frames
 // after they were last drawn.
 //
@@ -72,12 +73,14 @@ class FramePainter {
                   const FrameModel& frame);
   void DrawUi(const FrameModel::UiItem& item);
   void DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds);
+  void DrawDrawing(const Drawing& drawing, float alpha, SDL_FRect bounds);
   void DrawRect(float left, float top, float width, float height, Color color, float radius);
   void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
                 float top, float width, float height);
   Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY, Color color);
   Cached* TextTexture(const std::string& text, int pixelSize, bool bold, Color color);
   Cached* RoundedTexture(int width, int height, int radius, Color color);
+  Cached* DrawingTexture(const Drawing& drawing, int width, int height);
   Cached* StoreMask(Cached& cached, cairo_surface_t* surface, Color color);
   TTF_Font* Font(int pixelSize, bool bold);
   void Evict();
@@ -90,6 +93,7 @@ class FramePainter {
   std::map<ShapeKey, Cached> shapes_;
   std::map<TextKey, Cached> texts_;
   std::map<std::tuple<int, int, int, uint32_t>, Cached> rounded_;
+  std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
