@@ -12,6 +12,7 @@
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "game/level_list.h"
+#include "game/level_thumbnails.h"
 #include "game/menus/level_selection.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/scroll_view.h"
@@ -25,6 +26,9 @@ std::filesystem::path LevelListFile() {
 }
 
 namespace {
+
+// Over a locked level's card: the card's colour fades, its outline still shows.
+constexpr Color kLockShade{style::kLocked.r, style::kLocked.g, style::kLocked.b, 0.72f};
 
 // A rounded frame of `thickness` pixels just inside a `size` rectangle, as a shape in the unit
 // box: the outer outline and the inner one, so that the card shows through the middle.
@@ -92,6 +96,11 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   grid.columns = kColumns;
   scroll.content = content.handle();
   float corner = dp.Dp(style::kCorner) * 0.75f;
+  // Each card's thumbnail: a square as wide as the card allows above its title line.
+  LevelThumbnailPager& pager = list.Add<LevelThumbnailPager>();
+  float thumbPad = dp.Dp(6), nameHeight = dp.Dp(24);
+  float thumbSide =
+      std::max(0.0f, std::min(cell.x - 2 * thumbPad, cell.y - nameHeight - 2 * thumbPad));
 
   for (size_t i = 0; i < levels.size(); ++i) {
     const LevelEntry& entry = levels[i];
@@ -103,22 +112,31 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
     Button& button = card.Add<Button>();
     Bind(button, root, "select", int(i));
 
-    Label(engine, "Number", card, std::to_string(i + 1), style::kTextTitle, style::kText,
-          {0.5f, 0.4f}, {}, {cell.x, dp.Dp(40)})
+    // The picture on top; under it the level's number and title.
+    SceneObject& thumbnail = UiObject(engine, "Thumbnail", &card, {0.5f, 0},
+                                      {0, thumbPad + thumbSide / 2}, {thumbSide, thumbSide});
+    Image& picture = thumbnail.Add<Image>();
+    picture.catchesPointer = false;
+    pager.levels.push_back({picture.handle<Image>(), levelList.parent_path() / entry.file});
+    float numberWidth = dp.Dp(20);
+    Label(engine, "Number", card, std::to_string(i + 1), style::kTextSmall, style::kText, {0, 1},
+          {thumbPad + numberWidth / 2, -nameHeight / 2 - dp.Dp(2)}, {numberWidth, nameHeight})
         .bold = true;
-    Label(engine, "Name", card, entry.title, style::kTextSmall, style::kTextMuted, {0.5f, 0.8f}, {},
-          {cell.x, dp.Dp(24)});
+    float nameWidth = std::max(cell.x - 2 * thumbPad - numberWidth, 0.0f);
+    Label(engine, "Name", card, entry.title, style::kTextSmall, style::kTextMuted, {0.5f, 1},
+          {numberWidth / 2, -nameHeight / 2 - dp.Dp(2)}, {nameWidth, nameHeight});
 
     SceneObject& lock = UiObject(engine, "Lock", &card, {0.5f, 0.5f}, {}, cell);
     Image& shade = lock.Add<Image>();
-    shade.color = style::kLocked;
+    shade.color = kLockShade;
     shade.cornerRadius = corner;
     Label(engine, "Icon", lock, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {},
           {cell.x, dp.Dp(24)});
 
-    Vec2 badge = dp.Dp(48, 24);
+    // A small badge in the picture's top right corner.
+    Vec2 badge = dp.Dp(40, 20);
     SceneObject& tick = UiObject(engine, "Tick", &card, {1, 0},
-                                 {-badge.x / 2 - dp.Dp(6), badge.y / 2 + dp.Dp(6)}, badge);
+                                 {-badge.x / 2 - dp.Dp(4), badge.y / 2 + dp.Dp(4)}, badge);
     Image& badgeFace = tick.Add<Image>();
     badgeFace.color = style::kGood;
     badgeFace.cornerRadius = badge.y / 2;

@@ -1,9 +1,11 @@
-// The level list scene: one button per entry of the level list file, with its lock, tick and
-// next-level frame, bound to `select` with its level number; Back; the click sound; the
-// loading screen.
+// The level list scene: one card per entry of the level list file, with its picture's
+// thumbnail (game/level_thumbnails.h: outline only until the level is done, then coloured), its
+// number and title, its lock, tick and next-level frame, bound to `select` with its level
+// number; Back; the click sound; the loading screen.
 //
 // Objects scripts reach: LevelSelection/Back, LevelSelection/Rate and, for level n,
-// LevelSelection/List/Content/Level<n> with its children Lock, Tick and Border.
+// LevelSelection/List/Content/Level<n> with its children Thumbnail, Number, Name, Lock, Tick
+// and Border.
 #pragma once
 
 #include <filesystem>
