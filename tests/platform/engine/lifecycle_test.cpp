@@ -357,6 +357,32 @@ TEST_F(Lifecycle, LookupSeesActiveObjectsOnlyInCreationOrder) {
 namespace mt::testing {
 namespace {
 
+class Shape : public Component {};
+class Round : public Shape {};
+class Plain : public Component {};
+
+// A lookup by a class finds the components of that class and of classes derived from it, and
+// nothing else, whichever class is asked for first.
+TEST_F(Lifecycle, LookupByClassFindsDerivedClassesToo) {
+  Shape& shape = engine.CreateObject("Shape").Add<Shape>();
+  engine.CreateObject("Plain").Add<Plain>();
+  Round& round = engine.CreateObject("Round").Add<Round>();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "base class first" : "derived class first");
+    if (pass == 0) {
+      EXPECT_EQ(engine.FindAll<Shape>(), (std::vector<Shape*>{&shape, &round}));
+      EXPECT_EQ(engine.FindAll<Round>(), (std::vector<Round*>{&round}));
+    } else {
+      EXPECT_EQ(engine.FindFirst<Round>(), &round);
+      EXPECT_EQ(engine.FindFirst<Shape>(), &shape);
+    }
+    EXPECT_EQ(engine.FindAll<Plain>().size(), 1u);
+  }
+  round.object().SetActive(false);
+  EXPECT_EQ(engine.FindFirst<Round>(), nullptr);
+  EXPECT_EQ(engine.FindAll<Shape>(), (std::vector<Shape*>{&shape}));
+}
+
 TEST(EngineShutdown, ServicesBehindPhaseHooksEndWhileTheEngineStillStampsTheTrace) {
   // A service that reports when it goes, as a download cancelled at the end of a run does.
   struct Service {

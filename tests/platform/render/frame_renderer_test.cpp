@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
 
 namespace mt {
@@ -51,6 +52,41 @@ TEST(FrameRenderer, GathersTheViewSpritesAndInterfaceInDrawingOrder) {
   ASSERT_EQ(frame.ui.size(), 1u);
   EXPECT_EQ(frame.ui[0].text, "66%");
   EXPECT_FLOAT_EQ(frame.ui[0].left, 440);
+}
+
+// A scroll view's items that lie wholly outside it are left out with what they hold; those
+// partly inside and everything that is not an item of a scroll view's content stay.
+TEST(FrameRenderer, LeavesOutTheScrolledItemsOutsideTheView) {
+  Engine engine;
+  auto box = [&engine](const char* name, SceneObject* parent, Vec2 offset,
+                       Vec2 size) -> SceneObject& {
+    SceneObject& object = engine.CreateObject(name, parent);
+    UiRect& rect = object.Add<UiRect>();
+    rect.anchor = {0.5f, 0.5f};
+    rect.offset = offset;
+    rect.size = size;
+    return object;
+  };
+  SceneObject& view = box("View", nullptr, {0, 0}, {400, 400});  // y 760 to 1160
+  SceneObject& content = box("Content", &view, {0, 0}, {400, 400});
+  view.Add<ScrollView>().content = content.handle();
+  auto item = [&](const char* name, float y) {
+    SceneObject& card = box(name, &content, {0, y}, {100, 100});
+    card.Add<Image>();
+    box("Label", &card, {0, 0}, {100, 20}).Add<Text>().text = name;
+  };
+  item("Inside", 0);
+  item("Edge", 230);     // 40 of its 100 pixels inside
+  item("Below", 600);    // wholly below the view
+  item("Above", -1000);  // wholly above
+  // Outside the screen but not in a scroll view: still handed over.
+  box("Elsewhere", nullptr, {0, 2000}, {100, 100}).Add<Text>().text = "Elsewhere";
+  // No frame runs: the scroll view keeps the items where they were put.
+
+  std::vector<std::string> texts;
+  for (const FrameModel::UiItem& ui : GatherFrame(engine).ui)
+    if (!ui.text.empty()) texts.push_back(ui.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Inside", "Edge", "Elsewhere"}));
 }
 
 // The definition's render backend draws every frame from the engine's creation until its
