@@ -82,7 +82,7 @@ AdMobBanner AdMobSandbox::CreateBanner(const std::string& unit, const AdMobBanne
   core_.TraceCall("banner-create", view.format, unit,
                   {{"banner", id},
                    {"size", SizeField(size.dp)},
-                   {"kind", size.kind},
+                   {"size_kind", size.kind},
                    {"position", BannerPlaceName(place)}});
   return {id};
 }

@@ -66,7 +66,9 @@ void Trace::Emit(const std::string& kind, nlohmann::json fields) {
   event["rt"] = Rounded(stamp.realSeconds);
   event["kind"] = kind;
   if (fields.is_object()) {
-    for (auto& [key, value] : fields.items()) event[key] = value;
+    // The stamp and the kind are the trace's own: a field of the same name never replaces them.
+    for (auto& [key, value] : fields.items())
+      if (key != "frame" && key != "t" && key != "rt" && key != "kind") event[key] = value;
   }
   // Copy: a sink may detach itself (or another) while recording.
   std::vector<TraceSink*> sinks = state.sinks;

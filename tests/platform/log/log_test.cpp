@@ -58,6 +58,16 @@ TEST_F(LogSwitch, EveryEventCarriesItsStamp) {
     EXPECT_TRUE(trace.events[0].contains(field)) << field;
 }
 
+TEST_F(LogSwitch, AFieldNamedLikeTheStampOrKindNeverReplacesThem) {
+  Trace::Emit("sdk", {{"kind", "standard"}, {"frame", 99}, {"t", -1}, {"rt", -1}, {"op", "x"}});
+  ASSERT_EQ(trace.events.size(), 1u);
+  EXPECT_EQ(trace.events[0]["kind"], "sdk");
+  EXPECT_NE(trace.events[0]["frame"], 99);
+  EXPECT_GE(trace.events[0]["t"], 0);
+  EXPECT_GE(trace.events[0]["rt"], 0);
+  EXPECT_EQ(trace.events[0]["op"], "x");
+}
+
 TEST(LogFile, AppendsAndReportsAnUnopenableFile) {
   std::string error;
   EXPECT_EQ(OpenLogFile("/nonexistent-folder/mirotale.log", &error), nullptr);
