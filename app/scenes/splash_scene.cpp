@@ -8,6 +8,7 @@
 #include "ads/config/ads_provider.h"
 #include "ads/config/get_region.h"
 #include "ads/facade/adds_calling.h"
+#include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "app/first_scene.h"
@@ -83,6 +84,8 @@ void BuildSplashScene(Engine& engine) {
   settings.RussiaPrefKey = Adds::AdPrefKey::IronSource;
   settings.LowMemoryDevice = Adds::Memory::_2GB;
   ads.Add<AddsCalling>();
+  // The AdMob adapter writes its messages, which reach the trace once the log is off.
+  ads.Add<AdmobAdsManager>().ShowDebug = true;
   ads.Add<AppLovinAdsManager>().ShowDebug = false;
   ads.Add<AdsProvider>();
   ads.Add<GetRegion>();

@@ -66,29 +66,30 @@ class GamePlayFlow : public testing::HeadlessGame {
 };
 
 TEST_F(GamePlayFlow, APlayerPaintsSkipsGoesOnAndHomeAndTheProgressOutlivesTheRun) {
-  // The ironSource SDK never finishes starting, so that no network has an ad ready: every ad
-  // moment ends in the in-house fallback and the Skip's reward is paid at once.
-  Played first = Play(
-      "sdk-init ironsource hold\n"
-      "until scene MainMenu 10\n"
-      "click MainMenu/Play\n"
-      "until scene LevelSelection 10\n"
-      "click LevelSelection/List/Content/Level0\n"
-      "until active ActivityManager/Activity0 10\n"
-      "expect text Canvas/TopBar/Coins/Count \"0\"\n" +
-      PaintStep(2) +
-      "until trace paint \"matched\\\":true\" 2\n"
-      "click Canvas/TopBar/Skip\n"
-      "expect active Canvas/CompletePanel/Stars/Star3\n"
-      "expect text Canvas/TopBar/Coins/Count \"100\"\n"
-      "expect text Canvas/CompletePanel/Reward \"100\"\n"
-      "click Canvas/CompletePanel/Next\n"
-      "expect active Loading/Overlay\n"
-      "until active ActivityManager/Activity1 10\n"
-      "click Canvas/TopBar/Skip\n"
-      "click Canvas/CompletePanel/Home\n"
-      "until scene MainMenu 10\n"
-      "quit\n");
+  // The ironSource SDK never finishes starting and AdMob fills nothing, so that no network has
+  // an ad ready: every ad moment ends in the in-house fallback and the Skip's reward is paid at
+  // once.
+  Played first = Play(mt::testing::kNoAdmobFills +
+                      "sdk-init ironsource hold\n"
+                      "until scene MainMenu 10\n"
+                      "click MainMenu/Play\n"
+                      "until scene LevelSelection 10\n"
+                      "click LevelSelection/List/Content/Level0\n"
+                      "until active ActivityManager/Activity0 10\n"
+                      "expect text Canvas/TopBar/Coins/Count \"0\"\n" +
+                      PaintStep(2) +
+                      "until trace paint \"matched\\\":true\" 2\n"
+                      "click Canvas/TopBar/Skip\n"
+                      "expect active Canvas/CompletePanel/Stars/Star3\n"
+                      "expect text Canvas/TopBar/Coins/Count \"100\"\n"
+                      "expect text Canvas/CompletePanel/Reward \"100\"\n"
+                      "click Canvas/CompletePanel/Next\n"
+                      "expect active Loading/Overlay\n"
+                      "until active ActivityManager/Activity1 10\n"
+                      "click Canvas/TopBar/Skip\n"
+                      "click Canvas/CompletePanel/Home\n"
+                      "until scene MainMenu 10\n"
+                      "quit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
 
   Events play = first.From("scene", "name", "GamePlay");

@@ -18,6 +18,14 @@ using Strings = std::vector<std::string>;
 // A field of every event of a kind that has it: text as it is, other values as JSON.
 Strings Values(const Events& events, const std::string& kind, const std::string& field);
 
+// Script lines after which AdMob fills no full-screen ad: an ad request that finds no other
+// network ready takes the game's own fallbacks.
+inline const std::string kNoAdmobFills =
+    "ad-fill admob interstitial no-fill always\n"
+    "ad-fill admob rewarded no-fill always\n"
+    "ad-fill admob rewarded-interstitial no-fill always\n"
+    "ad-fill admob app-open no-fill always\n";
+
 struct HeadlessRun {
   int exitCode = -1;
   Events trace;

@@ -48,23 +48,24 @@ TEST_F(MenuScenes, SplashLeavesForTheMenuAfterOneAndAHalfSecondsAndTheMenuMusicS
 }
 
 TEST_F(MenuScenes, MainMenuGivesFreeCoinsOpensLinksAndPlayLeadsToTheLevelList) {
-  // The ironSource SDK never finishes starting, so that no network has an ad ready.
-  PlayedRun run = Play(
-      "sdk-init ironsource hold\n"
-      "until scene MainMenu 5\n"
-      "frames 1\n"
-      "pref Coins 2147483600\n"
-      "click MainMenu/FreeCoins\n"
-      "expect pref Coins 2147483647\n"
-      "expect text MainMenu/Coins/Count \"2147483647\"\n"
-      "click MainMenu/Rate\n"
-      "click MainMenu/MoreGames\n"
-      "click MainMenu/Privacy\n"
-      "click MainMenu/Play\n"
-      "expect active Loading/Overlay\n"
-      "until scene LevelSelection 5\n"
-      "frames 1\n"
-      "quit\n");
+  // The ironSource SDK never finishes starting and AdMob fills nothing, so that no network has
+  // an ad ready.
+  PlayedRun run = Play(mt::testing::kNoAdmobFills +
+                       "sdk-init ironsource hold\n"
+                       "until scene MainMenu 5\n"
+                       "frames 1\n"
+                       "pref Coins 2147483600\n"
+                       "click MainMenu/FreeCoins\n"
+                       "expect pref Coins 2147483647\n"
+                       "expect text MainMenu/Coins/Count \"2147483647\"\n"
+                       "click MainMenu/Rate\n"
+                       "click MainMenu/MoreGames\n"
+                       "click MainMenu/Privacy\n"
+                       "click MainMenu/Play\n"
+                       "expect active Loading/Overlay\n"
+                       "until scene LevelSelection 5\n"
+                       "frames 1\n"
+                       "quit\n");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.Values("scene", "name"), (Strings{"Splash", "MainMenu", "LevelSelection"}));
   EXPECT_EQ(run.Values("screen", "name"),
