@@ -1,11 +1,13 @@
 // The sandboxes' ads over the real gameplay scene, as a player sees them: an interstitial over
-// the level, and a banner at the top of it, written as screenshots. The files go to the folder
+// the level, a banner at the top of it, and the AdMob adapter's adaptive banner and rectangle,
+// written as screenshots. The files go to the folder
 // named by MIROTALE_SCREENSHOTS (docs/screenshots keeps a copy), else to a temporary one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "ads/networks/admob_ads_manager.h"
 #include "app/first_scene.h"
 #include "frame/pref_keys.h"
 #include "frame/scenes.h"
@@ -74,6 +76,20 @@ TEST_F(AdScreens, ABannerAtTheTopOfTheLevel) {
   Frames(15);
   ASSERT_TRUE(loaded);
   Shoot("7-banner-over-gameplay.png");
+}
+
+TEST_F(AdScreens, TheAdmobAdaptersAdaptiveBannerAndRectangleOverTheLevel) {
+  AdmobAdsManager& admob = engine.CreateObject("Admob").Add<AdmobAdsManager>();
+  Frames(1);
+  admob.RequestAdaptiveBanner();
+  admob.RequestNativeBanner();
+  Frames(15);
+  // A phone in portrait: the adaptive banner at the full width on top, the medium rectangle
+  // centred at the bottom.
+  ASSERT_EQ(AdScreen::Of(engine).bannerCount(), 2u);
+  EXPECT_TRUE(admob.BannerShowing);
+  EXPECT_TRUE(admob.NativeStatus());
+  Shoot("8-admob-banners-over-gameplay.png");
 }
 
 }  // namespace
