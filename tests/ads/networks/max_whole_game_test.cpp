@@ -33,7 +33,8 @@ const std::vector<SecretSetting> kSecrets = {
 
 // Free coins (a rewarded ad), a level (interstitials on the way), then a return to the app (an
 // app-open ad), each waited for in the trace; MAX is the only network with ads here (the
-// ironSource SDK, asked first, never finishes starting).
+// ironSource SDK, asked first, never finishes starting, and AdMob fills nothing: kNoAdmobFills
+// is played first).
 constexpr const char* kScript = R"(sdk-init ironsource hold
 until scene MainMenu 20
 pref Show_Ads 1
@@ -63,7 +64,7 @@ class SecretsInAWholeGame : public HeadlessGame {};
 TEST_F(SecretsInAWholeGame, NeverReachTheLogTheTraceOrStandardError) {
   for (const SecretSetting& secret : kSecrets)
     environment += std::string(secret.name) + "='" + secret.value + "' ";
-  HeadlessRun run = Play(kScript, "--log '" + (folder / "log.txt").string() + "'");
+  HeadlessRun run = Play(kNoAdmobFills + kScript, "--log '" + (folder / "log.txt").string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
 
   // The key was handed over, and MAX served the game.
