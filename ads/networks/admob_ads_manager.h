@@ -61,6 +61,11 @@ class AdmobAdsManager : public Component {
  public:
   static AdmobAdsManager* Instance() { return _Instance.get(); }
 
+  AdmobAdsManager() = default;
+  // A copy (an object copied from a template) takes the configuration only: the SDK's ads and
+  // views stay the original's, each owned by one adapter.
+  AdmobAdsManager(const AdmobAdsManager& other) : Component(other), ShowDebug(other.ShowDebug) {}
+
   bool ShowDebug = false;          // the adapter's messages go to the log only when true
   TaskHandle LoadingTask;          // the loading task running now, if any
   bool BannerShowing = false;      // the adapter believes a top banner is on screen

@@ -27,8 +27,8 @@ class LoadFailures : public AdmobTest, public ::testing::WithParamInterface<Load
 
 TEST_P(LoadFailures, AreLoggedWithTheirMessageAndLeaveTheSlotUnready) {
   const LoadFailure& row = GetParam();
-  Start({.plan = [&](AdNetworkSandbox& admob, ConsentSandbox&) {
-    admob.PlanFill(row.format, {.outcome = row.outcome, .message = "Request timed out"});
+  Start({.plan = [&](AdNetworkSandbox& sdk, ConsentSandbox&) {
+    sdk.PlanFill(row.format, {.outcome = row.outcome, .message = "Request timed out"});
   }});
   RunReal(3);  // the start, its four loads and the app-open load 2 s later
   EXPECT_TRUE(Logged(row.logged)) << row.logged;
@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Shows that do not happen ----------------------------------------------------------------
 
 TEST_F(AdmobTest, AnAdThatCannotShowIsNotShown) {
-  Start({.plan = [](AdNetworkSandbox& admob, ConsentSandbox&) {
+  Start({.plan = [](AdNetworkSandbox& sdk, ConsentSandbox&) {
     for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded,
                             AdFormat::RewardedInterstitial, AdFormat::AppOpen})
-      admob.PlanFill(format, {.outcome = FillOutcome::NoFill, .always = true});
+      sdk.PlanFill(format, {.outcome = FillOutcome::NoFill, .always = true});
   }});
   RunReal(3);
   size_t passes = Count(CallsOut(), "AddsCalling.AppOpenState");
@@ -228,10 +228,10 @@ TEST_F(AdmobTest, ACloseSetsTheClockBackToNormalSpeedBeforeItsPassWaits) {
 }
 
 TEST_F(AdmobTest, EachLoadingPassReclaimsMemoryAndEndsWithTheGateOpenEvenWhenEveryLoadFails) {
-  Start({.plan = [](AdNetworkSandbox& admob, ConsentSandbox&) {
+  Start({.plan = [](AdNetworkSandbox& sdk, ConsentSandbox&) {
     for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded,
                             AdFormat::RewardedInterstitial, AdFormat::AppOpen})
-      admob.PlanFill(format, {.outcome = FillOutcome::Error, .message = "down", .always = true});
+      sdk.PlanFill(format, {.outcome = FillOutcome::Error, .message = "down", .always = true});
   }});
   RunReal(3);
   facade->RestrictAppOpen();
@@ -305,6 +305,21 @@ TEST_F(AdmobTest, ReplacedAdsAreDestroyedAndTheOneOnScreenOnlyOnceItCloses) {
   ASSERT_EQ(destroyed.size(), 1u);
   EXPECT_EQ(destroyed[0]["ad"], shown.id);
   EXPECT_EQ(Sdk("event", "closed").size(), 1u) << "its close still reached the adapter";
+}
+
+TEST_F(AdmobTest, ACopiedAdapterTakesTheSettingsButNoneOfTheOriginalsAds) {
+  Start();
+  RunUntilFilled();
+  SceneObject& copy = engine->CopyTree(admob->object());
+  AdmobAdsManager* twin = copy.Get<AdmobAdsManager>();
+  ASSERT_NE(twin, nullptr);
+  EXPECT_TRUE(twin->ShowDebug);
+  EXPECT_FALSE(twin->interstitial || twin->secondinterstitial || twin->appOpenAd);
+  engine->Destroy(copy);
+  RunReal(0.1);
+  EXPECT_TRUE(Sdk("call", "destroy").empty()) << "the copy's end destroyed no ad";
+  EXPECT_TRUE(admob->isInterstitialLoaded());
+  EXPECT_TRUE(admob->IsAppOpenAdAvailable());
 }
 
 // --- The low-memory device -------------------------------------------------------------------

@@ -25,8 +25,8 @@ class ConsentPaths : public AdmobTest, public ::testing::WithParamInterface<Cons
 TEST_P(ConsentPaths, StartTheSdkOnlyWhenAdsMayBeRequested) {
   const ConsentPath& path = GetParam();
   Start({.inEuropeanEconomicArea = path.inEuropeanEconomicArea,
-         .plan = [&](AdNetworkSandbox&, ConsentSandbox& consent) {
-           if (path.plan) path.plan(consent);
+         .plan = [&](AdNetworkSandbox&, ConsentSandbox& service) {
+           if (path.plan) path.plan(service);
          }});
   RunReal(3);
 
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdmobTest, AnAnswerKeptFromAnEarlierRunStartsTheSdkBeforeTheRefreshEnds) {
-  Start({.plan = [](AdNetworkSandbox&, ConsentSandbox& consent) { consent.PinCanRequest(true); }});
+  Start({.plan = [](AdNetworkSandbox&, ConsentSandbox& service) { service.PinCanRequest(true); }});
   RunReal(3);
   auto inits = Sdk("call", "init");
   auto updated = Sdk("event", "update", "consent");
@@ -125,9 +125,7 @@ TEST_F(AdmobTest, TheFirstLoadsComeInOrderAndTheAppOpenAdTwoGameSecondsLater) {
 }
 
 TEST_F(AdmobTest, AFailedStartIsLoggedAndTriedAgainByTheNextInitialize) {
-  Start({.plan = [](AdNetworkSandbox& admob, ConsentSandbox&) {
-    admob.PlanInit(InitOutcome::Fail);
-  }});
+  Start({.plan = [](AdNetworkSandbox& sdk, ConsentSandbox&) { sdk.PlanInit(InitOutcome::Fail); }});
   RunReal(2);
   EXPECT_TRUE(Logged("Google Mobile Ads initialization failed."));
   EXPECT_EQ(admob->isInitialized(), std::nullopt);
@@ -141,9 +139,7 @@ TEST_F(AdmobTest, AFailedStartIsLoggedAndTriedAgainByTheNextInitialize) {
 }
 
 TEST_F(AdmobTest, AStartUnderWayIsNeverStartedAgain) {
-  Start({.plan = [](AdNetworkSandbox& admob, ConsentSandbox&) {
-    admob.PlanInit(InitOutcome::Hold);
-  }});
+  Start({.plan = [](AdNetworkSandbox& sdk, ConsentSandbox&) { sdk.PlanInit(InitOutcome::Hold); }});
   RunReal(1);
   admob->Initialize();
   admob->Initialize();
