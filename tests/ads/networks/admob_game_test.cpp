@@ -43,7 +43,8 @@ TEST_P(AdmobInTheGame, StartsBehindConsentAndLoadsTheUnitsOfTheMemoryClass) {
   // Consent first: the SDK starts once the refresh has said that ads may be requested.
   Strings order;
   for (const auto& event : run.trace)
-    if (event["kind"] == "sdk" && (event["op"] == "update" || event["op"] == "init"))
+    if (event["kind"] == "sdk" && (event["net"] == "admob" || event["net"] == "consent") &&
+        (event["op"] == "update" || event["op"] == "init"))
       order.push_back(event["net"].get<std::string>() + " " + event["dir"].get<std::string>() +
                       " " + event["op"].get<std::string>());
   EXPECT_EQ(order, (Strings{"consent call update", "consent event update", "admob call init",
