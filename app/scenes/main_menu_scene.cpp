@@ -1,5 +1,6 @@
 #include "app/scenes/main_menu_scene.h"
 
+#include "ads/facade/popup_view.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -16,6 +17,9 @@ void BuildMainMenuScene(Engine& engine) {
   Layout dp(engine);
   SceneObject& root = ScreenRoot(engine, scene::kMainMenu.name);
   MainMenu& menu = root.Add<MainMenu>();
+  // The native rating prompt (3 seconds in, from the second visit on), the offline message and
+  // the prompt the ad facade asks for after an in-house fallback.
+  root.Add<PopupView>();
   // The panel's click sound plays on a source of its own, at full volume: the sound switch
   // silences the music source only.
   SoundSource& click = root.Add<SoundSource>();

@@ -45,8 +45,9 @@ Events ReadTrace(const fs::path& path) {
 }
 
 TEST_P(GoldenTrace, MatchesTheStoredTrace) {
-  // Offline from the first frame, so that no download's timing reaches the trace.
-  HeadlessRun run = Play("offline\n" + Read(GetParam().script));
+  // Offline from the first frame, so that no download's timing reaches the trace; the main
+  // menu's offline message is acknowledged as soon as it shows.
+  HeadlessRun run = Play("offline\ndialog-answer ok\n" + Read(GetParam().script));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   Events played = WithoutRealTime(run.trace);
   fs::path stored = kGolden / (std::string(GetParam().name) + ".jsonl");

@@ -3,6 +3,7 @@
 // level list scene as its builder makes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -152,6 +153,38 @@ TEST_F(MenuScenes, ALockedLevelTakesNoClickAndBackReturnsToTheMenu) {
       "click LevelSelection/List/Content/Level1\n");
   EXPECT_EQ(locked.exitCode, 1);  // the button does not take the click
   EXPECT_TRUE(locked.Where("pref", "key", "Activity").empty());
+}
+
+TEST_F(MenuScenes, TheMainMenuAsksForARatingFromItsSecondVisitOnAndSaysOnceWhenOffline) {
+  PlayedRun run = Play(
+      "until scene MainMenu 5\n"
+      "wait 3.2\n"
+      "expect pref CanShowRate 1\n"
+      "offline\n"
+      "frames 2\n"
+      "dialog-answer ok\n"
+      "click MainMenu/Play\n"
+      "until scene LevelSelection 5\n"
+      "frames 1\n"
+      "click LevelSelection/Back\n"
+      "until scene MainMenu 5\n"
+      "wait 3.2\n"
+      "dialog-answer remind\n"
+      "frames 2\n"
+      "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // The first visit only noted that a prompt may come; the offline message came once, although
+  // the device stayed offline into the second visit; the second visit asked 3 seconds in.
+  EXPECT_EQ(run.Values("dialog", "title"),
+            (Strings{"No Internet!", "No Internet!", "Like this game?", "Like this game?"}));
+  EXPECT_EQ(run.Values("dialog", "op"), (Strings{"show", "answer", "show", "answer"}));
+  auto menus = run.Where("scene", "name", "MainMenu");
+  auto prompts = run.Where("dialog", "type", "rating");
+  ASSERT_EQ(menus.size(), 2u);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_NEAR(prompts[0]["t"].get<double>() - menus[1]["t"].get<double>(), 3.0, 0.05);
+  Strings logs = run.Values("log", "text");
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "Remind Button pressed"), logs.end());
 }
 
 TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScene) {
