@@ -294,15 +294,18 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEve
   if (plan.reward) showing->reward.amount = *plan.reward;
   double opened = now();
   if (IsRewarded(format)) showing->rewardAt = opened + settings_.rewardSeconds;
-  std::optional<double> closeAfter = plan.closeSeconds ? plan.closeSeconds : settings_.closeSeconds;
-  if (plan.closeHold) closeAfter.reset();
+  // How long the ad stays open before it closes by itself; held: until the player closes it.
+  const std::optional<double>& closeSetting =
+      plan.closeSeconds ? plan.closeSeconds : settings_.closeSeconds;
+  const bool closesItself = closeSetting.has_value() && !plan.closeHold;
+  const double closeAfter = closeSetting.value_or(0.0);
 
   AdScreen::FullScreenAd ad;
   ad.network = network_;
   ad.format = format;
   ad.unit = std::move(unit);
   ad.openedAt = opened;
-  if (closeAfter) ad.closesAt = opened + std::max(0.0, *closeAfter);
+  if (closesItself) ad.closesAt = opened + std::max(0.0, closeAfter);
   ad.rewardAt = showing->rewardAt;
   if (showing->rewardAt) ad.reward = RewardText(showing->reward);
   std::weak_ptr<Showing> weak = showing;
@@ -333,8 +336,8 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEve
       if (AdScreen* on = screen()) on->MarkRewardEarned(live->id);
       if (live->events.rewarded) live->events.rewarded(live->reward);
     });
-  if (closeAfter)
-    After(*closeAfter, [this, weak] {
+  if (closesItself)
+    After(closeAfter, [this, weak] {
       if (auto live = weak.lock()) Close(live->id);
     });
 }

@@ -89,7 +89,7 @@ TEST_F(AdScreens, TheAdmobAdaptersAdaptiveBannerAndRectangleOverTheLevel) {
   ASSERT_EQ(AdScreen::Of(engine).bannerCount(), 2u);
   EXPECT_TRUE(admob.BannerShowing);
   EXPECT_TRUE(admob.NativeStatus());
-  Shoot("8-admob-banners-over-gameplay.png");
+  Shoot("10-admob-banners-over-gameplay.png");
 }
 
 }  // namespace
