@@ -38,6 +38,20 @@ void SceneObject::SetParent(SceneObject* parent) {
   if (before != after) engine_.ActivationChanged(*this, after);
 }
 
+int SceneObject::SiblingIndex() const {
+  if (!parent_) return 0;
+  auto& siblings = parent_->children_;
+  return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  std::erase(siblings, this);
+  index = std::clamp(index, 0, int(siblings.size()));
+  siblings.insert(siblings.begin() + index, this);
+}
+
 SceneObject* SceneObject::Find(std::string_view path) const {
   const SceneObject* current = this;
   while (!path.empty()) {

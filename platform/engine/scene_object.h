@@ -40,6 +40,10 @@ class SceneObject {
   SceneObject* parent() const { return parent_; }
   const std::vector<SceneObject*>& children() const { return children_; }
   void SetParent(SceneObject* parent);
+  // The object's place among its parent's children (0 first; a root reads 0). Setting it moves
+  // the object there, clamped to the children's range; a root is left where it is.
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
   // A descendant by a path of names, "Panel/Buttons/Play"; nullptr when there is none.
   SceneObject* Find(std::string_view path) const;
   // "Root/Panel/Play", the names from the root down.

@@ -10,6 +10,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_rect.h"
 
 namespace mt {
@@ -88,6 +89,7 @@ FrameModel GatherFrame(Engine& engine) {
             ui.shape = image->shape.get();
             ui.drawing = image->drawing.get();
             ui.cornerRadius = image->cornerRadius;
+            ui.bitmap = image->bitmap.get();
             frame.ui.push_back(ui);
             if (const Slider* slider = object.Get<Slider>();
                 slider && slider->IsActiveAndEnabled()) {
@@ -125,7 +127,7 @@ FrameModel GatherFrame(Engine& engine) {
         }
         for (const SceneObject* child : object.children()) visit(*child, inner);
       };
-  for (const SceneObject* root : engine.Roots()) visit(*root, std::nullopt);
+  for (const SceneObject* root : RootsInLayerOrder(engine)) visit(*root, std::nullopt);
   if (const FrameOverlays* overlays = FrameOverlays::Find(engine)) overlays->Gather(frame.overlay);
   return frame;
 }

@@ -21,6 +21,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/geometry.h"
 #include "platform/engine/placement.h"
+#include "platform/render/bitmap.h"
 #include "platform/render/sprite.h"
 
 namespace mt {
@@ -47,6 +48,7 @@ struct FrameModel {
     const SpriteShape* shape = nullptr;  // an image drawn as this shape, filling the rectangle
     const Drawing* drawing = nullptr;    // an image drawn as this drawing, filling the rectangle
     float cornerRadius = 0;              // pixels; an image with rounded corners
+    const Bitmap* bitmap = nullptr;      // an image drawn as this picture, filling the rectangle
     bool clipped = false;                // shown only inside the clip rectangle (a scroll view)
     float clipLeft = 0, clipTop = 0, clipWidth = 0, clipHeight = 0;
   };

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/ui/image.h"
+#include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_rect.h"
 
 namespace mt {
@@ -33,7 +34,7 @@ ClickReceiver* ClickRouter::ReceiverAt(ScreenPoint point) const {
       top = &object;
     for (const SceneObject* child : object.children()) visit(*child);
   };
-  for (const SceneObject* root : engine_.Roots()) visit(*root);
+  for (const SceneObject* root : RootsInLayerOrder(engine_)) visit(*root);
   for (const SceneObject* up = top; up; up = up->parent())
     if (Component* receiver = LiveReceiverOn(*up)) return dynamic_cast<ClickReceiver*>(receiver);
   return nullptr;

@@ -3,7 +3,8 @@
 //
 // An image may show a drawing instead: several shapes, each in its own colour, drawn as one
 // picture that fills the rectangle (a level's thumbnail). The backends rasterise a drawing once
-// for the size it is shown at and keep it while it is shown.
+// for the size it is shown at and keep it while it is shown. Or it may show a bitmap, a picture
+// of pixels (decoded from PNG bytes) scaled over the rectangle.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/geometry.h"
+#include "platform/render/bitmap.h"
 
 namespace mt {
 
@@ -42,6 +44,9 @@ class Image : public Component {
   float cornerRadius = 0;  // pixels, for a rectangle
   // Drawn in place of the colour and the shape when set; `color`'s alpha fades it.
   std::shared_ptr<const Drawing> drawing;
+  // When set, this picture is drawn instead, scaled to fill the rectangle and multiplied by
+  // `color` (white shows it as it is).
+  std::shared_ptr<const Bitmap> bitmap;
 };
 
 }  // namespace mt

@@ -180,6 +180,8 @@ FramePainter::~FramePainter() {
     if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, cached] : drawings_)
     if (cached.texture) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, cached] : bitmaps_)
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   if (ttfReady_) TTF_Quit();
@@ -301,6 +303,8 @@ void FramePainter::DrawUi(const FrameModel::UiItem& item) {
              item.height);
   else if (item.drawing)
     DrawDrawing(*item.drawing, item.color.a, bounds);
+  else if (item.bitmap)
+    DrawBitmap(*item.bitmap, item.color, bounds);
   else if (item.shape)
     DrawShapeInRect(*item.shape, item.color, bounds);
   else
@@ -418,6 +422,32 @@ FramePainter::Cached* FramePainter::DrawingTexture(const Drawing& drawing, int w
   }
   cairo_surface_destroy(surface);
   return &cached;
+}
+
+void FramePainter::DrawBitmap(const Bitmap& bitmap, Color color, SDL_FRect bounds) {
+  if (bitmap.width <= 0 || bitmap.height <= 0 ||
+      bitmap.rgba.size() < size_t(bitmap.width) * size_t(bitmap.height) * 4)
+    return;
+  Cached& cached = bitmaps_[bitmap.serial];
+  if (!cached.texture) {
+    // The bytes are R, G, B, A in memory: SDL's RGBA32 on either byte order.
+    cached.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       bitmap.width, bitmap.height);
+    if (!cached.texture) {
+      Log::Warning(std::string("Picture not drawn: ") + SDL_GetError());
+      bitmaps_.erase(bitmap.serial);
+      return;
+    }
+    SDL_UpdateTexture(cached.texture, nullptr, bitmap.rgba.data(), bitmap.width * 4);
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+    cached.width = bitmap.width;
+    cached.height = bitmap.height;
+  }
+  cached.lastUsed = frame_;
+  SDL_SetTextureColorMod(cached.texture, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(cached.texture, Channel(color.a));
+  CopyTexture(renderer_, cached.texture, cached.width, cached.height, bounds);
 }
 
 void FramePainter::DrawRect(float left, float top, float width, float height, Color color,
@@ -685,6 +715,7 @@ void FramePainter::Evict() {
   sweep(texts_);
   sweep(rounded_);
   sweep(drawings_);
+  sweep(bitmaps_);
 }
 
 }  // namespace mt

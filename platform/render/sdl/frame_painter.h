@@ -7,9 +7,9 @@
 // rasterised with cairo (anti-aliased) at the output's pixels per world unit, once per colour they
 // are drawn in (a part again when it is painted), so that every copy is a plain blend, the software
 // renderer's fast path; texts are rendered with SDL2_ttf at their output size and in their colour;
-// an image's drawing is rasterised whole with cairo at the pixel size it is shown at.
-// Rasterised shapes and texts are kept while they are used and released a few seconds of frames
-// after they were last drawn.
+// an image's drawing is rasterised whole with cairo at the pixel size it is shown at; bitmaps are
+// uploaded once and scaled into their rectangle. Rasterised shapes and texts are kept while they
+// are used and released a few seconds of frames after they were last drawn.
 //
 // Private to the SDL backends: nothing outside platform/ includes this header.
 #pragma once
@@ -74,6 +74,7 @@ class FramePainter {
   void DrawUi(const FrameModel::UiItem& item);
   void DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds);
   void DrawDrawing(const Drawing& drawing, float alpha, SDL_FRect bounds);
+  void DrawBitmap(const Bitmap& bitmap, Color color, SDL_FRect bounds);
   void DrawRect(float left, float top, float width, float height, Color color, float radius);
   void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
                 float top, float width, float height);
@@ -94,6 +95,7 @@ class FramePainter {
   std::map<TextKey, Cached> texts_;
   std::map<std::tuple<int, int, int, uint32_t>, Cached> rounded_;
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
+  std::map<uint64_t, Cached> bitmaps_;  // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;

@@ -351,6 +351,29 @@ TEST_F(Lifecycle, LookupSeesActiveObjectsOnlyInCreationOrder) {
   EXPECT_EQ(engine.FindPath("Hidden"), &hidden);
 }
 
+TEST_F(Lifecycle, ASiblingIndexMovesAChildAmongItsSiblingsWithinTheirRange) {
+  SceneObject& list = engine.CreateObject("List");
+  std::vector<SceneObject*> items;
+  for (const char* name : {"a", "b", "c", "d"}) items.push_back(&engine.CreateObject(name, &list));
+  auto names = [&list] {
+    std::string text;
+    for (const SceneObject* child : list.children()) text += child->name();
+    return text;
+  };
+  struct Case {
+    int item, index;
+    const char* order;
+  } cases[] = {{3, 1, "adbc"}, {0, 99, "dbca"}, {2, -5, "cdba"}, {1, 1, "cbda"}};
+  for (const Case& c : cases) {
+    items[size_t(c.item)]->SetSiblingIndex(c.index);
+    EXPECT_EQ(names(), c.order) << "item " << c.item << " to " << c.index;
+  }
+  EXPECT_EQ(items[2]->SiblingIndex(), 0);
+  EXPECT_EQ(items[0]->SiblingIndex(), 3);
+  list.SetSiblingIndex(3);  // a root stays where it is
+  EXPECT_EQ(list.SiblingIndex(), 0);
+}
+
 }  // namespace
 }  // namespace mt::testing
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_layer.h"
 
 namespace mt {
 namespace {
@@ -44,6 +45,20 @@ TEST_F(ClickTest, TheTopmostReceiverUnderThePointerGetsTheClick) {
   front.object().SetActive(false);
   Tap({640, 960});
   EXPECT_EQ(back.clicks, 2);
+}
+
+// A root on a higher layer is above roots made after it, for the pointer and for drawing.
+TEST_F(ClickTest, ARootOnAHigherLayerIsAboveRootsMadeAfterIt) {
+  SceneObject& window = Box("window", {}, {400, 400});
+  window.Add<UiLayer>().order = 10;
+  Counter& onTop = window.Add<Counter>();
+  Counter& later = Box("later", {}, {400, 400}).Add<Counter>();
+  Tap({540, 960});
+  EXPECT_EQ(onTop.clicks, 1);
+  EXPECT_EQ(later.clicks, 0);
+  std::vector<SceneObject*> order = RootsInLayerOrder(engine);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order.back(), &window);
 }
 
 TEST_F(ClickTest, AnImageBlocksWhatIsUnderItAndAClickBubblesToItsReceiverParent) {

@@ -1,0 +1,86 @@
+// An image with a bitmap is drawn as that picture, scaled into its rectangle (offscreen, as in
+// screenshots), tinted by its colour, and clipped by a scroll view like any other image.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/engine/engine.h"
+#include "platform/render/bitmap.h"
+#include "platform/render/offscreen/offscreen_backend.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
+
+namespace mt {
+namespace {
+
+// Two by two: red, green on top; blue, white below; all opaque.
+std::shared_ptr<const Bitmap> Quarters() {
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->width = 2;
+  bitmap->height = 2;
+  bitmap->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  bitmap->serial = 0xfeed;
+  return bitmap;
+}
+
+class BitmapDrawing : public ::testing::Test {
+ protected:
+  BitmapDrawing() {
+    EngineSettings settings;
+    settings.device.screenWidth = 200;
+    settings.device.screenHeight = 200;
+    settings.backends.render = screen;
+    engine = std::make_unique<Engine>(std::move(settings));
+  }
+  Image& Picture(Vec2 size) {
+    SceneObject& object = engine->CreateObject("Picture");
+    UiRect& rect = object.Add<UiRect>();
+    rect.anchor = {0.5f, 0.5f};
+    rect.size = size;
+    Image& image = object.Add<Image>();
+    image.bitmap = Quarters();
+    return image;
+  }
+  static int Sum(OffscreenBackend::Rgb c) { return c.r + c.g + c.b; }
+
+  std::shared_ptr<OffscreenBackend> screen =
+      std::make_shared<OffscreenBackend>(OffscreenSettings{.width = 200, .height = 200});
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(BitmapDrawing, FillsItsRectangleWithThePictureTheRightWayUp) {
+  ASSERT_TRUE(screen->ready());
+  Picture({100, 100});
+  engine->Frame();
+  // The rectangle spans 50..150; each source pixel covers a 50-pixel quarter.
+  struct Probe {
+    int x, y, r, g, b;
+  } probes[] = {
+      {60, 60, 255, 0, 0}, {140, 60, 0, 255, 0}, {60, 140, 0, 0, 255}, {140, 140, 255, 255, 255}};
+  for (const Probe& p : probes) {
+    OffscreenBackend::Rgb c = screen->PixelAt(p.x, p.y);
+    EXPECT_EQ(c.r, p.r) << p.x << "," << p.y;
+    EXPECT_EQ(c.g, p.g) << p.x << "," << p.y;
+    EXPECT_EQ(c.b, p.b) << p.x << "," << p.y;
+  }
+  OffscreenBackend::Rgb outside = screen->PixelAt(20, 20);
+  OffscreenBackend::Rgb inside = screen->PixelAt(60, 60);
+  EXPECT_FALSE(outside.r == inside.r && outside.g == inside.g && outside.b == inside.b);
+}
+
+TEST_F(BitmapDrawing, IsTintedByTheImagesColourAndGoesWhenTheObjectIsHidden) {
+  ASSERT_TRUE(screen->ready());
+  Image& image = Picture({100, 100});
+  image.color = {0, 1, 1, 1};  // no red
+  engine->Frame();
+  EXPECT_EQ(screen->PixelAt(140, 140).r, 0);
+  EXPECT_EQ(screen->PixelAt(140, 140).g, 255);
+  engine->Frame();
+  OffscreenBackend::Rgb before = screen->PixelAt(20, 20);
+  image.object().SetActive(false);
+  engine->Frame();
+  EXPECT_EQ(Sum(screen->PixelAt(140, 140)), Sum(before)) << "the backdrop shows again";
+}
+
+}  // namespace
+}  // namespace mt
