@@ -39,6 +39,7 @@ Deployment BuiltIn() {
   d.storeHost = "https://play.google.com";
   d.developerName = "Mirotale Studio";
   d.privacyPage = "https://mirotale.app/privacy-policy";
+  d.promoDescriptorLink = "https://share.mirotale-files.net/promo/more_apps.json";
   return d;
 }
 
@@ -54,6 +55,7 @@ Deployment ReadDeployment() {
   Override(d.ipLookupUrl, "MIROTALE_IP_LOOKUP_URL");
   Override(d.geoLookupBase, "MIROTALE_GEO_LOOKUP_URL");
   Override(d.ids.KeyPath, "MIROTALE_KEY_PATH");
+  Override(d.promoDescriptorLink, "MIROTALE_PROMO_LINK");
   return d;
 }
 
@@ -78,8 +80,11 @@ std::string EncodeQueryValue(const std::string& value) {
 }
 
 std::string StoreDetailsLink(const Deployment& deployment) {
-  return deployment.storeHost +
-         "/store/apps/details?id=" + EncodeQueryValue(deployment.ids.Package);
+  return StoreDetailsLink(deployment, deployment.ids.Package);
+}
+
+std::string StoreDetailsLink(const Deployment& deployment, const std::string& package) {
+  return deployment.storeHost + "/store/apps/details?id=" + EncodeQueryValue(package);
 }
 
 std::string DeveloperPageLink(const Deployment& deployment) {

@@ -5,6 +5,7 @@
 // keystore's password, the login and the SDK keys come from settings (settings.h), and read as
 // empty when not set. A few links can be pointed elsewhere by a setting for a local run:
 //   MIROTALE_AD_IDS_LINK     the remote ad-id file
+//   MIROTALE_PROMO_LINK      the cross-promotion descriptor of the in-house ad units
 //   MIROTALE_IP_LOOKUP_URL   the what-is-my-IP service (answers with the address as text)
 //   MIROTALE_GEO_LOOKUP_URL  the geolocation service's base; the address and "/json/" follow
 //   MIROTALE_KEY_PATH        the signing keystore
@@ -50,13 +51,17 @@ struct Deployment {
   std::string ipLookupUrl;    // what-is-my-IP service, at its root
   std::string geoLookupBase;  // geolocation service; the address and "/json/" are appended
   std::array<std::string, 5> sdkAccountLabels;
-  std::string storeHost;      // the app store's web address, scheme included, no final slash
-  std::string developerName;  // the maker's name in the store (its developer page's id)
-  std::string privacyPage;    // the privacy-policy web page
+  std::string storeHost;            // the app store's web address, scheme included, no final slash
+  std::string developerName;        // the maker's name in the store (its developer page's id)
+  std::string privacyPage;          // the privacy-policy web page
+  std::string promoDescriptorLink;  // the in-house units' cross-promotion descriptor
 };
 
 // The store's details page of the app: storeHost + "/store/apps/details?id=" + package id.
 std::string StoreDetailsLink(const Deployment& deployment);
+// The store's details page of any package: storeHost + "/store/apps/details?id=" + the
+// package id, percent-encoded.
+std::string StoreDetailsLink(const Deployment& deployment, const std::string& package);
 // The maker's developer page: storeHost + "/store/apps/developer?id=" + developer name.
 std::string DeveloperPageLink(const Deployment& deployment);
 // A query value with every byte outside the unreserved set (letters, digits, "-._~")

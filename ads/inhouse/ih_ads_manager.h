@@ -1,24 +1,19 @@
-// The in-house (cross-promotion) units, as far as this build has them: components with the names
-// and members the facade calls, none of which shows anything yet. No scene holds a registry, so
-// IH_AdsManager::Instance() finds nothing and the facade's in-house fallbacks reach no unit (the
-// trace says so). The real units replace these classes; tests derive from them.
+// IH_AdsManager: the registry of the five in-house units that the facade and the network
+// adapters show when no network has an ad of the kind ready, and hide when one arrives:
+//   Big          the app-open stand-by        TopBanner, SmartBanner  the banner stand-bys
+//   Native       the native-banner stand-by   InHouseAd               the interstitial and
+//                                                                     rewarded stand-by
+// The first registry created registers as Instance(); a later one is neither registered nor
+// destroyed. The slots are set by the scene builder; a unit that is destroyed empties its slot.
+// The registry and its units live on one persistent object, so they outlast every scene.
 #pragma once
 
+#include "ads/inhouse/cross_promo_controller.h"
+#include "ads/inhouse/levels_ads_handler.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
 
-// One in-house unit (a full-screen promotion, a banner, a native box).
-class CrossPromoController : public Component {
- public:
-  virtual void ShowAd() {}
-  virtual void HideInhouseAd() {}
-};
-
-// The level list's ad slot, which sits on a unit's object.
-class LevelsAdsHandler : public Component {};
-
-// The registry of the five stand-by units. The first one created registers as Instance().
 class IH_AdsManager : public Component {
  public:
   static IH_AdsManager* Instance() { return _instance.get(); }

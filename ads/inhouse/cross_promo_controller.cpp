@@ -1,0 +1,294 @@
+#include "ads/inhouse/cross_promo_controller.h"
+
+#include <any>
+#include <system_error>
+
+#include "ads/facade/adds_calling.h"
+#include "ads/inhouse/ih_ads_manager.h"
+#include "ads/inhouse/levels_ads_handler.h"
+#include "config/deployment.h"
+#include "platform/android/android_system.h"
+#include "platform/device/data_file.h"
+#include "platform/device/links.h"
+#include "platform/log/log.h"
+#include "platform/net/net.h"
+#include "platform/trace/trace.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace mt {
+
+void CrossPromoController::RegisterOperations() {
+  Operations::Register<CrossPromoController>("ShowAd", &CrossPromoController::ShowAd);
+  Operations::Register<CrossPromoController>("HideInhouseAd", &CrossPromoController::HideInhouseAd);
+  Operations::Register<CrossPromoController>("ShowBanner", &CrossPromoController::ShowBanner);
+}
+
+void CrossPromoController::Note(const std::string& op, const std::string& app) const {
+  nlohmann::json fields = {{"unit", InHouseName(inHouse)}, {"op", op}};
+  if (!app.empty()) fields["app"] = app;
+  Trace::Emit("inhouse", std::move(fields));
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+void CrossPromoController::OnSceneStart() {
+  if (SceneObject* window = PromoWindow.get()) window->SetActive(false);
+  if (ShowAdOnStart && Inhouse_Diabled()) {
+    if (GAString == "Scroll")
+      engine().Destroy(object());
+    else
+      object().SetActive(false);
+    return;
+  }
+  if (UseOldFile)
+    StartTask(HandleResponseFromOldFile());
+  else
+    StartTask(DownloadJsonDescriptor());
+}
+
+Task CrossPromoController::DownloadJsonDescriptor() {
+  HttpRequest request = Http::Get(engine(), DescriptorUrl);
+  co_await request.Completion();
+  if (request.result() != HttpResult::Success) {
+    if (LogOn) Log::Error("CrossPromo: WWW error: " + request.error());
+    Note("download-failed");
+    co_return;
+  }
+  if (LogOn) Log::Info("CrossPromo: Descriptor downloaded");
+  Note("download");
+  parsedjson = request.text();
+  request.Release();
+  std::string text = parsedjson;
+  co_await HandleResponse(std::move(text));
+}
+
+Task CrossPromoController::HandleResponse(std::string responseJson) {
+  std::string why;
+  std::vector<std::string> notes;
+  std::optional<CrossPromoDescriptor> parsed =
+      CrossPromoDescriptors::ParseResponse(responseJson, &why, &notes);
+  std::string unit = InHouseName(inHouse);
+  for (const std::string& note : notes)
+    Log::Warning("CrossPromo: " + unit + " descriptor: " + note);
+  if (!parsed) {
+    // Parsing comes before the write, so a stored descriptor keeps its last good contents.
+    Log::Warning("CrossPromo: " + unit + " descriptor refused: " + why);
+    co_return;
+  }
+  descriptor = std::move(*parsed);
+  if (inHouse == InHouse::Icon) {
+    std::filesystem::path file = Utils::GetSettingsFilePath(engine(), inHouse);
+    std::string error;
+    if (file.empty())
+      Log::Warning("CrossPromo: no data folder; the descriptor is not stored");
+    else if (!ReplaceFileDurably(file, responseJson, &error))
+      Log::Warning("CrossPromo: the descriptor is not stored: " + error);
+  }
+  if (descriptor.AppsCount <= 0) co_return;
+  for (int i = 0; i < descriptor.AppsCount; ++i) {
+    TaskHandle download = StartTask(downloadImage(i));
+    co_await download;
+    const bool* stored = download.LastYielded<bool>();
+    if (stored && *stored) {
+      if (!BridgeAvailable()) co_return;
+      AddUnlessInstalled(descriptor.Items[size_t(i)]);
+    } else if (LogOn) {
+      Log::Error("CrossPromo: Failded to load image");
+    }
+  }
+  if (ShowAdOnStart) ShowAd();
+}
+
+Task CrossPromoController::HandleResponseFromOldFile() {
+  std::filesystem::path file = Utils::GetSettingsFilePath(engine(), inHouse);
+  std::string error;
+  std::optional<std::string> text;
+  if (Utils::ConfigFileExists(engine(), inHouse)) text = ReadWholeFile(file, &error);
+  std::optional<CrossPromoDescriptor> parsed;
+  if (text) {
+    std::vector<std::string> notes;
+    parsed = CrossPromoDescriptors::ParseResponse(*text, &error);
+    if (!parsed) {
+      // A damaged stored file is kept aside and the unit loads as if there were none.
+      std::filesystem::path kept = KeepDamagedCopy(file);
+      Log::Warning("CrossPromo: the stored descriptor '" + file.string() + "' is unusable (" +
+                   error + "); kept as '" + kept.string() + "', downloading instead");
+    }
+  } else if (!error.empty()) {
+    Log::Warning("CrossPromo: the stored descriptor cannot be read (" + error +
+                 "); downloading instead");
+  }
+  if (!parsed) {
+    StartTask(DownloadJsonDescriptor());
+    co_return;
+  }
+  descriptor = std::move(*parsed);
+  Note("stored-descriptor");
+  if (descriptor.AppsCount < 1) co_return;
+  for (const AppItem& item : descriptor.Items) {
+    if (!BridgeAvailable()) co_return;
+    AddUnlessInstalled(item);
+  }
+  if (ShowAdOnStart) ShowAd();
+}
+
+Task CrossPromoController::downloadImage(int index) {
+  if (index < 0 || size_t(index) >= descriptor.Items.size()) {
+    co_yield false;
+    co_return;
+  }
+  AppItem item = descriptor.Items[size_t(index)];
+  std::string unit = InHouseName(inHouse);
+  if (!Http::IsWebLink(item.IconUrl)) {
+    Log::Warning("CrossPromo: " + unit + " picture link of '" + item.Id +
+                 "' is not an http or https link; the app is left out");
+    co_yield false;
+    co_return;
+  }
+  std::filesystem::path path = Utils::GetImagePath(engine(), inHouse, item.Id);
+  if (path.empty()) {
+    Log::Warning("CrossPromo: no data folder to keep pictures in; '" + item.Id + "' is left out");
+    co_yield false;
+    co_return;
+  }
+  HttpRequest request = Http::Get(engine(), item.IconUrl);
+  co_await request.Completion();
+  if (request.result() != HttpResult::Success) {
+    if (LogOn) Log::Error("CrossPromo: WWW error: " + request.error());
+    co_yield false;
+    co_return;
+  }
+  // Checked before it is kept: a picture that is no PNG, is cut short or is too large would
+  // only fail later, each time the app came up.
+  std::string why;
+  if (!DecodePng(request.bytes(), Utils::kPictureLimits, &why)) {
+    Log::Warning("CrossPromo: " + unit + " picture of '" + item.Id + "' refused: " + why);
+    co_yield false;
+    co_return;
+  }
+  std::string error;
+  std::string_view body(reinterpret_cast<const char*>(request.bytes().data()),
+                        request.bytes().size());
+  if (!ReplaceFileDurably(path, body, &error)) {
+    Log::Warning("CrossPromo: picture of '" + item.Id + "' not stored: " + error);
+    co_yield false;
+    co_return;
+  }
+  request.Release();
+  downloadedFiles.push_back(path);
+  Note("cached", item.Id);
+  co_yield true;
+}
+
+bool CrossPromoController::BridgeAvailable() {
+  if (AndroidSystemOf(engine())) return true;
+  if (!bridgeMissing_)
+    Log::Warning("CrossPromo: the Android bridge is unavailable; the unit loads no more apps");
+  bridgeMissing_ = true;
+  return false;
+}
+
+void CrossPromoController::AddUnlessInstalled(const AppItem& item) {
+  if (!isAppInstalled(item.Id)) Apps.push_back(item);
+}
+
+bool CrossPromoController::isAppInstalled(const std::string& bundleID) {
+  AndroidSystemBackend* android = AndroidSystemOf(engine());
+  if (!android) return false;
+  if (LogOn) Log::Info(" ********LaunchOtherApp " + bundleID);
+  LaunchIntentAnswer answer = android->QueryLaunchIntent(bundleID);
+  if (!answer.error.empty()) {
+    if (LogOn) Log::Info("exception" + answer.error);
+    return false;
+  }
+  return answer.found;
+}
+
+bool CrossPromoController::Inhouse_Diabled() const {
+  AddsCalling* facade = AddsCalling::Instance();
+  return facade && facade->InhouseDisabled();
+}
+
+void CrossPromoController::OnAppQuit() {
+  for (const std::filesystem::path& path : downloadedFiles) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    if (std::filesystem::remove(path, error)) {
+      Log::Info("Deleted file: " + path.string());
+      Note("deleted", path.filename().string());
+    }
+  }
+}
+
+void CrossPromoController::OnDestroying() {
+  // The registry holds plain pointers to its units: a unit that goes takes itself out.
+  if (IH_AdsManager* registry = IH_AdsManager::Instance())
+    for (CrossPromoController** slot : {&registry->Big, &registry->Native, &registry->TopBanner,
+                                        &registry->SmartBanner, &registry->InHouseAd})
+      if (*slot == this) *slot = nullptr;
+}
+
+// --- Showing ---------------------------------------------------------------------------------
+
+void CrossPromoController::ShowAd() {
+  AddsCalling* facade = AddsCalling::Instance();
+  if (!facade || facade->NoAdsPurchased() || Inhouse_Diabled() || Apps.empty()) return;
+  int index = 0;
+  if (inHouse == InHouse::LevelAd) {
+    const LevelsAdsHandler* slot = object().Get<LevelsAdsHandler>();
+    index = slot ? slot->GetIndex() : -1;
+  } else {
+    index = engine().random().Range(0, int(Apps.size()));
+  }
+  if (index < 0 || size_t(index) >= Apps.size()) return;
+  const AppItem app = Apps[size_t(index)];
+  std::string why;
+  std::shared_ptr<const Bitmap> picture = Utils::GetPromoSprite(engine(), inHouse, app.Id, &why);
+  if (!picture) {
+    if (LogOn) Log::Warning("CrossPromo: " + std::string(InHouseName(inHouse)) + ": " + why);
+    return;
+  }
+  std::function<void()> action = getBtnAction(app.Id);
+  auto rewire = [&action](Button* button, HookList::Id& listener) {
+    if (!button) return;
+    if (listener) button->onClick.Remove(listener);
+    listener = button->onClick.AddListener(action);
+  };
+  rewire(PlayBtn.get(), playListener_);
+  rewire(OkBtn.get(), okListener_);
+  if (inHouse == InHouse::AppOpen)
+    if (Text* title = AppName.get()) title->text = config::CurrentDeployment().ids.AppName;
+  if (Image* image = PromoImage.get()) image->bitmap = std::move(picture);
+  if (SceneObject* window = PromoWindow.get()) window->SetActive(true);
+  Note("show", app.Id);
+  refreshTask.Stop();
+  if (inHouse != InHouse::LevelAd) refreshTask = StartTask(RefreshAd());
+}
+
+Task CrossPromoController::RefreshAd() {
+  co_await WaitRealSeconds(RefreshTime);
+  ShowAd();
+}
+
+void CrossPromoController::HideInhouseAd() {
+  refreshTask.Stop();
+  if (SceneObject* window = PromoWindow.get()) {
+    if (window->activeSelf()) Note("hide");
+    window->SetActive(false);
+  }
+}
+
+std::function<void()> CrossPromoController::getBtnAction(const std::string& id) {
+  return [unit = handle<CrossPromoController>(), id] {
+    Links::Open(config::StoreDetailsLink(config::CurrentDeployment(), id));
+    if (CrossPromoController* live = unit.get()) live->ShowAd();
+  };
+}
+
+void CrossPromoController::ShowBanner() {
+  if (AddsCalling* facade = AddsCalling::Instance()) facade->ShowBanner();
+}
+
+}  // namespace mt
