@@ -34,6 +34,7 @@ void CrossPromoController::Note(const std::string& op, const std::string& app) c
 // --- Loading ---------------------------------------------------------------------------------
 
 void CrossPromoController::OnSceneStart() {
+  sceneStarted_ = true;
   if (SceneObject* window = PromoWindow.get()) window->SetActive(false);
   if (ShowAdOnStart && Inhouse_Diabled()) {
     if (GAString == "Scroll")
@@ -42,10 +43,7 @@ void CrossPromoController::OnSceneStart() {
       object().SetActive(false);
     return;
   }
-  if (UseOldFile)
-    StartTask(HandleResponseFromOldFile());
-  else
-    StartTask(DownloadJsonDescriptor());
+  loadTask_ = StartTask(UseOldFile ? HandleResponseFromOldFile() : DownloadJsonDescriptor());
 }
 
 Task CrossPromoController::DownloadJsonDescriptor() {
@@ -121,7 +119,7 @@ Task CrossPromoController::HandleResponseFromOldFile() {
                  "); downloading instead");
   }
   if (!parsed) {
-    StartTask(DownloadJsonDescriptor());
+    co_await DownloadJsonDescriptor();
     co_return;
   }
   descriptor = std::move(*parsed);

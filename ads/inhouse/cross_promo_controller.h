@@ -79,6 +79,10 @@ class CrossPromoController : public Component {
   Task downloadImage(int index);
   Task RefreshAd();
 
+  // Whether the unit has yet to load its list or is loading it (its scene has not started, or
+  // downloads are in flight or pictures to come).
+  bool Loading() const { return !sceneStarted_ || loadTask_.Running(); }
+
   static void RegisterOperations();
 
  protected:
@@ -92,6 +96,8 @@ class CrossPromoController : public Component {
   bool BridgeAvailable();
   void AddUnlessInstalled(const AppItem& item);
 
+  TaskHandle loadTask_;
+  bool sceneStarted_ = false;
   HookList::Id playListener_ = 0;
   HookList::Id okListener_ = 0;
   bool bridgeMissing_ = false;
