@@ -16,7 +16,15 @@ void LevelsAdsHandler::OnCreated() {
     return;
   }
   SiblingIndex = object().SiblingIndex();
-  content_ = object().parent() ? object().parent()->handle() : Handle<SceneObject>();
+  if (SceneObject* parent = object().parent()) {
+    content_ = parent->handle();
+    const auto& siblings = parent->children();
+    for (size_t i = size_t(SiblingIndex) + 1; i < siblings.size(); ++i)
+      if (!siblings[i]->Get<LevelsAdsHandler>()) {
+        before_ = siblings[i]->handle();
+        break;
+      }
+  }
   AssignIndex();
   for (SceneObject* up = object().parent(); up; up = up->parent())
     if (ScrollView* scroll = up->Get<ScrollView>()) {
@@ -59,7 +67,11 @@ Task LevelsAdsHandler::AdsLoadCheck() {
   if (!content) content = content_.get();
   if (!content) co_return;
   object().SetParent(content);
-  object().SetSiblingIndex(SiblingIndex);
+  SceneObject* next = before_.get();
+  if (next && next->parent() == content)
+    object().SetSiblingIndex(next->SiblingIndex());
+  else
+    object().SetSiblingIndex(SiblingIndex);
   if (UiRect* rect = object().Get<UiRect>()) rect->scale = {1, 1, 1};
 }
 

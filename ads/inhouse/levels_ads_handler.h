@@ -5,7 +5,10 @@
 // created, the slot is numbered (0, 1, 2 in creation order; a fourth slot is destroyed), hides
 // its unit's window and leaves the list, which closes up over it. Once the unit's window opens
 // (its descriptor and pictures arrived, and entry `InhouseIndex` of its apps exists), the slot
-// goes back to its old place in the list at scale 1, and stays there. A slot whose unit never
+// goes back to its old place in the list at scale 1, and stays there. Its place is in front of
+// the entry that followed it (other slots passed over), so that slots which leave one after
+// another, and come back in any order, each return between the same two entries; only when that
+// entry has gone does the slot go back to its old index. A slot whose unit never
 // shows stays out of the list, invisible. With ads switched off, slots are destroyed at once.
 #pragma once
 
@@ -37,6 +40,7 @@ class LevelsAdsHandler : public Component {
 
  private:
   Handle<SceneObject> content_;  // the list's content the slot came from
+  Handle<SceneObject> before_;   // the entry (not a slot) that followed the slot there
 };
 
 }  // namespace mt
