@@ -169,7 +169,7 @@ Task CrossPromoController::downloadImage(int index) {
   std::string error;
   std::string_view body(reinterpret_cast<const char*>(request.bytes().data()),
                         request.bytes().size());
-  if (!ReplaceFileDurably(path, body, &error)) {
+  if (!Utils::WriteCacheFile(path, body, &error)) {
     Log::Warning("CrossPromo: picture of '" + item.Id + "' not stored: " + error);
     co_yield false;
     co_return;

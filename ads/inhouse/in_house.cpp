@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/engine/engine.h"
 
@@ -72,6 +73,31 @@ std::filesystem::path Utils::GetImagePath(Engine& engine, InHouse type, const st
   const std::filesystem::path& folder = engine.device().dataFolder;
   if (folder.empty()) return {};
   return folder / (std::string(InHouseName(type)) + "Image" + SafeFileId(id) + ".png");
+}
+
+bool Utils::WriteCacheFile(const std::filesystem::path& file, std::string_view bytes,
+                           std::string* error) {
+  std::filesystem::path next = file;
+  next += ".new";
+  {
+    std::ofstream out(next, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      if (error) *error = "cannot write '" + next.string() + "'";
+      std::error_code ignored;
+      std::filesystem::remove(next, ignored);
+      return false;
+    }
+  }
+  std::error_code renamed;
+  std::filesystem::rename(next, file, renamed);
+  if (renamed) {
+    if (error) *error = "cannot replace '" + file.string() + "': " + renamed.message();
+    std::filesystem::remove(next, renamed);
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<const Bitmap> Utils::LoadPNG(const std::filesystem::path& filePath,

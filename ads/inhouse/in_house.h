@@ -49,6 +49,11 @@ class Utils {
   // `id` itself when it is an ordinary package id, else a safe name of its own.
   static std::string SafeFileId(std::string_view id);
 
+  // Writes a cache file whole or not at all (beside it, then renamed over it); not flushed to
+  // the disk, since a picture lost in a crash is fetched again at the next start.
+  static bool WriteCacheFile(const std::filesystem::path& file, std::string_view bytes,
+                             std::string* error);
+
   // The picture in the file, or nullptr when there is none or it is not a usable PNG (the
   // reason in `error`).
   static std::shared_ptr<const Bitmap> LoadPNG(const std::filesystem::path& filePath,
