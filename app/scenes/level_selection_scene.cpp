@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/gameplay_scene.h"
+#include "app/scenes/in_house_units.h"
 #include "config/deployment.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
@@ -157,6 +158,10 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
     details.Tick_Mark = tick.handle();
     details.Lock_Image = lock.handle();
     selection.Levels.push_back(details);
+    // An in-house ad slot after every second row, three at most; it joins the list once its
+    // unit has an app to show.
+    if ((i + 1) % (2 * kColumns) == 0 && (i + 1) / (2 * kColumns) <= 3)
+      MakeLevelListSlot(engine, content, cell, corner);
   }
 
   MakeLoading(engine);

@@ -12,6 +12,7 @@
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "app/first_scene.h"
+#include "app/scenes/in_house_units.h"
 #include "frame/flow/preempt_anrs.h"
 #include "frame/flow/splash.h"
 #include "frame/ui/style.h"
@@ -91,6 +92,7 @@ void BuildSplashScene(Engine& engine) {
   ads.Add<GetRegion>();
   ads.Add<IronSourceAdsManager>();
   ads.Add<TWAnalytics>();
+  BuildInHouseUnits(engine);
 
   engine.CreateObject("PreemptANRs").Add<PreemptANRs>();
 

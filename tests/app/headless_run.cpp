@@ -77,7 +77,7 @@ HeadlessRun HeadlessGame::Run(const std::string& script, const std::string& argu
   std::string command = "cd '" + folder.string() + "' && XDG_DATA_HOME='" +
                         (folder / "user-data").string() + "' MIROTALE_AD_IDS_LINK='" + adIdsLink +
                         "' MIROTALE_IP_LOOKUP_URL='" + ipLookupUrl + "' MIROTALE_GEO_LOOKUP_URL='" +
-                        geoLookupUrl +
+                        geoLookupUrl + "' MIROTALE_PROMO_LINK='" + promoLink +
                         "' MIROTALE_LOCAL_ENV=/nonexistent/mirotale-local.env "
                         "MIROTALE_APPLOVIN_SDK_KEY= " +
                         environment + " " + std::string(MIROTALE_BINARY) +

@@ -65,6 +65,7 @@ class HeadlessGame : public ::testing::Test {
   std::string adIdsLink = "http://127.0.0.1:9/ad_ids.json";
   std::string ipLookupUrl = "http://127.0.0.1:9/";
   std::string geoLookupUrl = "http://127.0.0.1:9/";
+  std::string promoLink = "http://127.0.0.1:9/promo.json";  // the in-house units' descriptor
   static std::string Read(const std::filesystem::path& path);
 };
 
