@@ -1,5 +1,7 @@
 #include "app/scenes/in_house_units.h"
 
+#include <algorithm>
+
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/inhouse/screen_orientation_handler.h"
 #include "config/deployment.h"
@@ -50,22 +52,23 @@ void FullScreen(Engine& engine, UnitParts parts, bool withTitle) {
   Layout dp(engine);
   SceneObject& window = *parts.window;
   window.Add<Image>().color = style::kScrim;
-  Vec2 cardSize = dp.Dp(320, withTitle ? 470 : 420);
+  // The card: a top row (the title, when there is one, and the close button), the picture and
+  // the button to the store page.
+  Vec2 cardSize = dp.Dp(320, 408);
   SceneObject& card = UiObject(engine, "Card", &window, {0.5f, 0.5f}, {}, cardSize);
   Image& face = card.Add<Image>();
   face.color = style::kSurface;
   face.cornerRadius = dp.Dp(style::kCorner);
-  float top = dp.Dp(style::kSpaceL);
+  float row = dp.Dp(style::kTouchTarget + 2 * style::kSpaceS);
   if (withTitle) {
     Text& title = Label(engine, "AppName", card, "", style::kTextTitle, style::kText, {0.5f, 0},
-                        {0, top + dp.Dp(18)}, {cardSize.x, dp.Dp(36)});
+                        {0, row / 2}, {cardSize.x - 2 * row, row});
     title.bold = true;
     parts.unit->AppName = title.handle<Text>();
-    top += dp.Dp(50);
   }
-  Vec2 picture = dp.Dp(256, 256);
-  Picture(engine, *parts.unit, card, {0.5f, 0}, {0, top + picture.y / 2}, picture);
-  Vec2 button = dp.Dp(256, style::kButtonHeight);
+  Vec2 picture = dp.Dp(240, 240);
+  Picture(engine, *parts.unit, card, {0.5f, 0}, {0, row + picture.y / 2}, picture);
+  Vec2 button = dp.Dp(240, style::kButtonHeight);
   Button& play = MakeButton(engine, "Play", card, "Play now", PrimaryLook(), {0.5f, 1},
                             {0, -dp.Dp(style::kSpaceL) - button.y / 2}, button);
   parts.unit->OkBtn = play.handle<Button>();
@@ -160,7 +163,7 @@ SceneObject& MakeLevelListSlot(Engine& engine, SceneObject& content, Vec2 cell, 
   Image& face = window.Add<Image>();
   face.color = style::kSurface;
   face.cornerRadius = corner;
-  float side = cell.y - dp.Dp(style::kSpaceS);
+  float side = std::min(cell.x, cell.y) - dp.Dp(style::kSpaceS);
   Picture(engine, unit, window, {0.5f, 0.5f}, {}, {side, side});
   Vec2 badge = dp.Dp(32, 20);
   SceneObject& mark = UiObject(engine, "Badge", &window, {0, 0},

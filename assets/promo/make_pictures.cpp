@@ -48,6 +48,8 @@ void Write(const std::string& folder, const char* name, double r, double g, doub
   cairo_fill(cr);
   cairo_pattern_destroy(fill);
   cairo_save(cr);
+  RoundedSquare(cr, 8, 72);
+  cairo_clip(cr);  // drawings end at the rounded corners
   draw(cr);
   cairo_restore(cr);
   Title(cr, title);
