@@ -106,7 +106,6 @@ Task CrossPromoController::HandleResponseFromOldFile() {
   if (Utils::ConfigFileExists(engine(), inHouse)) text = ReadWholeFile(file, &error);
   std::optional<CrossPromoDescriptor> parsed;
   if (text) {
-    std::vector<std::string> notes;
     parsed = CrossPromoDescriptors::ParseResponse(*text, &error);
     if (!parsed) {
       // A damaged stored file is kept aside and the unit loads as if there were none.
