@@ -256,7 +256,8 @@ void CrossPromoController::ShowAd() {
   rewire(PlayBtn.get(), playListener_);
   rewire(OkBtn.get(), okListener_);
   if (inHouse == InHouse::AppOpen)
-    if (Text* title = AppName.get()) title->text = config::CurrentDeployment().ids.AppName;
+    if (auto* title = dynamic_cast<Text*>(AppName.get()))
+      title->text = config::CurrentDeployment().ids.AppName;
   if (Image* image = PromoImage.get()) image->bitmap = std::move(picture);
   if (SceneObject* window = PromoWindow.get()) window->SetActive(true);
   Note("show", app.Id);

@@ -38,7 +38,6 @@ namespace mt {
 
 class Button;
 class Image;
-class Text;
 
 class CrossPromoController : public Component {
  public:
@@ -50,7 +49,9 @@ class CrossPromoController : public Component {
   Handle<Button> PlayBtn;  // either may be absent
   Handle<Button> OkBtn;
   Handle<Image> PromoImage;
-  Handle<Text> AppName;  // the app-open kind's title line
+  // The app-open kind's title line: a Text (platform/ui/text.h). Held as a component so that
+  // this header, which every caller of the registry includes, declares no widget type.
+  Handle<Component> AppName;
   std::vector<AppItem> Apps;
   InHouse inHouse = InHouse::InhouseAd;
   bool UseOldFile = false;

@@ -64,7 +64,7 @@ void FullScreen(Engine& engine, UnitParts parts, bool withTitle) {
     Text& title = Label(engine, "AppName", card, "", style::kTextTitle, style::kText, {0.5f, 0},
                         {0, row / 2}, {cardSize.x - 2 * row, row});
     title.bold = true;
-    parts.unit->AppName = title.handle<Text>();
+    parts.unit->AppName = title.handle();
   }
   Vec2 picture = dp.Dp(240, 240);
   Picture(engine, *parts.unit, card, {0.5f, 0}, {0, row + picture.y / 2}, picture);

@@ -76,7 +76,9 @@ TEST_P(DescriptorSuite, LoadsNoAppsAndStoresOnlyAnObject) {
   EXPECT_TRUE(unit.Apps.empty()) << "no case lists an app";
   EXPECT_FALSE(Showing(unit));
   bool replaced = testing::ReadFile(stored) != "the previous descriptor";
-  if (c.verdict == 'n') EXPECT_FALSE(replaced) << "a refused document is not stored";
+  if (c.verdict == 'n') {
+    EXPECT_FALSE(replaced) << "a refused document is not stored";
+  }
   if (replaced) {
     EXPECT_EQ(testing::ReadFile(stored), body);
     EXPECT_NE(body.find('{'), std::string::npos) << "only an object is stored";

@@ -133,8 +133,11 @@ TEST_F(Showing, AnAppOpenUnitsTitleIsTheGamesNameNotTheAppsTitle) {
   CrossPromoController& other = Loaded(InHouse::Big, {"a"});
   unit.ShowAd();
   other.ShowAd();
-  EXPECT_EQ(unit.AppName->text, config::CurrentDeployment().ids.AppName);
-  EXPECT_EQ(other.AppName->text, "");
+  auto title = [](const CrossPromoController& shown) {
+    return dynamic_cast<const Text&>(*shown.AppName).text;
+  };
+  EXPECT_EQ(title(unit), config::CurrentDeployment().ids.AppName);
+  EXPECT_EQ(title(other), "");
 }
 
 TEST_F(Showing, SwitchingInHouseAdsOffLeavesAShownUnitUpAndEndsItsRefreshes) {

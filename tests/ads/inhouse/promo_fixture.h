@@ -59,7 +59,7 @@ inline std::string ReadFile(const std::filesystem::path& file) {
 struct PromoApp {
   std::string id;
   std::string title = "An app";
-  std::string iconUrl;  // empty: the server's /pictures/<id>.png
+  std::string iconUrl = {};  // empty: the server's /pictures/<id>.png
 };
 
 class PromoTest : public ::testing::Test {
@@ -112,7 +112,7 @@ class PromoTest : public ::testing::Test {
     InHouse kind = InHouse::InhouseAd;
     bool showAdOnStart = false;
     bool useOldFile = false;
-    std::string label;
+    std::string label = {};
     std::string path = "/promo.json";
     SceneObject* parent = nullptr;
   };
@@ -141,7 +141,7 @@ class PromoTest : public ::testing::Test {
     unit.OkBtn = ok.Add<Button>().handle<Button>();
     SceneObject& title = engine.CreateObject("Title", &window);
     title.Add<UiRect>();
-    unit.AppName = title.Add<Text>().handle<Text>();
+    unit.AppName = title.Add<Text>().handle();
     unit.PromoWindow = window.handle();
     object.SetActive(true);
     return unit;
