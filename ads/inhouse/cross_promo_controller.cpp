@@ -18,6 +18,32 @@
 #include "platform/ui/text.h"
 
 namespace mt {
+namespace {
+
+// Removes a picture this run wrote, when it is still there.
+void DeleteRunFile(const std::filesystem::path& path, const char* unit) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  if (std::filesystem::remove(path, error)) {
+    Log::Info("Deleted file: " + path.string());
+    Trace::Emit("inhouse", {{"unit", unit}, {"op", "deleted"}, {"app", path.filename().string()}});
+  }
+}
+
+// Every picture written in this run, by any unit: a unit that lives in one scene (a level-list
+// slot) is gone before the application quits, so its files are deleted when the engine ends.
+class PromoRunFiles : public EngineService<PromoRunFiles> {
+ public:
+  explicit PromoRunFiles(Engine& /*engine*/) {}
+  ~PromoRunFiles() {
+    for (const auto& [path, unit] : files) DeleteRunFile(path, unit);
+  }
+  PromoRunFiles(const PromoRunFiles&) = delete;
+  PromoRunFiles& operator=(const PromoRunFiles&) = delete;
+  std::vector<std::pair<std::filesystem::path, const char*>> files;
+};
+
+}  // namespace
 
 void CrossPromoController::RegisterOperations() {
   Operations::Register<CrossPromoController>("ShowAd", &CrossPromoController::ShowAd);
@@ -175,6 +201,7 @@ Task CrossPromoController::downloadImage(int index) {
   }
   request.Release();
   downloadedFiles.push_back(path);
+  PromoRunFiles::Of(engine()).files.emplace_back(path, InHouseName(inHouse));
   Note("cached", item.Id);
   co_yield true;
 }
@@ -209,14 +236,8 @@ bool CrossPromoController::Inhouse_Diabled() const {
 }
 
 void CrossPromoController::OnAppQuit() {
-  for (const std::filesystem::path& path : downloadedFiles) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    if (std::filesystem::remove(path, error)) {
-      Log::Info("Deleted file: " + path.string());
-      Note("deleted", path.filename().string());
-    }
-  }
+  for (const std::filesystem::path& path : downloadedFiles)
+    DeleteRunFile(path, InHouseName(inHouse));
 }
 
 void CrossPromoController::OnDestroying() {

@@ -9,7 +9,8 @@
 // is unreadable), then fetches the listed apps' pictures strictly one after another into the
 // data folder's cache (in_house.h), and appends each app whose picture arrived as a PNG and that
 // is not installed on the device to Apps. An Icon unit stores the descriptor text it downloaded.
-// The pictures this run wrote are deleted when the application quits.
+// The pictures this run wrote are deleted when the application quits (those of a unit already
+// gone with its scene, when the engine ends).
 //
 // Showing: ShowAd() puts an app in the window (a random one; for a level-list slot, the entry
 // at the slot's number) and, except for a LevelAd, shows another after RefreshTime real seconds,

@@ -87,5 +87,35 @@ TEST_F(NetworkedRun, AReplyThatTakesHalfASecondArrivesHalfASecondLaterOnTheRunsC
   EXPECT_LE(seconds, 0.75);
 }
 
+// The demo's tour with the sample promotions of assets/promo served: the in-house units load
+// them, the level list shows its slot with the first app, and the player's installed app is
+// left out; quitting deletes the pictures the run downloaded.
+TEST_F(NetworkedRun, TheDemoTourShowsTheSamplePromotions) {
+  const fs::path promo = fs::path(MIROTALE_SOURCE_DIR) / "assets/promo";
+  std::string descriptor = Read(promo / "more_apps.json");
+  const std::string host = "https://share.mirotale-files.net";
+  for (size_t at; (at = descriptor.find(host)) != std::string::npos;)
+    descriptor.replace(at, host.size(), server.Url(""));
+  server.Serve("/promo/more_apps.json", descriptor);
+  for (const auto& entry : fs::directory_iterator(promo))
+    if (entry.path().extension() == ".png")
+      server.Serve("/promo/" + entry.path().filename().string(), Read(entry.path()), 200,
+                   "image/png");
+  promoLink = server.Url("/promo/more_apps.json");
+  HeadlessRun run = PlayAfresh("installed com.mirotale.starpainter\n" +
+                               Read(fs::path(MIROTALE_SOURCE_DIR) / "assets/demo/tour.script"));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  Strings shown;
+  for (const auto& event : run.Where("inhouse", "op", "show"))
+    if (event["unit"] == "LevelAd") shown.push_back(event["app"]);
+  ASSERT_FALSE(shown.empty()) << "the level list's slot showed an app";
+  EXPECT_EQ(shown.front(), "com.mirotale.tinyfarm");
+  for (const auto& event : run.Where("inhouse", "op", "show"))
+    EXPECT_NE(event["app"], "com.mirotale.starpainter") << "an installed app is never shown";
+  EXPECT_EQ(run.Where("inhouse", "op", "deleted").size(),
+            run.Where("inhouse", "op", "cached").size());
+  EXPECT_FALSE(fs::exists(folder / "data" / "LevelAdImagecom.mirotale.tinyfarm.png"));
+}
+
 }  // namespace
 }  // namespace mt::testing

@@ -325,6 +325,33 @@ TEST_F(PromoTest, QuitDeletesThisRunsPicturesOnceAndKeepsTheStoredDescriptor) {
   EXPECT_TRUE(Logged("Deleted file: " + (data / "IconImagea.png").string()));
 }
 
+TEST(PromoRun, PicturesOfAUnitGoneWithItsSceneAreDeletedWhenTheEngineEnds) {
+  testing::TempFolder data;
+  testing::TestHttpServer server;
+  server.Serve("/promo.json",
+               R"({"AppsList-Android":[{"Id":"a","IconUrl":")" + server.Url("/a.png") + R"("}]})");
+  server.Serve("/a.png", MakePng(8, 8), 200, "image/png");
+  fs::path picture = data / "LevelAdImagea.png";
+  {
+    EngineSettings settings;
+    settings.device.dataFolder = data.path();
+    settings.backends.Set<AndroidSystemBackend>(std::make_shared<AndroidSandbox>());
+    Engine engine(std::move(settings));
+    SceneObject& object = engine.CreateObject("Slot");
+    object.SetActive(false);
+    CrossPromoController& unit = object.Add<CrossPromoController>();
+    unit.inHouse = InHouse::LevelAd;
+    unit.DescriptorUrl = server.Url("/promo.json");
+    object.SetActive(true);
+    ASSERT_TRUE(testing::RunUntil(engine, [&unit] { return !unit.Loading(); }));
+    ASSERT_TRUE(fs::exists(picture));
+    engine.Destroy(object);  // its scene is replaced
+    engine.Frame();
+    EXPECT_TRUE(fs::exists(picture)) << "kept until the run ends";
+  }
+  EXPECT_FALSE(fs::exists(picture));
+}
+
 TEST_F(PromoTest, AUnitThatDoesNotShowAtStartLoadsEvenWithInHouseAdsOff) {
   ServeApps({"a"});
   adds->DisableInhouse = Adds::Status::Yes;
