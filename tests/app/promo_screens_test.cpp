@@ -112,14 +112,14 @@ TEST_F(PromoScreens, TheLevelListWithItsAdSlotAndTheInHouseInterstitial) {
   testing::RunFrames(engine, 5);
   // The slot is in the list among the cards, at its place after the second row.
   EXPECT_EQ(slot->SiblingIndex(), 8);
-  Shoot("8-level-list-with-ad-slot.png");
+  Shoot("11-level-list-with-ad-slot.png");
 
   AddsCalling::Instance()->InHouseAds();
   testing::RunFrames(engine, 2);
   SceneObject* window = engine.FindPath("InHouse/InHouseAd/Window");
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->ActiveInHierarchy());
-  Shoot("9-inhouse-interstitial.png");
+  Shoot("12-inhouse-interstitial.png");
 
   // Its close button hides it; the picture leads to the promoted app's store page.
   engine.FindPath("InHouse/InHouseAd/Window/Card/Picture")->Get<Button>()->Click();
