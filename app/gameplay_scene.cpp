@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/facade/banner_controllers.h"
+#include "ads/facade/pause_on_show.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -65,9 +67,9 @@ void BuildWorld(Engine& engine) {
   paper.order = -1000;
 }
 
-// The top bar: the coin counter on the left, Skip on the right.
+// The top bar: the coin counter on the left, Pause and Skip on the right.
 void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
-                 Handle<SceneObject>* skip) {
+                 Handle<SceneObject>* skip, Button** pause) {
   const Layout& dp = screen.dp;
   float height = dp.Dp(style::kTopBar);
   SceneObject& bar =
@@ -95,6 +97,58 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
   if (Text* label = button.object().GetInTree<Text>()) label->fontSize = dp.Dp(style::kTextBody);
   Bind(button, ui.object(), "OnclickSkip");
   *skip = button.object().handle();
+
+  Vec2 pauseSize = dp.Dp(style::kTouchTarget, style::kTouchTarget);
+  *pause = &MakeButton(engine, "Pause", bar, "II", SurfaceLook(), {1, 0.5f},
+                       {-2 * margin - skipSize.x - pauseSize.x / 2, 0}, pauseSize);
+}
+
+// The pause panel: while it is shown the game clock crawls and the sound is paused
+// (PauseOnShow), no banner covers it and its card carries a native ad. Resume closes it; Home
+// closes it and goes to the main menu.
+void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
+                     Button& pause) {
+  const Layout& dp = screen.dp;
+  SceneObject& panel = UiObject(engine, "PausePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  panel.Add<Image>().color = style::kScrim;
+  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
+  SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
+  Image& face = cardObject.Add<Image>();
+  face.color = style::kSurface;
+  face.cornerRadius = dp.Dp(style::kCorner);
+  Label(engine, "Title", cardObject, "Paused", style::kTextTitle, style::kText, {0.5f, 0},
+        {0, dp.Dp(40)}, {card.x, dp.Dp(40)})
+      .bold = true;
+  // Where the native ad goes; revealed a moment after the scene starts.
+  Vec2 space{card.x - dp.Dp(2 * style::kSpaceL), dp.Dp(150)};
+  SceneObject& adSpace =
+      UiObject(engine, "NativeAd", &cardObject, {0.5f, 0}, {0, dp.Dp(80) + space.y / 2}, space);
+  adSpace.Add<Image>().color = style::kSurfaceShade;
+  Label(engine, "Caption", adSpace, "Ad", style::kTextBody, style::kTextMuted, {0.5f, 0.5f}, {},
+        space);
+  adSpace.SetActive(false);
+  canvas.Add<AdmobNativeAds>().NativeAds = adSpace.handle();
+
+  Vec2 button{card.x - dp.Dp(2 * style::kSpaceL), dp.Dp(style::kButtonHeight)};
+  float low = -dp.Dp(style::kSpaceL) - button.y / 2;
+  Button& resume = MakeButton(engine, "Resume", cardObject, "Resume", PrimaryLook(), {0.5f, 1},
+                              {0, low - button.y - dp.Dp(style::kSpaceS)}, button);
+  Button& home =
+      MakeButton(engine, "Home", cardObject, "Home", QuietLook(), {0.5f, 1}, {0, low}, button);
+  Bind(home, ui.object(), "OnclickHome");
+  Handle<SceneObject> shown = panel.handle();
+  auto show = [shown](bool open) {
+    return [shown, open] {
+      if (SceneObject* object = shown.get()) object->SetActive(open);
+    };
+  };
+  pause.onClick.AddListener(show(true));
+  resume.onClick.AddListener(show(false));
+  home.onClick.AddListener(show(false));
+  panel.Add<PauseOnShow>();
+  panel.Add<NativeAdsController>();
+  panel.Add<HideBanner>();
+  panel.SetActive(false);
 }
 
 // The accuracy bar and its percentage, under the top bar.
@@ -166,6 +220,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   const Layout& dp = screen.dp;
   SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
   panel.Add<Image>().color = style::kScrim;
+  panel.Add<HideBanner>();  // no banner over the result
   *panelHandle = panel.handle();
 
   Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
@@ -389,7 +444,8 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   ui.level_complete_audio = {"complete", "sounds/complete.wav"};
 
   Handle<SceneObject> skip;
-  BuildTopBar(engine, screen, canvas, ui, &skip);
+  Button* pause = nullptr;
+  BuildTopBar(engine, screen, canvas, ui, &skip, &pause);
   BuildAccuracy(engine, screen, canvas, ui);
   GridLayout& palette = BuildPalette(engine, screen, canvas);
   for (LevelPicture* picture : levels.pictures) picture->palette = palette.handle<GridLayout>();
@@ -406,6 +462,7 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
   Handle<StarEffect> stars;
   BuildCompletePanel(engine, screen, canvas, ui, &panel, &stars);
   Handle<SceneObject> noLevel = BuildNoLevelNotice(engine, screen, canvas, ui);
+  BuildPausePanel(engine, screen, canvas, ui, *pause);
   ui.SetPanelParts({.completePanel = panel,
                     .starsController = stars,
                     .skip_btn = skip,

@@ -1,7 +1,16 @@
-// The banner-hiding screens' shared state, as far as this build has it: a component with the
-// name and the member the facade reads. No scene holds one yet, so Instance() finds nothing and
-// the facade lets banners show. The first one created registers as Instance(). The real
-// component replaces this class here.
+// NativeAdsManager: the state the ad-hiding screens share, and the short watch after a
+// native-ad screen closes.
+//
+// CanShowBanner is false while a banner-hiding screen (HideBanner, banner_controllers.h) is
+// open; the facade's ShowBanner then does nothing. When a native-ad screen closes
+// (NativeAdsController) it arms CheckBanner and CheckNative and calls Reset(): for the next 5
+// real seconds, every frame, an in-house smart banner that shows up while no banner kind is
+// configured, and an in-house native unit that shows up, are hidden once each (their loads may
+// finish after the screen closed). Reset() disarms both when the 5 seconds are over.
+//
+// Lives on the ad settings' persistent object. The first one created registers as Instance(); a
+// later one is neither registered nor destroyed, and a destroyed one counts as absent. Main
+// thread only.
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -10,15 +19,25 @@ namespace mt {
 
 class NativeAdsManager : public Component {
  public:
+  // The registered component, or nullptr.
   static NativeAdsManager* Instance() { return _instance.get(); }
-  bool CanShowBanner = true;
+
+  bool CheckBanner = false;   // hide a late in-house smart banner (banner kind None)
+  bool CheckNative = false;   // hide a late in-house native unit
+  bool CanShowBanner = true;  // false: the facade's ShowBanner does nothing
+
+  // Restarts the 5-real-second window after which both checks are disarmed.
+  void Reset();
 
  protected:
-  void OnCreated() override {
-    if (!_instance) _instance = handle<NativeAdsManager>();
-  }
+  void OnCreated() override;
+  void OnFrame() override;
+  void OnDestroying() override;
 
  private:
+  Task ResetChecks();
+
+  TaskHandle resetTask_;
   static inline Handle<NativeAdsManager> _instance;
 };
 

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "ads/facade/banner_controllers.h"
 #include "app/gameplay_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "config/deployment.h"
@@ -63,6 +64,8 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
 
   SceneObject& root = ScreenRoot(engine, scene::kLevelSelection.name);
   LevelSelection& selection = root.Add<LevelSelection>();
+  // Without a configured banner kind the list carries AdMob's adaptive banner.
+  root.Add<TimelineAdsController>();
   selection.audioSource = root.Add<SoundSource>().handle<SoundSource>();
   selection.btnSound = {"click", "sounds/click.wav"};
 

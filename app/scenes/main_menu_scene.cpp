@@ -1,6 +1,7 @@
 #include "app/scenes/main_menu_scene.h"
 
 #include "ads/facade/popup_view.h"
+#include "ads/facade/banner_controllers.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -101,6 +102,9 @@ void BuildMainMenuScene(Engine& engine) {
                             {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");
+  // The open panel carries a native ad, and no banner covers it.
+  panel.Add<NativeAdsController>();
+  panel.Add<HideBanner>();
   panel.SetActive(false);
   sound.soundOnButton = on.handle<Button>();
   sound.soundOffButton = off.handle<Button>();

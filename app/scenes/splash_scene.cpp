@@ -11,6 +11,7 @@
 #include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
+#include "ads/facade/native_ads_manager.h"
 #include "app/first_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "frame/flow/preempt_anrs.h"
@@ -88,6 +89,7 @@ void BuildSplashScene(Engine& engine) {
   // The AdMob adapter writes its messages, which reach the trace once the log is off.
   ads.Add<AdmobAdsManager>().ShowDebug = true;
   ads.Add<AppLovinAdsManager>().ShowDebug = false;
+  ads.Add<NativeAdsManager>();
   ads.Add<AdsProvider>();
   ads.Add<GetRegion>();
   ads.Add<IronSourceAdsManager>();

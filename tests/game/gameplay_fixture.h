@@ -141,7 +141,13 @@ class GamePlayFixture : public ::testing::Test {
     return values;
   }
   std::vector<std::string> Screens() { return Values("screen", "name"); }
-  std::vector<std::string> AdCalls() { return Values("ad", "call"); }
+  // The game side's calls into the facade (the screens' own ad controllers make others).
+  std::vector<std::string> AdCalls() {
+    std::vector<std::string> calls;
+    for (const auto& event : trace.OfKind("ad"))
+      if (event.value("from", "") == "AdsManager") calls.push_back(event.value("call", ""));
+    return calls;
+  }
   std::vector<std::string> Scenes() { return Values("scene", "name"); }
   std::vector<std::string> PrefWrites(const std::string& key) {
     std::vector<std::string> values;

@@ -13,8 +13,8 @@
 
 #include "app/first_scene.h"
 #include "app/gameplay_scene.h"
-#include "frame/pref_keys.h"
 #include "app/scenes/level_selection_scene.h"
+#include "frame/pref_keys.h"
 #include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"
@@ -107,6 +107,13 @@ class GamePlaySceneTest : public ::testing::Test {
     }
     return runner.state() == ScriptRunner::State::Failed ? runner.failure() : "";
   }
+  // The game side's calls into the facade (the screens' own ad controllers make others).
+  Strings AdCalls() {
+    Strings calls;
+    for (const auto& event : trace.OfKind("ad"))
+      if (event.value("from", "") == "AdsManager") calls.push_back(event.value("call", ""));
+    return calls;
+  }
   Strings Values(const std::string& kind, const std::string& field) {
     Strings values;
     for (const auto& event : trace.OfKind(kind))
@@ -181,7 +188,7 @@ TEST_F(GamePlaySceneTest, EveryButtonIsAtLeastATouchTargetOnBothSides) {
     EXPECT_GE(bounds.height, least) << button->object().Path();
     ++buttons;
   }
-  EXPECT_EQ(buttons, 5);  // Skip, Next, Restart, Home, Rate
+  EXPECT_EQ(buttons, 6);  // Pause, Skip, Next, Restart, Home, Rate
 }
 
 TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
@@ -209,8 +216,7 @@ TEST_F(GamePlaySceneTest, AScriptPaintsSkipsGoesOnAndGoesHome) {
   EXPECT_EQ(Values("screen", "name"),
             (Strings{"Activity0Skip", "Activity0Complete", "Game_Play", "Activity1Skip",
                      "Activity1Complete", "Go_Home", "Main_Menu"}));
-  EXPECT_EQ(Values("ad", "call"),
-            (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowRewardedAds"}));
+  EXPECT_EQ(AdCalls(), (Strings{"AddsCalling.ShowRewardedAds", "AddsCalling.ShowRewardedAds"}));
   EXPECT_EQ(PrefWrites(),
             (Strings{"Coins=100", "UnlockLevel=1", "Activity=1", "Coins=200", "UnlockLevel=2"}));
   EXPECT_EQ(Values("scene", "name"), (Strings{"GamePlay", "MainMenu"}));
@@ -246,7 +252,7 @@ TEST_F(GamePlaySceneTest, PaintingALevelWithItsOwnSwatchesCompletesItPerfectly) 
   EXPECT_TRUE(engine.FindPath("Canvas/CompletePanel/Stars/Star3")->ActiveInHierarchy());
   std::string complete = "Activity" + std::to_string(level) + "Complete";
   EXPECT_EQ(Values("screen", "name"), (Strings{complete, complete}));
-  EXPECT_EQ(Values("ad", "call"), Strings{"AddsCalling.ShowAds"});
+  EXPECT_EQ(AdCalls(), Strings{"AddsCalling.ShowAds"});
   // The reward; the level is beyond the frontier (level 0), so nothing is unlocked.
   EXPECT_EQ(PrefWrites(),
             Strings{"Coins=" + std::to_string(ActivityManager::Instance()->currentActivity->Cash)});
