@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/ui/tw_ads_safe_area.h"
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "config/deployment.h"
@@ -21,6 +22,7 @@
 #include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
+#include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/dialogs/dialog_sandbox.h"
 #include "platform/dialogs/dialog_steps.h"
@@ -29,6 +31,7 @@
 #include "platform/log/log.h"
 #include "platform/notifications/desktop/desktop_notifier.h"
 #include "platform/notifications/notification_sandbox.h"
+#include "platform/render/covered_edges.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/sdl/window_backend.h"
 #include "platform/script/core_steps.h"
@@ -123,6 +126,16 @@ int RunGame(const RunOptions& options) {
     steps = std::move(parsed.steps);
   }
 
+  ScreenInsets safeInsets;
+  if (!options.safeArea.empty()) {
+    std::string why;
+    if (!ParseSafeArea(options.safeArea, options.screenWidth, options.screenHeight, &safeInsets,
+                       &why)) {
+      std::fprintf(stderr, "mirotale: --safe-area %s\n", why.c_str());
+      return kExitBadInput;
+    }
+  }
+
   std::unique_ptr<TraceSink> traceSink;
   if (options.traceFile == "-") {
     traceSink = std::make_unique<StdoutTrace>();
@@ -176,6 +189,9 @@ int RunGame(const RunOptions& options) {
       window.reset();
     }
     DescribeDesktopDevice(settings.device);
+    // The desktop is where the game is developed: simulated phones of the safe-area panels
+    // apply here, never on a device.
+    TwAds::TwAdsSafeArea::RunsInDevelopmentTools = true;
     auto mixer = std::make_shared<MixerSoundBackend>();
     mixer->SetAssetFolder(SoundsAssetFolder());
     if (window && mixer->Open(&why))  // without a window, nobody is there to hear it
@@ -185,6 +201,8 @@ int RunGame(const RunOptions& options) {
     settings.backends.render = window;
     settings.backends.links = std::make_shared<DesktopLinks>();
   }
+  // A simulated phone's covered edges, in every run that asks for them.
+  settings.device.safeInsets = safeInsets;
   // No ad SDK exists here: the three networks are sandboxes in every run. Headless, a shown
   // full-screen ad closes by itself after a real second; in the window it waits for the player.
   AdSandboxSettings adSettings;
@@ -212,7 +230,10 @@ int RunGame(const RunOptions& options) {
   Trace::Emit("run", {{"event", "start"},
                       {"headless", options.headless},
                       {"screen", {options.screenWidth, options.screenHeight, options.dpi}},
+                      {"safe_insets",
+                       {safeInsets.left, safeInsets.top, safeInsets.right, safeInsets.bottom}},
                       {"memory", options.memoryMB}});
+  if (!options.safeArea.empty()) ShowCoveredEdges(engine);
   RegisterScenes(engine);
   engine.LoadScene(scene::kSplash.name);
 

@@ -18,6 +18,7 @@ struct RunOptions {
   std::optional<uint32_t> seed;
   int screenWidth = 1080, screenHeight = 1920;
   float dpi = 420;
+  std::string safeArea;  // `--safe-area`: insets in pixels or a simulated phone; empty: none
   int memoryMB = 4096;
   double seconds = 0;  // stop after this many real seconds; 0: no limit
 };

@@ -7,6 +7,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/pause_on_show.h"
+#include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -110,6 +111,7 @@ void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, 
                      Button& pause) {
   const Layout& dp = screen.dp;
   SceneObject& panel = UiObject(engine, "PausePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
   SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
@@ -219,6 +221,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
                         Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
   const Layout& dp = screen.dp;
   SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
+  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   panel.Add<HideBanner>();  // no banner over the result
   *panelHandle = panel.handle();
@@ -309,13 +312,16 @@ Handle<SceneObject> BuildNoLevelNotice(Engine& engine, const Screen& screen, Sce
   return notice.handle();
 }
 
-// The screen pixels the picture is fitted in, between the accuracy line and the palette bar.
+// The screen pixels the picture is fitted in, between the accuracy line and the palette bar,
+// which sit inside the safe area.
 ScreenRect PictureRectOf(const Screen& screen) {
   const Layout& dp = screen.dp;
-  float top = dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
-  float bottom = screen.size.y - dp.Dp(style::kPaletteBar + style::kSpaceM);
-  float margin = dp.Dp(style::kSpaceM);
-  return {margin, top, screen.size.x - 2 * margin, std::max(bottom - top, 1.0f)};
+  SafeArea safe = SafeAreaOf(screen.dp.device);
+  float top = float(safe.top) + dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
+  float bottom = float(safe.top + safe.height) - dp.Dp(style::kPaletteBar + style::kSpaceM);
+  float margin = float(safe.left) + dp.Dp(style::kSpaceM);
+  float width = float(safe.width) - 2 * dp.Dp(style::kSpaceM);
+  return {margin, top, std::max(width, 1.0f), std::max(bottom - top, 1.0f)};
 }
 
 void BuildColouring(Engine& engine, const Screen& screen) {
@@ -440,6 +446,7 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
 
   SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, screen.size);
   UIManager& ui = canvas.Add<UIManager>();
+  canvas.Add<TwAds::TwAdsSafeArea>();  // the bars keep clear of notches and rounded corners
   canvas.Add<SoundSource>();
   ui.level_complete_audio = {"complete", "sounds/complete.wav"};
 

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
                          ->check(WholeNumberIn(0, UINT32_MAX));
   auto* screenOption =
       cli.add_option("--screen", screen, "Screen as WIDTHxHEIGHT@DPI, e.g. 1080x1920@420");
+  cli.add_option("--safe-area", options.safeArea,
+                 "Covered screen edges as LEFT,TOP,RIGHT,BOTTOM pixels, or a simulated phone: "
+                 "notched, notched-large, cutout, rounded")
+      ->check(kNotEmpty);
   cli.add_option("--memory", options.memoryMB, "System memory in megabytes")
       ->check(WholeNumberIn(64, 1 << 20));
   std::string pictures;

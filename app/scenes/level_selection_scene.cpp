@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ads/facade/banner_controllers.h"
+#include "ads/ui/tw_ads_safe_area.h"
 #include "app/gameplay_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "config/deployment.h"
@@ -66,6 +67,7 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   LevelSelection& selection = root.Add<LevelSelection>();
   // Without a configured banner kind the list carries AdMob's adaptive banner.
   root.Add<TimelineAdsController>();
+  root.Add<TwAds::TwAdsSafeArea>();
   selection.audioSource = root.Add<SoundSource>().handle<SoundSource>();
   selection.btnSound = {"click", "sounds/click.wav"};
 
@@ -85,7 +87,8 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   // The list: a grid of cards under the top bar, four across, that scrolls up and down when
   // there are more rows than the screen holds.
   float listTop = topBar + 2 * margin;
-  Vec2 listSize{dp.Screen().x, dp.Screen().y - listTop - margin};
+  // As high as the safe area leaves room for: the root is fitted into it when the scene starts.
+  Vec2 listSize{dp.Screen().x, float(SafeAreaOf(engine.device()).height) - listTop - margin};
   SceneObject& list =
       UiObject(engine, "List", &root, {0.5f, 0}, {0, listTop + listSize.y / 2}, listSize);
   ScrollView& scroll = list.Add<ScrollView>();

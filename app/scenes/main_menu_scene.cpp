@@ -2,6 +2,7 @@
 
 #include "ads/facade/popup_view.h"
 #include "ads/facade/banner_controllers.h"
+#include "ads/ui/tw_ads_safe_area.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
@@ -21,6 +22,7 @@ void BuildMainMenuScene(Engine& engine) {
   // The native rating prompt (3 seconds in, from the second visit on), the offline message and
   // the prompt the ad facade asks for after an in-house fallback.
   root.Add<PopupView>();
+  root.Add<TwAds::TwAdsSafeArea>();  // the menu keeps clear of notches and rounded corners
   // The panel's click sound plays on a source of its own, at full volume: the sound switch
   // silences the music source only.
   SoundSource& click = root.Add<SoundSource>();
@@ -79,6 +81,7 @@ void BuildMainMenuScene(Engine& engine) {
   // The settings panel with the sound switch, drawn over everything else of the menu; a scrim under
   // its card takes every click.
   SceneObject& panel = UiObject(engine, "Settings", &root, {0.5f, 0.5f}, {}, dp.Screen());
+  panel.Get<UiRect>()->stretch = true;  // over the whole menu, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   Vec2 cardSize = dp.Dp(300, 260);
   SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);

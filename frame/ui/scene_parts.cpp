@@ -22,9 +22,11 @@ SceneObject& UiObject(Engine& engine, const std::string& name, SceneObject* pare
 
 SceneObject& ScreenRoot(Engine& engine, const std::string& name) {
   Layout layout(engine);
-  SceneObject& root = UiObject(engine, name, nullptr, {0.5f, 0.5f}, {}, layout.Screen());
-  root.Add<Image>().color = style::kBackground;
-  return root;
+  // The background is a root of its own, drawn first, so that the screen's root can be fitted
+  // into the safe area while the background still fills the whole screen.
+  UiObject(engine, "Backdrop", nullptr, {0.5f, 0.5f}, {}, layout.Screen()).Add<Image>().color =
+      style::kBackground;
+  return UiObject(engine, name, nullptr, {0.5f, 0.5f}, {}, layout.Screen());
 }
 
 Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,

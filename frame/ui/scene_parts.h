@@ -24,7 +24,7 @@ struct Layout {
 // A UI object placed at `anchor` of its parent, moved by `offset` pixels, `size` pixels large.
 SceneObject& UiObject(Engine& engine, const std::string& name, SceneObject* parent, Vec2 anchor,
                       Vec2 offset, Vec2 size);
-// A full-screen root with the background colour.
+// A full-screen root, over a full-screen root "Backdrop" of the background colour.
 SceneObject& ScreenRoot(Engine& engine, const std::string& name);
 // A text on its own object, filling the parent's width at the anchor.
 Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,

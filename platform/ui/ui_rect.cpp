@@ -31,6 +31,16 @@ ScreenRect UiRect::ScreenBounds() const {
     parent = {0, 0, float(device.screenWidth), float(device.screenHeight)};
   }
   Vec2 own = ScreenScale();
+  if (stretch) {
+    float left = parent.left + anchorMin.x * parent.width;
+    float top = parent.top + anchorMin.y * parent.height;
+    float width = (anchorMax.x - anchorMin.x) * parent.width * scale.x;
+    float height = (anchorMax.y - anchorMin.y) * parent.height * scale.y;
+    float middleX =
+        (left + parent.left + anchorMax.x * parent.width) / 2 + offset.x * parentScale.x;
+    float middleY = (top + parent.top + anchorMax.y * parent.height) / 2 + offset.y * parentScale.y;
+    return {middleX - width / 2, middleY - height / 2, width, height};
+  }
   float centreX = parent.left + anchor.x * parent.width + offset.x * parentScale.x;
   float centreY = parent.top + anchor.y * parent.height + offset.y * parentScale.y;
   float width = size.x * own.x;

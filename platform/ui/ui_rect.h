@@ -4,11 +4,16 @@
 // 1,1 its bottom-right) moved by `offset`; `size` is its width and height before scaling. A
 // root rectangle's parent is the whole screen. `scale` multiplies the rectangle and everything
 // under it (x and y; z is kept for scale tweens that animate all three axes).
+//
+// A stretched rectangle (`stretch` on) instead spans its parent from the point at `anchorMin`
+// to the point at `anchorMax` (the same fractions, y down), so that it follows the parent's
+// size; `size` is not used, `offset` still moves it and `scale` still scales it about its
+// centre. Panels fitted to the screen's safe area are stretched this way.
 #pragma once
 
 #include "platform/engine/component.h"
-#include "platform/input/pointer.h"
 #include "platform/engine/geometry.h"
+#include "platform/input/pointer.h"
 
 namespace mt {
 
@@ -29,6 +34,9 @@ class UiRect : public Component {
   Vec2 offset;
   Vec2 size{100, 100};
   Vec3 scale{1, 1, 1};
+  bool stretch = false;
+  Vec2 anchorMin{0, 0};
+  Vec2 anchorMax{1, 1};
 
   // The rectangle on the screen, after every ancestor's placement and scale.
   ScreenRect ScreenBounds() const;
