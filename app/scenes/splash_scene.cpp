@@ -12,6 +12,7 @@
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "ads/facade/native_ads_manager.h"
+#include "ads/notifications/tw_app_notifications.h"
 #include "app/first_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "frame/flow/preempt_anrs.h"
@@ -95,6 +96,13 @@ void BuildSplashScene(Engine& engine) {
   ads.Add<IronSourceAdsManager>();
   ads.Add<TWAnalytics>();
   BuildInHouseUnits(engine);
+  // The reminder when the player leaves; the sandbox facility needs no set-up object.
+  ads.Add<NotificationController>();
+  ads.Add<TWAppNotifications>().messeges.Notifications = {
+      "Your picture is waiting for its colours",
+      "A new picture is ready to paint",
+      "Come back and finish your masterpiece",
+  };
 
   engine.CreateObject("PreemptANRs").Add<PreemptANRs>();
 
