@@ -1,6 +1,7 @@
 #include "app/first_scene.h"
 
 #include "app/gameplay_scene.h"
+#include "app/scenes/ads_test_scene.h"
 #include "app/scenes/level_selection_scene.h"
 #include "app/scenes/main_menu_scene.h"
 #include "app/scenes/splash_scene.h"
@@ -13,6 +14,7 @@ void RegisterScenes(Engine& engine) {
   engine.RegisterScene(scene::kGamePlay.name, scene::kGamePlay.buildNumber, BuildGamePlayScene);
   engine.RegisterScene(scene::kLevelSelection.name, scene::kLevelSelection.buildNumber,
                        [](Engine& e) { BuildLevelSelectionScene(e, LevelListFile()); });
+  engine.RegisterScene(scene::kAdsTest.name, scene::kAdsTest.buildNumber, BuildAdsTestScene);
 }
 
 }  // namespace mt

@@ -16,6 +16,7 @@ inline constexpr SceneEntry kSplash{"Splash", 0};  // the first scene, with the 
 inline constexpr SceneEntry kMainMenu{"MainMenu", 1};
 inline constexpr SceneEntry kGamePlay{"GamePlay", 2};
 inline constexpr SceneEntry kLevelSelection{"LevelSelection", 3};
+inline constexpr SceneEntry kAdsTest{"AdsTest", 4};  // the ad test panel
 }  // namespace scene
 
 }  // namespace mt

@@ -62,4 +62,34 @@ void AddIds::Reset() {
   AdsMissCount = ids.AdsMissCount;
 }
 
+const std::vector<AddIds::Field>& AddIds::Fields() {
+  static const std::vector<Field> fields = {
+      {"PrefKey", &PrefKey},
+      {"RussiaPrefKey", &RussiaPrefKey},
+      {"AdmobAOId", &AdmobAOId},
+      {"AdmobAOIdStatic", &AdmobAOIdStatic},
+      {"AdmobBannerId", &AdmobBannerId},
+      {"AdmobInterstitialId", &AdmobInterstitialId},
+      {"AdmobInterstitialIdStatic", &AdmobInterstitialIdStatic},
+      {"AdmobNativeBannerId", &AdmobNativeBannerId},
+      {"AdmobRVInt", &AdmobRVInt},
+      {"AdmobRVId", &AdmobRVId},
+      {"AdmobAppId", &AdmobAppId},
+      {"AppLovinInterstitialId", &AppLovinInterstitialId},
+      {"AppLovinRVId", &AppLovinRVId},
+      {"AppLovinAOId", &AppLovinAOId},
+      {"IronSourceAppKey", &IronSourceAppKey},
+      {"AppName", &AppName},
+      {"Package", &Package},
+      {"Version", &Version},
+      {"Bundle", &Bundle},
+      {"KeyPass", &KeyPass},
+      {"KeyPath", &KeyPath},
+      {"AppleAppID", &AppleAppID},
+      {"JsonLink", &JsonLink},
+      {"AdsMissCount", &AdsMissCount},
+  };
+  return fields;
+}
+
 }  // namespace mt

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "config/secret.h"
 
@@ -47,6 +49,13 @@ class AddIds {
 
   // Puts every value back to its built-in value, as at the start of a run.
   static void Reset();
+
+  // Every value above by its name, in the order of declaration, for the ad test panel's list.
+  struct Field {
+    const char* name;
+    std::variant<std::string*, int*, Secret*> value;
+  };
+  static const std::vector<Field>& Fields();
 };
 
 }  // namespace mt

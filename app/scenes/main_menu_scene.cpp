@@ -83,7 +83,7 @@ void BuildMainMenuScene(Engine& engine) {
   SceneObject& panel = UiObject(engine, "Settings", &root, {0.5f, 0.5f}, {}, dp.Screen());
   panel.Get<UiRect>()->stretch = true;  // over the whole menu, however it is fitted
   panel.Add<Image>().color = style::kScrim;
-  Vec2 cardSize = dp.Dp(300, 260);
+  Vec2 cardSize = dp.Dp(300, 330);
   SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
   Image& cardFace = card.Add<Image>();
   cardFace.color = style::kSurface;
@@ -105,6 +105,12 @@ void BuildMainMenuScene(Engine& engine) {
                             {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");
+  // The ad test panel, for trying every ad path by hand.
+  MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 1},
+             {0, -2 * dp.Dp(style::kSpaceM) - 3 * toggle.y / 2}, toggle)
+      .onClick.AddListener([] {
+        if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
+      });
   // The open panel carries a native ad, and no banner covers it.
   panel.Add<NativeAdsController>();
   panel.Add<HideBanner>();

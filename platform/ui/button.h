@@ -1,7 +1,8 @@
 // A button: a click runs its hook list (bindings set by the scene builder, then listeners).
 // A button that is not interactable, or not enabled on an active object, ignores clicks.
 // Clicks come from the script driver (Click()) or from the pointer through the click router,
-// when the button's object has a UiRect.
+// when the button's object has a UiRect. A click selects the button's object (UiSelection)
+// before its hook list runs.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -18,6 +19,7 @@ class Button : public Component, public ClickReceiver {
   // Delivers a click; false when the button could not take it.
   bool Click() {
     if (!interactable || !IsActiveAndEnabled()) return false;
+    UiSelection::Of(engine()).Select(object());
     onClick.Invoke();
     return true;
   }

@@ -46,4 +46,16 @@ class ClickRouter : public EngineService<ClickRouter> {
   std::weak_ptr<Component> pressed_;  // the receiver the current press began on
 };
 
+// The user-interface object selected last: the button that took the latest click (from the
+// pointer or a script), for handlers that act on the button that was just pressed.
+class UiSelection : public EngineService<UiSelection> {
+ public:
+  explicit UiSelection(Engine& /*engine*/) {}
+  SceneObject* selected() const { return selected_.get(); }
+  void Select(SceneObject& object) { selected_ = object.handle(); }
+
+ private:
+  Handle<SceneObject> selected_;
+};
+
 }  // namespace mt
