@@ -14,6 +14,7 @@
 
 #include "platform/log/log.h"
 #include "platform/ui/image.h"
+#include "platform/render/colour_tags.h"
 
 namespace mt {
 namespace {
@@ -472,15 +473,30 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
                             float left, float top, float width, float height) {
   int pixelSize = int(std::lround(fontSize * fit_.scale));
   if (pixelSize < 4) return;
-  Cached* cached = TextTexture(text, pixelSize, bold, color);
-  if (!cached || !cached->texture) return;
+  // Each run of one colour is its own texture, laid side by side.
+  std::vector<Cached*> pieces;
+  int totalWidth = 0, totalHeight = 0;
+  for (const ColouredRun& run : SplitColourTags(text, color)) {
+    Color shade = run.color;
+    shade.a *= color.a;
+    Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
+    if (!cached || !cached->texture) continue;
+    pieces.push_back(cached);
+    totalWidth += cached->width;
+    totalHeight = std::max(totalHeight, cached->height);
+  }
+  if (pieces.empty() || totalWidth <= 0) return;
   // Centred in its rectangle; shrunk to fit when wider.
   float boxWidth = width * fit_.scale, boxHeight = height * fit_.scale;
-  float shrink = std::min(1.0f, boxWidth / float(cached->width));
-  float w = float(cached->width) * shrink, h = float(cached->height) * shrink;
-  SDL_FRect target{fit_.offsetX + left * fit_.scale + (boxWidth - w) / 2,
-                   fit_.offsetY + top * fit_.scale + (boxHeight - h) / 2, w, h};
-  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
+  float shrink = std::min(1.0f, boxWidth / float(totalWidth));
+  float x = fit_.offsetX + left * fit_.scale + (boxWidth - float(totalWidth) * shrink) / 2;
+  float y = fit_.offsetY + top * fit_.scale + (boxHeight - float(totalHeight) * shrink) / 2;
+  for (Cached* cached : pieces) {
+    float w = float(cached->width) * shrink, h = float(cached->height) * shrink;
+    SDL_FRect target{x, y, w, h};
+    CopyTexture(renderer_, cached->texture, cached->width, cached->height, target);
+    x += w;
+  }
 }
 
 FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float perUnitX,
