@@ -318,16 +318,9 @@ void TWAdsTest::AppLovin_ShowAppOpen() {
       [](AppLovinAdsManager& max) { max.ShowAppOpenAd(); });
 }
 
-namespace {
-template <class Max>
-void OpenDebugger(Max& max) {
-  if constexpr (requires { max.OpenDebugger(); }) max.OpenDebugger();
-}
-}  // namespace
-
 void TWAdsTest::ApplovinOpenDebugger() {
   Call<AppLovinAdsManager>("AppLovinAdsManager.OpenDebugger",
-                           [](AppLovinAdsManager& max) { OpenDebugger(max); });
+                           [](AppLovinAdsManager& max) { max.OpenDebugger(); });
 }
 
 // --- ironSource ----------------------------------------------------------------------------

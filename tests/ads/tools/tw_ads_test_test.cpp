@@ -54,6 +54,7 @@ struct FakeMax : AppLovinAdsManager {
   void LoadAds() override { journal.push_back("max.LoadAds"); }
   bool IsAppOpenAdAvailable() const override { return appOpen; }
   void ShowAppOpenAd() override { journal.push_back("max.ShowAppOpenAd"); }
+  void OpenDebugger() override { journal.push_back("max.OpenDebugger"); }
 };
 
 struct FakeIronSource : IronSourceAdsManager {
@@ -248,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectCase{"AppLovin_LoadAds", {"max.LoadAds"}, -1, -1},
                       DirectCase{"AppLovin_ShowNative", {}, -1, 0},
                       DirectCase{"AppLovin_ShowBanner", {}, -1, -1},
+        DirectCase{"ApplovinOpenDebugger", {"max.OpenDebugger"}, -1, -1},
                       DirectCase{"IS_ShowBanner", {"ironsource.ShowBanner"}, 0, -1},
                       DirectCase{"IS_HideBanner", {"ironsource.HideBanner"}, -1, -1},
                       DirectCase{"IS_LoadAds", {"ironsource.LoadAds"}, -1, -1},
