@@ -233,7 +233,10 @@ int RunGame(const RunOptions& options) {
                       {"safe_insets",
                        {safeInsets.left, safeInsets.top, safeInsets.right, safeInsets.bottom}},
                       {"memory", options.memoryMB}});
-  if (!options.safeArea.empty()) ShowCoveredEdges(engine);
+  if (!options.safeArea.empty()) {
+    const SafeAreaProfile* phone = FindSafeAreaProfile(options.safeArea);
+    ShowCoveredEdges(engine, {.notch = phone && phone->notch, .homeBar = phone && phone->homeBar});
+  }
   RegisterScenes(engine);
   engine.LoadScene(scene::kSplash.name);
 

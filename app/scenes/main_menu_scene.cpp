@@ -92,10 +92,11 @@ void BuildMainMenuScene(Engine& engine) {
         {cardSize.x, dp.Dp(48)})
       .bold = true;
   Vec2 toggle = dp.Dp(200, style::kButtonHeight);
+  Vec2 upper{0, -dp.Dp(25)};  // the switch, with the ad test panel's button under it
   Button& on =
-      MakeButton(engine, "SoundOn", card, "Sound: off", QuietLook(), {0.5f, 0.5f}, {}, toggle);
+      MakeButton(engine, "SoundOn", card, "Sound: off", QuietLook(), {0.5f, 0.5f}, upper, toggle);
   Button& off =
-      MakeButton(engine, "SoundOff", card, "Sound: on", PrimaryLook(), {0.5f, 0.5f}, {}, toggle);
+      MakeButton(engine, "SoundOff", card, "Sound: on", PrimaryLook(), {0.5f, 0.5f}, upper, toggle);
   Bind(on, root, "TurnSoundOn");
   Bind(on, root, "Button_Sound");
   Bind(off, root, "TurnSoundOff");
@@ -106,8 +107,7 @@ void BuildMainMenuScene(Engine& engine) {
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");
   // The ad test panel, for trying every ad path by hand.
-  MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 1},
-             {0, -2 * dp.Dp(style::kSpaceM) - 3 * toggle.y / 2}, toggle)
+  MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 0.5f}, {0, dp.Dp(45)}, toggle)
       .onClick.AddListener([] {
         if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
       });

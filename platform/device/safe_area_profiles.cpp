@@ -12,30 +12,41 @@ const std::vector<SafeAreaProfile>& SafeAreaProfiles() {
       {"notched",
        "a tall notch at the top and a home bar at the bottom",
        {0, 0.05418719f, 0, 0.04187192f},
-       {0.05418719f, 0, 0.05418719f, 0.056f}},
+       {0.05418719f, 0, 0.05418719f, 0.056f},
+       true,
+       true},
       {"notched-large",
        "a wide notch at the top and a home bar at the bottom",
        {0, 0.04910714f, 0, 0.03794643f},
-       {0.04910714f, 0, 0.04910714f, 0.05072464f}},
+       {0.04910714f, 0, 0.04910714f, 0.05072464f},
+       true,
+       true},
       {"cutout",
        "a deep cut-out at the top (on the left when turned)",
        {0, 0.05777027f, 0, 0},
-       {0.05777027f, 0, 0, 0}},
+       {0.05777027f, 0, 0, 0},
+       true,
+       false},
       {"rounded", "rounded corners and no notch", {0, 0.03f, 0, 0.03f}, {0.03f, 0, 0.03f, 0}},
   };
   return profiles;
 }
 
+const SafeAreaProfile* FindSafeAreaProfile(const std::string& name) {
+  for (const SafeAreaProfile& profile : SafeAreaProfiles())
+    if (profile.name == name) return &profile;
+  return nullptr;
+}
+
 bool ParseSafeArea(const std::string& text, int width, int height, ScreenInsets* insets,
                    std::string* why) {
-  for (const SafeAreaProfile& profile : SafeAreaProfiles())
-    if (profile.name == text) {
-      const InsetFractions& f = height > width ? profile.portrait : profile.landscape;
-      auto pixels = [](float fraction, int side) { return int(std::lround(fraction * side)); };
-      *insets = {pixels(f.left, width), pixels(f.top, height), pixels(f.right, width),
-                 pixels(f.bottom, height)};
-      return true;
-    }
+  if (const SafeAreaProfile* profile = FindSafeAreaProfile(text)) {
+    const InsetFractions& f = height > width ? profile->portrait : profile->landscape;
+    auto pixels = [](float fraction, int side) { return int(std::lround(fraction * side)); };
+    *insets = {pixels(f.left, width), pixels(f.top, height), pixels(f.right, width),
+               pixels(f.bottom, height)};
+    return true;
+  }
   int values[4] = {};
   const char* at = text.data();
   const char* end = text.data() + text.size();

@@ -20,10 +20,15 @@ struct SafeAreaProfile {
   std::string about;
   InsetFractions portrait;
   InsetFractions landscape;  // the screen wider than high (a square one counts as landscape)
+  bool notch = false;        // a notch or cut-out in the covered top edge
+  bool homeBar = false;      // a home indicator in the covered bottom edge
 };
 
 // notched, notched-large, cutout and rounded.
 const std::vector<SafeAreaProfile>& SafeAreaProfiles();
+
+// The profile of that name, or nullptr.
+const SafeAreaProfile* FindSafeAreaProfile(const std::string& name);
 
 // The insets of a screen of `width` by `height` pixels for "LEFT,TOP,RIGHT,BOTTOM" (whole
 // pixels, 0 or more, none larger than the screen's side) or a profile's name. False, with the

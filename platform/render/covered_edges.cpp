@@ -7,8 +7,8 @@
 
 namespace mt {
 
-void ShowCoveredEdges(Engine& engine) {
-  FrameOverlays::Of(engine).Add([&engine](std::vector<FrameModel::UiItem>& items) {
+void ShowCoveredEdges(Engine& engine, CoveredEdgesLook look) {
+  FrameOverlays::Of(engine).Add([&engine, look](std::vector<FrameModel::UiItem>& items) {
     const Device& device = engine.device();
     SafeArea safe = SafeAreaOf(device);
     float width = float(device.screenWidth), height = float(device.screenHeight);
@@ -30,12 +30,12 @@ void ShowCoveredEdges(Engine& engine) {
     add(0, bottom, width, height - bottom, bar);
     add(0, top, left, bottom - top, bar);
     add(right, top, width - right, bottom - top, bar);
-    if (top > 0) {
+    if (look.notch && top > 0) {
       // The notch: black, a little narrower than half the screen, hanging from the top edge.
       float notchWidth = std::min(width * 0.45f, width - 2 * top);
       add((width - notchWidth) / 2, -top, notchWidth, top * 1.85f, {0, 0, 0, 1}, top * 0.6f);
     }
-    if (height - bottom > 0) {
+    if (look.homeBar && height - bottom > 0) {
       // The home indicator: a pale bar in the middle of the bottom strip.
       float strip = height - bottom;
       float barHeight = std::max(strip * 0.12f, 2.0f);

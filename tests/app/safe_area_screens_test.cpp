@@ -38,7 +38,7 @@ class NotchedScreens : public ::testing::Test {
     const char* wanted = std::getenv("MIROTALE_SCREENSHOTS");
     folder = wanted ? fs::path(wanted) : fs::path(::testing::TempDir()) / "notched-screens";
     fs::create_directories(folder);
-    ShowCoveredEdges(engine);
+    ShowCoveredEdges(engine, {.notch = true, .homeBar = true});
     RegisterScenes(engine);
   }
   void Show(const char* scene) {
