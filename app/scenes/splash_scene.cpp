@@ -13,6 +13,7 @@
 #include "ads/networks/iron_source_ads_manager.h"
 #include "ads/facade/native_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
+#include "ads/networks/iron_source_ads_manager.h"
 #include "ads/notifications/tw_app_notifications.h"
 #include "app/first_scene.h"
 #include "app/scenes/in_house_units.h"
