@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectCase{"AppLovin_LoadAds", {"max.LoadAds"}, -1, -1},
                       DirectCase{"AppLovin_ShowNative", {}, -1, 0},
                       DirectCase{"AppLovin_ShowBanner", {}, -1, -1},
-        DirectCase{"ApplovinOpenDebugger", {"max.OpenDebugger"}, -1, -1},
+                      DirectCase{"ApplovinOpenDebugger", {"max.OpenDebugger"}, -1, -1},
                       DirectCase{"IS_ShowBanner", {"ironsource.ShowBanner"}, 0, -1},
                       DirectCase{"IS_HideBanner", {"ironsource.HideBanner"}, -1, -1},
                       DirectCase{"IS_LoadAds", {"ironsource.LoadAds"}, -1, -1},
