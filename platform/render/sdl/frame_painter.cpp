@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/log/log.h"
-#include "platform/ui/image.h"
 #include "platform/render/colour_tags.h"
+#include "platform/ui/image.h"
 
 namespace mt {
 namespace {
