@@ -37,11 +37,6 @@ void SmartBanner(bool show, const char* from) {
       });
 }
 
-template <class Admob>
-void RequestAdaptive(Admob& admob) {
-  if constexpr (requires { admob.RequestAdaptiveBanner(); }) admob.RequestAdaptiveBanner();
-}
-
 constexpr float kHideRepeatSeconds = 5;
 constexpr float kHideRepeatDelay = 0.5f;
 
@@ -105,7 +100,7 @@ void HideBanner::OnDisabled() {
 void TimelineAdsController::OnEnabled() {
   if (AdsSwitchedOff() || !NoBannerKind()) return;
   Reach<AdmobAdsManager>("AdmobAdsManager.RequestAdaptiveBanner", "TimelineAdsController",
-                         [](AdmobAdsManager& admob) { RequestAdaptive(admob); });
+                         [](AdmobAdsManager& admob) { admob.RequestAdaptiveBanner(); });
 }
 
 void TimelineAdsController::OnDisabled() {

@@ -3,6 +3,7 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
 #include "ads/config/ads_provider.h"
+#include "ads/consent/app_tracking.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/reach.h"
@@ -14,10 +15,6 @@
 #include "platform/log/log.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/ui.h"
-#if __has_include("ads/consent/app_tracking.h")
-#include "ads/consent/app_tracking.h"
-#define MIROTALE_HAS_APP_TRACKING 1
-#endif
 
 namespace mt {
 namespace {
@@ -412,14 +409,8 @@ void TWAdsTest::Admob_ShowAppOpen() {
 }
 
 void TWAdsTest::Admob_ShowGDPRForm(bool isDebug) {
-#ifdef MIROTALE_HAS_APP_TRACKING
   Call<AppTracking>("AppTracking.Show_GDPR_Consent",
                     [isDebug](AppTracking& tracking) { tracking.Show_GDPR_Consent(isDebug); });
-#else
-  (void)isDebug;
-  Trace::Emit("ad",
-              {{"call", "AppTracking.Show_GDPR_Consent"}, {"from", kFrom}, {"delivered", false}});
-#endif
 }
 
 void TWAdsTest::ShowGDPRFormFromButton(int isDebug) {

@@ -78,11 +78,11 @@ TEST(AdTestPanelScreens, ThePanelAndItsIdentifierList) {
     ASSERT_TRUE(screenshots.Write((folder / name).string(), &why)) << why;
     EXPECT_GT(fs::file_size(folder / name), 10000u);
   };
-  shoot("10-ad-test-panel.png");
+  shoot("22-ad-test-panel.png");
   ASSERT_TRUE(engine.FindPath("AdsTest/Buttons/Content/Show_AddIds")->Get<Button>()->Click());
   for (int frame = 0; frame < 3; ++frame) engine.Frame();
   EXPECT_GT(engine.FindPath("AdsTest/AddIds/Card/List/Content")->children().size(), 20u);
-  shoot("11-ad-identifiers.png");
+  shoot("23-ad-identifiers.png");
   AdsProvider::ResetForNewRun();
 }
 

@@ -80,7 +80,7 @@ TEST_F(NotchedScreens, TheMainMenuKeepsClearOfTheNotchAndTheHomeBar) {
   // The background still fills the screen behind the covered edges.
   ScreenRect backdrop = engine.FindPath("Backdrop")->Get<UiRect>()->ScreenBounds();
   EXPECT_FLOAT_EQ(backdrop.height, 2436);
-  Shoot("8-notched-main-menu.png");
+  Shoot("20-notched-main-menu.png");
 }
 
 TEST_F(NotchedScreens, TheGameplayBarsAndThePictureKeepClearOfTheNotchAndTheHomeBar) {
@@ -93,7 +93,7 @@ TEST_F(NotchedScreens, TheGameplayBarsAndThePictureKeepClearOfTheNotchAndTheHome
     EXPECT_GE(bounds.top, float(safe.top)) << bar;
     EXPECT_LE(bounds.top + bounds.height, float(safe.top + safe.height) + 0.5f) << bar;
   }
-  Shoot("9-notched-gameplay.png");
+  Shoot("21-notched-gameplay.png");
 }
 
 class SafeAreaOption : public testing::HeadlessGame {};

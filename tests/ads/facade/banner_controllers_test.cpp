@@ -254,7 +254,7 @@ TEST_P(TimelineScreen, CarriesTheAdaptiveBannerOnlyWithoutABannerKind) {
     return false;
   };
   EXPECT_EQ(asked("AdmobAdsManager.RequestAdaptiveBanner"), row.asks);
-  EXPECT_EQ(Count("admob.HideBanner"), row.asks ? 1 : 0);
+  EXPECT_EQ(asked("AdmobAdsManager.HideBanner"), row.asks) << "hidden again when it closes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
