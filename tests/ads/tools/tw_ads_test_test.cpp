@@ -11,6 +11,7 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
 #include "ads/config/ads_provider.h"
+#include "ads/consent/app_tracking.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/banner_controllers.h"
 #include "ads/inhouse/ih_ads_manager.h"
@@ -18,6 +19,7 @@
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "frame/pref_keys.h"
+#include "platform/ads/consent/consent_sandbox.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/ui/scroll_view.h"
@@ -367,6 +369,33 @@ TEST_F(Panel, TheIdentifierListShowsEveryTextValueInItsPlaceAndReplacesItselfWhe
   }
   for (SceneObject* line : Lines())
     EXPECT_EQ(line->Get<Text>()->text.find("hunter2"), std::string::npos);
+}
+
+// --- The consent form ----------------------------------------------------------------------
+
+TEST(PanelConsent, TheConsentButtonsRunTheFlowWithAndWithoutTheDebugSettings) {
+  AddIds::Reset();
+  EngineSettings settings;
+  settings.backends.Set<ConsentBackend>(std::make_shared<ConsentSandbox>());
+  Engine engine(std::move(settings));
+  testing::TraceCapture trace;
+  engine.CreateObject("Consent").Add<AppTracking>().Manual = true;
+  SceneObject& root = engine.CreateObject("AdsTest");
+  root.Add<TWAdsTest>();
+  Button& button = root.Add<Button>();
+  engine.Frame();
+  std::vector<std::string> geographies;
+  for (int isDebug : {1, 0}) {
+    button.onClick.Clear();
+    button.onClick.Add({root.handle(), "Admob_ShowGDPRForm", isDebug});
+    ASSERT_TRUE(button.Click());
+    for (int i = 0; i < 30; ++i) engine.Frame();
+  }
+  for (const auto& event : trace.OfKind("sdk"))
+    if (event.value("net", "") == "consent" && event.value("dir", "") == "call" &&
+        event.value("op", "") == "update")
+      geographies.push_back(event.value("debug_geography", ""));
+  EXPECT_EQ(geographies, (std::vector<std::string>{"eea", "none"}));
 }
 
 // --- Missing components ----------------------------------------------------------------------
