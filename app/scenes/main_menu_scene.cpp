@@ -1,7 +1,7 @@
 #include "app/scenes/main_menu_scene.h"
 
-#include "ads/facade/popup_view.h"
 #include "ads/facade/banner_controllers.h"
+#include "ads/facade/popup_view.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
