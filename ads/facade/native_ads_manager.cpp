@@ -1,7 +1,6 @@
 #include "ads/facade/native_ads_manager.h"
 
 #include "ads/config/adds.h"
-#include "ads/facade/promo_window.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "platform/trace/trace.h"
 
@@ -12,7 +11,8 @@ constexpr double kWatchSeconds = 5;
 
 // Hides the unit when its window is on screen; true when it did.
 bool HideIfShowing(CrossPromoController* unit, const char* name) {
-  if (!PromoWindowShowing(unit)) return false;
+  const SceneObject* window = unit ? unit->PromoWindow.get() : nullptr;
+  if (window == nullptr || !window->ActiveInHierarchy()) return false;
   Trace::Emit("ad", {{"call", std::string("IH_AdsManager.") + name + ".HideInhouseAd"},
                      {"from", "NativeAdsManager"},
                      {"delivered", true}});

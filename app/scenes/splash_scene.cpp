@@ -95,7 +95,6 @@ void BuildSplashScene(Engine& engine) {
   ads.Add<GetRegion>();
   ads.Add<IronSourceAdsManager>();
   ads.Add<TWAnalytics>();
-  BuildInHouseUnits(engine);
   // The reminder when the player leaves; the sandbox facility needs no set-up object.
   ads.Add<NotificationController>();
   ads.Add<TWAppNotifications>().messeges.Notifications = {
@@ -103,6 +102,7 @@ void BuildSplashScene(Engine& engine) {
       "A new picture is ready to paint",
       "Come back and finish your masterpiece",
   };
+  BuildInHouseUnits(engine);
 
   engine.CreateObject("PreemptANRs").Add<PreemptANRs>();
 

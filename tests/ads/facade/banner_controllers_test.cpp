@@ -229,6 +229,88 @@ TEST_F(Screens, TheLateWatchEndsFiveRealSecondsAfterTheLastReset) {
   EXPECT_FALSE(screens->CheckBanner || screens->CheckNative);
 }
 
+// --- The late watch after a native-ad screen closes ------------------------------------------
+
+// In-house units whose window shows while they are shown, as the real units' do.
+struct WindowUnit : CrossPromoController {
+  std::string name;
+  void ShowAd() override {
+    if (SceneObject* window = PromoWindow.get()) window->SetActive(true);
+    calls.push_back({"inhouse." + name + ".show", Now()});
+  }
+  void HideInhouseAd() override {
+    if (SceneObject* window = PromoWindow.get()) window->SetActive(false);
+    calls.push_back({"inhouse." + name + ".hide", Now()});
+  }
+
+ protected:
+  void OnSceneStart() override {}  // nothing to download
+};
+
+class LateWatch : public Screens {
+ protected:
+  LateWatch() {
+    adds->Banner = Adds::BannerType::None;
+    IH_AdsManager* registry = IH_AdsManager::Instance();
+    for (auto [name, slot] : {std::pair{"SmartBanner", &IH_AdsManager::SmartBanner},
+                              {"Native", &IH_AdsManager::Native}}) {
+      SceneObject& object = engine.CreateObject(std::string("Window") + name);
+      WindowUnit& unit = object.Add<WindowUnit>();
+      unit.name = name;
+      SceneObject& window = engine.CreateObject("PromoWindow", &object);
+      window.SetActive(false);
+      unit.PromoWindow = window.handle();
+      registry->*slot = &unit;
+      units.push_back(&unit);
+    }
+    engine.Frame();
+    calls.clear();
+  }
+  std::vector<WindowUnit*> units;  // the smart banner, the native unit
+};
+
+TEST_F(LateWatch, UnitsThatShowWithinFiveSecondsOfTheScreenClosingAreHiddenOnce) {
+  SceneObject& screen = Screen<NativeAdsController>();
+  screen.SetActive(true);
+  screen.SetActive(false);
+  RunRealSeconds(1);
+  calls.clear();
+  for (WindowUnit* unit : units) unit->ShowAd();  // their loads finish late
+  engine.Frame();
+  EXPECT_EQ(Count("inhouse.SmartBanner.hide"), 1);
+  EXPECT_EQ(Count("inhouse.Native.hide"), 1);
+  EXPECT_FALSE(screens->CheckBanner || screens->CheckNative) << "each fires once";
+
+  for (WindowUnit* unit : units) unit->ShowAd();  // shown again: now the player's to see
+  RunRealSeconds(1);
+  EXPECT_EQ(Count("inhouse.SmartBanner.hide"), 1);
+  EXPECT_EQ(Count("inhouse.Native.hide"), 1);
+}
+
+TEST_F(LateWatch, UnitsThatShowAfterTheFiveSecondsStay) {
+  SceneObject& screen = Screen<NativeAdsController>();
+  screen.SetActive(true);
+  screen.SetActive(false);
+  RunRealSeconds(5.1);
+  calls.clear();
+  for (WindowUnit* unit : units) unit->ShowAd();
+  RunRealSeconds(1);
+  EXPECT_EQ(Count("inhouse.SmartBanner.hide"), 0);
+  EXPECT_EQ(Count("inhouse.Native.hide"), 0);
+}
+
+TEST_F(LateWatch, WithABannerKindALateSmartBannerIsLeftAlone) {
+  adds->Banner = Adds::BannerType::SmartBanner;
+  SceneObject& screen = Screen<NativeAdsController>();
+  screen.SetActive(true);
+  screen.SetActive(false);
+  calls.clear();
+  for (WindowUnit* unit : units) unit->ShowAd();
+  RunRealSeconds(1);
+  EXPECT_EQ(Count("inhouse.SmartBanner.hide"), 0);
+  EXPECT_EQ(Count("inhouse.Native.hide"), 1);
+}
+
 // --- TimelineAdsController -----------------------------------------------------------------
 
 struct TimelineCase {
