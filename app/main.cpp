@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "app/simulate.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ const CLI::Validator kNotEmpty(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `mirotale simulate POPULATION.json ...`: the mediation simulator (docs/simulator.md).
+  if (argc > 1 && std::string_view(argv[1]) == "simulate")
+    return mt::sim::SimulateMain(argc - 1, argv + 1, argv[0]);
   mt::RunOptions options;
   std::string screen;
   uint32_t seed = 0;

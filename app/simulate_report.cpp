@@ -1,0 +1,513 @@
+// The simulator's report (a table, JSON, an SVG chart) and its command line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "app/simulate.h"
+
+namespace mt::sim {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+void Tally::Add(const SessionResult& result) {
+  ++sessions;
+  for (const Moment& moment : result.moments) {
+    ++moments;
+    ++outcomes[moment.kind][moment.outcome];
+  }
+  for (const auto& [name, count] : result.counters) counters[name] += count;
+  if (!result.failure.empty()) ++counters["sessions that did not finish"];
+}
+
+Report Report::Make(const Population& population, const std::vector<SessionResult>& results) {
+  Report report;
+  for (const Configuration& c : population.configurations) report.configurations.push_back(c.name);
+  size_t n = report.configurations.size();
+  report.overall.resize(n);
+  std::set<int> sessions;
+  for (const SessionResult& result : results) {
+    if (result.configuration < 0 || size_t(result.configuration) >= n) continue;
+    sessions.insert(result.session);
+    report.overall[size_t(result.configuration)].Add(result);
+    std::vector<Tally>& segment = report.segments[result.segment.Label()];
+    segment.resize(n);
+    segment[size_t(result.configuration)].Add(result);
+    if (!result.failure.empty())
+      report.failures.push_back(fmt::format("session {} under '{}': {}", result.session,
+                                            report.configurations[size_t(result.configuration)],
+                                            result.failure));
+  }
+  report.sessions = long(sessions.size());
+  return report;
+}
+
+bool Report::Notable(long countA, long totalA, long countB, long totalB) {
+  if (totalA <= 0 || totalB <= 0) return false;
+  double a = double(countA) / double(totalA), b = double(countB) / double(totalB);
+  double pooled = double(countA + countB) / double(totalA + totalB);
+  double error = std::sqrt(pooled * (1 - pooled) * (1.0 / double(totalA) + 1.0 / double(totalB)));
+  return std::abs(a - b) >= 0.01 && std::abs(a - b) > 2 * error;
+}
+
+namespace {
+
+long KindTotal(const Tally& tally, const std::string& kind) {
+  long total = 0;
+  if (auto found = tally.outcomes.find(kind); found != tally.outcomes.end())
+    for (const auto& [outcome, count] : found->second) total += count;
+  return total;
+}
+
+long Count(const Tally& tally, const std::string& kind, const std::string& outcome) {
+  auto found = tally.outcomes.find(kind);
+  if (found == tally.outcomes.end()) return 0;
+  auto one = found->second.find(outcome);
+  return one == found->second.end() ? 0 : one->second;
+}
+
+// Every (kind, outcome) any of the tallies saw, kinds in the walk's order.
+std::vector<std::pair<std::string, std::string>> Rows(const std::vector<Tally>& tallies) {
+  static const std::vector<std::string> kOrder = {"interstitial", "rewarded", "app-open",
+                                                  "app-open start-up"};
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const Tally& tally : tallies)
+    for (const auto& [kind, outcomes] : tally.outcomes)
+      for (const auto& [outcome, count] : outcomes) seen.insert({kind, outcome});
+  std::vector<std::pair<std::string, std::string>> rows(seen.begin(), seen.end());
+  auto rank = [](const std::string& kind) {
+    auto at = std::find(kOrder.begin(), kOrder.end(), kind);
+    return at == kOrder.end() ? kOrder.size() : size_t(at - kOrder.begin());
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+  return rows;
+}
+
+std::string Percent(long count, long total) {
+  return total > 0 ? fmt::format("{:.1f}%", 100.0 * double(count) / double(total)) : "-";
+}
+
+void TallyTable(std::ostringstream& out, const std::vector<std::string>& names,
+                const std::vector<Tally>& tallies, bool counters, bool colour) {
+  bool compare = tallies.size() == 2;
+  out << fmt::format("  {:<18} {:<34}", "moment", "outcome");
+  for (const std::string& name : names) out << fmt::format(" {:>20}", name.substr(0, 20));
+  if (compare) out << fmt::format(" {:>12}", "difference");
+  out << "\n";
+  for (const auto& [kind, outcome] : Rows(tallies)) {
+    out << fmt::format("  {:<18} {:<34}", kind, outcome);
+    std::vector<long> counts, totals;
+    for (const Tally& tally : tallies) {
+      counts.push_back(Count(tally, kind, outcome));
+      totals.push_back(KindTotal(tally, kind));
+      out << fmt::format(" {:>12} {:>7}", counts.back(), Percent(counts.back(), totals.back()));
+    }
+    if (compare && totals[0] > 0 && totals[1] > 0) {
+      double points =
+          100.0 * (double(counts[1]) / double(totals[1]) - double(counts[0]) / double(totals[0]));
+      bool notable = Report::Notable(counts[0], totals[0], counts[1], totals[1]);
+      std::string text = fmt::format("{:+.1f} pts{}", points, notable ? " *" : "  ");
+      if (notable && colour)
+        out << " \033[1;33m" << fmt::format("{:>12}", text) << "\033[0m";
+      else
+        out << fmt::format(" {:>12}", text);
+    }
+    out << "\n";
+  }
+  if (!counters) return;
+  std::set<std::string> names_;
+  for (const Tally& tally : tallies)
+    for (const auto& [name, count] : tally.counters) names_.insert(name);
+  for (const std::string& name : names_) {
+    out << fmt::format("  {:<18} {:<34}", "count", name);
+    std::vector<long> values;
+    for (const Tally& tally : tallies) {
+      auto found = tally.counters.find(name);
+      values.push_back(found == tally.counters.end() ? 0 : found->second);
+      out << fmt::format(" {:>20}", values.back());
+    }
+    if (compare && values[0] != values[1]) {
+      double base = std::max<double>(1, double(values[0]));
+      out << fmt::format(" {:>+11.0f}%", 100.0 * double(values[1] - values[0]) / base);
+    }
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+std::string Report::Table(bool colour) const {
+  std::ostringstream out;
+  out << fmt::format("Mirotale simulation: {} sessions under {} configuration{}", sessions,
+                     configurations.size(), configurations.size() == 1 ? "" : "s");
+  if (wallSeconds > 0)
+    out << fmt::format(", {} processes at once: {:.1f} s, {:.1f} sessions a second", jobs,
+                       wallSeconds, sessionsPerSecond);
+  out << "\n";
+  if (configurations.size() == 2)
+    out << "Shares are of the moments of the same kind; * marks a difference beyond two "
+           "standard errors.\n";
+  out << fmt::format("\nAll players ({} sessions)\n", overall.empty() ? 0 : overall[0].sessions);
+  TallyTable(out, configurations, overall, true, colour);
+  for (const auto& [label, tallies] : segments) {
+    out << fmt::format("\n{} ({} sessions)\n", label, tallies.empty() ? 0 : tallies[0].sessions);
+    TallyTable(out, configurations, tallies, false, colour);
+  }
+  if (!failures.empty()) {
+    out << fmt::format("\n{} sessions did not finish:\n", failures.size());
+    for (size_t i = 0; i < failures.size() && i < 20; ++i) out << "  " << failures[i] << "\n";
+  }
+  return out.str();
+}
+
+namespace {
+
+json TallyJson(const Tally& tally) {
+  return {{"sessions", tally.sessions},
+          {"moments", tally.moments},
+          {"outcomes", tally.outcomes},
+          {"counters", tally.counters}};
+}
+
+}  // namespace
+
+json Report::ToJson() const {
+  json out = {{"sessions", sessions},
+              {"configurations", configurations},
+              {"wall_seconds", wallSeconds},
+              {"sessions_per_second", sessionsPerSecond},
+              {"jobs", jobs},
+              {"failures", failures}};
+  json all = json::array();
+  for (const Tally& tally : overall) all.push_back(TallyJson(tally));
+  out["overall"] = all;
+  json bySegment = json::object();
+  for (const auto& [label, tallies] : segments) {
+    json list = json::array();
+    for (const Tally& tally : tallies) list.push_back(TallyJson(tally));
+    bySegment[label] = list;
+  }
+  out["segments"] = bySegment;
+  if (configurations.size() == 2) {
+    json notable = json::array();
+    auto collect = [&](const std::string& where, const std::vector<Tally>& tallies) {
+      if (tallies.size() != 2) return;
+      for (const auto& [kind, outcome] : Rows(tallies)) {
+        long a = Count(tallies[0], kind, outcome), b = Count(tallies[1], kind, outcome);
+        long ta = KindTotal(tallies[0], kind), tb = KindTotal(tallies[1], kind);
+        if (Notable(a, ta, b, tb))
+          notable.push_back({{"segment", where},
+                             {"kind", kind},
+                             {"outcome", outcome},
+                             {"shares", {double(a) / double(ta), double(b) / double(tb)}}});
+      }
+    };
+    collect("all", overall);
+    for (const auto& [label, tallies] : segments) collect(label, tallies);
+    out["differences"] = notable;
+  }
+  return out;
+}
+
+// --- The chart -------------------------------------------------------------------------------
+
+namespace {
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A colour per outcome: a hue per network or fallback, lighter for the later formats.
+std::string Colour(const std::string& outcome) {
+  struct Hue {
+    const char* prefix;
+    const char* colours[4];
+  };
+  static const Hue kHues[] = {
+      {"admob", {"#1f5fbf", "#4a86d9", "#7eaaea", "#b3cef5"}},
+      {"max", {"#1d8a4a", "#43b06e", "#7fcf9c", "#b9e6c8"}},
+      {"ironsource", {"#c7631a", "#e58a3f", "#f1b27a", "#f8d6b5"}},
+      {"in-house", {"#7a3fb0", "#a77ad1", "#c9a9e6", "#e3d3f3"}},
+      {"skipped", {"#6b6b6b", "#8f8f8f", "#b3b3b3", "#d0d0d0"}},
+  };
+  int shade = 0;
+  if (outcome.find("rewarded-interstitial") != std::string::npos)
+    shade = 2;
+  else if (outcome.find("rewarded") != std::string::npos)
+    shade = 1;
+  else if (outcome.find("app-open") != std::string::npos)
+    shade = 3;
+  else if (outcome.find("second") != std::string::npos)
+    shade = 1;
+  else if (outcome.find("every other") != std::string::npos)
+    shade = 2;
+  if (outcome.find("failed") != std::string::npos || outcome.find("no answer") != std::string::npos)
+    return "#d62728";
+  for (const Hue& hue : kHues)
+    if (outcome.starts_with(hue.prefix)) return hue.colours[shade];
+  return "#e8e8e8";  // no ads, not attempted, nothing
+}
+
+}  // namespace
+
+std::string Report::Svg() const {
+  // Every outcome, whatever its kind, as a share of all the segment's moments.
+  std::set<std::string> outcomeSet;
+  for (const Tally& tally : overall)
+    for (const auto& [kind, outcomes] : tally.outcomes)
+      for (const auto& [outcome, count] : outcomes) outcomeSet.insert(outcome);
+  std::vector<std::string> outcomes(outcomeSet.begin(), outcomeSet.end());
+  std::stable_sort(
+      outcomes.begin(), outcomes.end(),
+      [](const std::string& a, const std::string& b) { return Colour(a) < Colour(b); });
+  std::vector<std::pair<std::string, const std::vector<Tally>*>> rows = {{"All players", &overall}};
+  for (const auto& [label, tallies] : segments) rows.push_back({label, &tallies});
+
+  const int left = 250, barWidth = 640, barHeight = 16, gap = 4, rowGap = 16;
+  size_t n = std::max<size_t>(1, configurations.size());
+  int rowHeight = int(n) * (barHeight + gap) + rowGap;
+  int legendRows = int((outcomes.size() + 2) / 3);
+  int width = left + barWidth + 110;
+  int top = 60;
+  int height = top + int(rows.size()) * rowHeight + 30 + legendRows * 18 + 20;
+  std::ostringstream svg;
+  svg << fmt::format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
+      "font-family=\"sans-serif\" font-size=\"11\">\n",
+      width, height);
+  svg << fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"white\"/>\n", width, height);
+  std::string title = "Ad moments by outcome per segment";
+  if (configurations.size() == 2)
+    title += ": " + configurations[0] + " (upper bar) against " + configurations[1] + " (lower)";
+  svg << fmt::format("<text x=\"10\" y=\"20\" font-size=\"14\" font-weight=\"bold\">{}</text>\n",
+                     Escape(title));
+  svg << fmt::format(
+      "<text x=\"10\" y=\"38\">{} sessions; a red frame marks a segment whose outcomes differ "
+      "beyond two standard errors</text>\n",
+      sessions);
+  int y = top;
+  for (const auto& [label, tallies] : rows) {
+    bool notable = false;
+    std::string largest;
+    double largestPoints = 0;
+    if (tallies->size() == 2)
+      for (const auto& [kind, outcome] : Rows(*tallies)) {
+        long a = Count((*tallies)[0], kind, outcome), b = Count((*tallies)[1], kind, outcome);
+        long ta = KindTotal((*tallies)[0], kind), tb = KindTotal((*tallies)[1], kind);
+        if (!Notable(a, ta, b, tb)) continue;
+        notable = true;
+        double points = 100.0 * (double(b) / double(tb) - double(a) / double(ta));
+        if (std::abs(points) > std::abs(largestPoints)) {
+          largestPoints = points;
+          largest = kind + ": " + outcome;
+        }
+      }
+    svg << fmt::format("<text x=\"10\" y=\"{}\">{}</text>\n", y + barHeight,
+                       Escape(label.size() > 40 ? label.substr(0, 40) : label));
+    for (size_t c = 0; c < tallies->size(); ++c) {
+      const Tally& tally = (*tallies)[c];
+      int barY = y + int(c) * (barHeight + gap);
+      double x = left;
+      for (const std::string& outcome : outcomes) {
+        long count = 0;
+        for (const auto& [kind, byOutcome] : tally.outcomes)
+          if (auto found = byOutcome.find(outcome); found != byOutcome.end())
+            count += found->second;
+        if (count == 0 || tally.moments == 0) continue;
+        double w = barWidth * double(count) / double(tally.moments);
+        svg << fmt::format(
+            "<rect x=\"{:.2f}\" y=\"{}\" width=\"{:.2f}\" height=\"{}\" fill=\"{}\">"
+            "<title>{}: {} ({})</title></rect>\n",
+            x, barY, w, barHeight, Colour(outcome), Escape(configurations[c] + ", " + outcome),
+            count, Percent(count, tally.moments));
+        x += w;
+      }
+      svg << fmt::format("<text x=\"{}\" y=\"{}\" fill=\"#444\">{}</text>\n", left + barWidth + 6,
+                         barY + barHeight - 4, Escape(configurations[c].substr(0, 16)));
+    }
+    if (notable) {
+      svg << fmt::format(
+          "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" stroke=\"#d62728\" "
+          "stroke-width=\"2\"><title>{}</title></rect>\n",
+          left - 3, y - 3, barWidth + 6, int(n) * (barHeight + gap) + 2,
+          Escape(fmt::format("largest difference: {} {:+.1f} points", largest, largestPoints)));
+      svg << fmt::format(
+          "<text x=\"10\" y=\"{}\" fill=\"#d62728\" font-size=\"10\">{}</text>\n",
+          y + barHeight + 14,
+          Escape(fmt::format("{} {:+.1f} pts", largest.substr(0, 34), largestPoints)));
+    }
+    y += rowHeight;
+  }
+  y += 10;
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    int column = int(i % 3), row = int(i / 3);
+    int lx = 10 + column * 320, ly = y + row * 18;
+    svg << fmt::format("<rect x=\"{}\" y=\"{}\" width=\"12\" height=\"12\" fill=\"{}\"/>\n", lx, ly,
+                       Colour(outcomes[i]));
+    svg << fmt::format("<text x=\"{}\" y=\"{}\">{}</text>\n", lx + 16, ly + 10,
+                       Escape(outcomes[i]));
+  }
+  svg << "</svg>\n";
+  return svg.str();
+}
+
+// --- The command line ------------------------------------------------------------------------
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return bool(out);
+}
+
+}  // namespace
+
+int SimulateMain(int argc, char** argv, const char* executable) {
+  std::string file, jsonFile, svgFile, sessionsFile, traceFile, configName, colour = "auto";
+  int jobs = 0, sessions = 0, replay = -1;
+  bool quiet = false;
+  CLI::App cli{
+      "Simulates many player sessions over the ad SDK sandboxes and reports what the ad "
+      "kit decided (docs/simulator.md)",
+      "mirotale simulate"};
+  cli.add_option("population", file, "The population, a JSON file")
+      ->required()
+      ->check(CLI::ExistingFile);
+  cli.add_option("--jobs", jobs, "Sessions played at once, each in its own process (0: cores)")
+      ->check(CLI::Range(0, 1024));
+  cli.add_option("--sessions", sessions, "Sessions to play instead of the population's number")
+      ->check(CLI::Range(1, 10'000'000));
+  cli.add_option("--json", jsonFile, "Write the report as JSON here");
+  cli.add_option("--svg", svgFile, "Write the chart of outcomes per segment here");
+  cli.add_option("--sessions-out", sessionsFile, "Write every session's result here, a line each");
+  cli.add_option("--replay", replay, "Play only this session, in this process, for its trace")
+      ->check(CLI::Range(0, 10'000'000));
+  cli.add_option("--config", configName, "With --replay: the configuration (name or 1, 2)");
+  cli.add_option("--trace", traceFile, "With --replay: write the session's trace here ('-': out)");
+  cli.add_option("--colour", colour, "Highlight differences in colour: auto, always, never")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
+  cli.add_flag("--quiet", quiet, "No progress lines on standard error");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli.exit(error) == 0 ? 0 : 2;
+  }
+
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<Population> population =
+      ParsePopulation(text.str(), fs::path(file).parent_path().string(), &error);
+  if (!population) {
+    std::fprintf(stderr, "mirotale simulate: %s: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  if (sessions > 0) population->sessions = sessions;
+
+  LoopbackServer server(*population);
+  if (!server.ok()) {
+    std::fprintf(stderr, "mirotale simulate: the loopback server could not start\n");
+    return 2;
+  }
+
+  if (replay >= 0) {
+    int configuration = 0;
+    if (!configName.empty()) {
+      configuration = -1;
+      for (size_t i = 0; i < population->configurations.size(); ++i)
+        if (population->configurations[i].name == configName || configName == std::to_string(i + 1))
+          configuration = int(i);
+      if (configuration < 0) {
+        std::fprintf(stderr, "mirotale simulate: no configuration '%s'\n", configName.c_str());
+        return 2;
+      }
+    }
+    if (!traceFile.empty() && traceFile != "-") {
+      std::ofstream probe(traceFile);
+      if (!probe) {
+        std::fprintf(stderr, "mirotale simulate: cannot write the trace '%s'\n", traceFile.c_str());
+        return 2;
+      }
+    }
+    SessionResult result = PlaySession(*population, replay, configuration,
+                                       {.serverBase = server.base(), .traceFile = traceFile});
+    std::FILE* out = traceFile == "-" ? stderr : stdout;
+    std::fprintf(out, "session %d under '%s', seed %u, %s: %zu moments, %.1f s, %ld frames\n",
+                 replay, population->configurations[size_t(configuration)].name.c_str(),
+                 result.seed, result.segment.Label().c_str(), result.moments.size(),
+                 result.realSeconds, result.frames);
+    for (const Moment& moment : result.moments)
+      std::fprintf(out, "  %8.2f s  %-18s %-11s %s\n", moment.at, moment.kind.c_str(),
+                   moment.action.c_str(), moment.outcome.c_str());
+    if (!result.failure.empty())
+      std::fprintf(out, "  did not finish: %s\n", result.failure.c_str());
+    return result.failure.empty() ? 0 : 1;
+  }
+
+  auto started = std::chrono::steady_clock::now();
+  PoolOptions pool{.jobs = jobs, .progress = !quiet};
+  pool.jobs = jobs > 0 ? jobs : int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  std::vector<SessionResult> results = PlayPopulation(*population, pool, server.base());
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  Report report = Report::Make(*population, results);
+  report.wallSeconds = wall;
+  report.jobs = pool.jobs;
+  report.sessionsPerSecond = wall > 0 ? double(results.size()) / wall : 0;
+  bool useColour = colour == "always" || (colour == "auto" && isatty(STDOUT_FILENO));
+  std::fputs(report.Table(useColour).c_str(), stdout);
+  std::printf(
+      "\nReplay a session with its trace:\n  %s simulate %s --replay SESSION%s --trace "
+      "session.jsonl\n",
+      executable, file.c_str(), population->configurations.size() == 2 ? " --config 1|2" : "");
+  int shown = 0;
+  for (const SessionResult& result : results)
+    if (!result.failure.empty() && shown++ < 5)
+      std::printf("  %s simulate %s --replay %d --config %d --trace session-%d.jsonl\n", executable,
+                  file.c_str(), result.session, result.configuration + 1, result.session);
+  int code = 0;
+  if (!jsonFile.empty() && !WriteFile(jsonFile, report.ToJson().dump(2) + "\n")) {
+    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", jsonFile.c_str());
+    code = 2;
+  }
+  if (!svgFile.empty() && !WriteFile(svgFile, report.Svg())) {
+    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", svgFile.c_str());
+    code = 2;
+  }
+  if (!sessionsFile.empty()) {
+    std::ostringstream lines;
+    for (const SessionResult& result : results) lines << result.ToJson().dump() << "\n";
+    if (!WriteFile(sessionsFile, lines.str())) {
+      std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", sessionsFile.c_str());
+      code = 2;
+    }
+  }
+  return code;
+}
+
+}  // namespace mt::sim
