@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include <httplib.h>
 
 #include "ads/config/add_ids.h"
+#include "ads/config/ads_provider.h"
 #include "app/first_scene.h"
 #include "frame/pref_keys.h"
 #include "frame/scenes.h"
@@ -349,6 +352,8 @@ json SessionResult::ToJson() const {
           {"adapters", adapters},
           {"real_seconds", realSeconds},
           {"frames", frames},
+          {"wall_seconds", wallSeconds},
+          {"cpu_seconds", cpuSeconds},
           {"failure", failure}};
 }
 
@@ -374,6 +379,8 @@ SessionResult SessionResult::FromJson(const json& in) {
       if (value.is_boolean()) result.adapters[key] = value.get<bool>();
   result.realSeconds = in.value("real_seconds", 0.0);
   result.frames = in.value("frames", 0L);
+  result.wallSeconds = in.value("wall_seconds", 0.0);
+  result.cpuSeconds = in.value("cpu_seconds", 0.0);
   result.failure = in.value("failure", "");
   return result;
 }
@@ -437,7 +444,13 @@ class Recorder : public TraceSink {
       return;
     }
     if (kind == "timescale") ++result_.counters["time scale set"];
+    if (kind == "http") {
+      std::string what = event.value("event", "");
+      if (what == "request") ++httpInFlight_;
+      if (what == "done" && httpInFlight_ > 0) --httpInFlight_;
+    }
   }
+  int httpInFlight() const { return httpInFlight_; }
 
  private:
   void Decide(const std::string& outcome) {
@@ -528,6 +541,7 @@ class Recorder : public TraceSink {
   std::optional<Moment> open_;
   std::string pendingShow_;  // "NET FORMAT" of a show asked for and not yet answered
   size_t walked_ = 0;
+  int httpInFlight_ = 0;
 };
 
 class FileTrace : public TraceSink {
@@ -592,6 +606,8 @@ constexpr AdFormat kAllFormats[] = {
     AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::RewardedInterstitial,
     AdFormat::AppOpen,      AdFormat::Banner,   AdFormat::Native};
 
+constexpr double kDownloadStep = 0.25;
+
 // The player of a session: between frames, looks at the screen and acts when it is time.
 class Player {
  public:
@@ -610,7 +626,9 @@ class Player {
   // False once the walk is over.
   bool BeforeFrame() {
     double now = engine_.time().realTime;
-    clock_.SetStep(1.0 / 60.0);
+    // While a download is on its way the frame waits for it up to a step of wall time: a long
+    // step lets a busy machine's reply still come in the next frame, so the session repeats.
+    clock_.SetStep(recorder_.httpInFlight() > 0 ? kDownloadStep : 1.0 / 60.0);
     if (awayUntilResume_) {
       // Back in the app: the frame after the pause.
       awayUntilResume_ = false;
@@ -628,7 +646,8 @@ class Player {
       return true;
     }
     if (now < nextAt_) {
-      if (nextAt_ - now > walk_.idleStep * 2) clock_.SetStep(walk_.idleStep);
+      if (nextAt_ - now > walk_.idleStep * 2 && recorder_.httpInFlight() == 0)
+        clock_.SetStep(walk_.idleStep);
       return true;
     }
     Act();
@@ -799,6 +818,8 @@ fs::path MakeDataFolder() {
 
 SessionResult PlaySession(const Population& population, int session, int configuration,
                           const SessionOptions& options) {
+  auto wallStart = std::chrono::steady_clock::now();
+  std::clock_t cpuStart = std::clock();
   SessionResult result;
   result.session = session;
   result.configuration = configuration;
@@ -816,6 +837,7 @@ SessionResult PlaySession(const Population& population, int session, int configu
     setenv("MIROTALE_APPLOVIN_SDK_KEY", "simulated", 1);
   // The ad ids as at the start of a run, the remote file's link the server's.
   AddIds::Reset();
+  AdsProvider::ResetForNewRun();
   AddIds::JsonLink = base + "/ad_ids/" + std::to_string(configuration);
 
   fs::path data = MakeDataFolder();
@@ -920,6 +942,9 @@ SessionResult PlaySession(const Population& population, int session, int configu
   }
   std::error_code error;
   fs::remove_all(data, error);
+  result.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  result.cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   return result;
 }
 
@@ -944,6 +969,8 @@ LoopbackServer::LoopbackServer(const Population& population) {
     close(ports[0]);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     httplib::Server server;
+    // Replies go out at once: with Nagle's wait the sessions' clocks would idle 40 ms a reply.
+    server.set_tcp_nodelay(true);
     std::vector<std::string> files;
     for (const Configuration& c : population.configurations) files.push_back(c.adIds);
     server.Get(R"(/ad_ids/(\d+))",

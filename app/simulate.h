@@ -112,7 +112,8 @@ struct SessionResult {
   std::map<std::string, bool> adapters;  // which components the facade found at its start
   double realSeconds = 0;                // of the session's clock
   long frames = 0;
-  std::string failure;  // empty when the session ran to its end
+  double wallSeconds = 0, cpuSeconds = 0;  // what playing it took this machine
+  std::string failure;                     // empty when the session ran to its end
 
   nlohmann::json ToJson() const;
   static SessionResult FromJson(const nlohmann::json& json);

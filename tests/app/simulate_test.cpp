@@ -1,0 +1,282 @@
+// The mediation simulator: its population file, and its report against what the facade's
+// decision table says each segment of players must see.
+//
+// The sessions are played by the simulator's own pool (a process per session) over the real game
+// and whatever network adapters this build has; the prediction reads which adapters the facade
+// found from the sessions themselves, so it holds for the stand-ins and for the real adapters.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/simulate.h"
+
+namespace mt::sim {
+namespace {
+
+using nlohmann::json;
+
+// --- The population file -----------------------------------------------------------------------
+
+std::string WithConfigurations(const std::string& members) {
+  return "{" + members + (members.empty() ? "" : ", ") +
+         R"("configurations": [{"name": "A", "ad_ids": {"Android": [{}]}}]})";
+}
+
+TEST(SimulatePopulation, ReadsEveryPartOfAPopulation) {
+  std::string error;
+  std::optional<Population> population = ParsePopulation(R"({
+    "sessions": 12, "moments": 7, "seed": 99,
+    "players": {"region": {"inside": 1, "outside": 3}, "memory_mb": {"2048": 1},
+                "consent": {"refused": 2}},
+    "networks": {"max": {"latency": 1.5, "init": {"fail": 0.25, "hold": 0.5},
+                         "formats": {"rewarded": {"fill": 0.5, "error": 0.25, "show_fail": 0.1}}}},
+    "walk": {"menu": {"play": 2, "free_coins": 0, "return": 1}, "panel": {"next": 0, "home": 1},
+             "think_seconds": [1, 2], "away_minutes": [5, 60], "view_seconds": 0.5},
+    "configurations": [{"name": "one"}, {"name": "two", "ad_ids": {"Android": []}}]})",
+                                                         ".", &error);
+  ASSERT_TRUE(population) << error;
+  EXPECT_EQ(population->sessions, 12);
+  EXPECT_EQ(population->moments, 7);
+  EXPECT_EQ(population->seed, 99u);
+  ASSERT_EQ(population->regions.size(), 2u);
+  EXPECT_EQ(population->regions[0].name, "inside");
+  EXPECT_EQ(population->regions[1].weight, 3);
+  EXPECT_EQ(population->consent.at(0).name, "refused");
+  const NetworkModel& max = population->networks[int(AdNetwork::Max)];
+  EXPECT_EQ(max.latency, 1.5);
+  EXPECT_EQ(max.initHold, 0.5);
+  EXPECT_EQ(max.formats.at(AdFormat::Rewarded).error, 0.25);
+  EXPECT_EQ(max.formats.at(AdFormat::Rewarded).showFail, 0.1);
+  EXPECT_EQ(population->walk.play, 2);
+  EXPECT_EQ(population->walk.freeCoins, 0);
+  EXPECT_EQ(population->walk.next, 0);
+  EXPECT_EQ(population->walk.thinkMax, 2);
+  EXPECT_EQ(population->walk.awayMin, 5);
+  EXPECT_EQ(population->walk.viewSeconds, 0.5);
+  ASSERT_EQ(population->configurations.size(), 2u);
+  EXPECT_EQ(population->configurations[0].adIds, "");  // no file: the download fails
+  EXPECT_EQ(json::parse(population->configurations[1].adIds), json::parse(R"({"Android": []})"));
+}
+
+TEST(SimulatePopulation, RefusesBadInputNamingWhatIsWrong) {
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"[1, 2]", "not a JSON object"},
+      {"{\"sessions\": 3", "not a JSON object"},
+      {"{}", "configurations"},
+      {R"({"configurations": []})", "configurations"},
+      {R"({"configurations": [{}, {}, {}]})", "configurations"},
+      {R"({"configurations": [{"name": "x"}, {"name": "x"}]})", "same name"},
+      {R"({"configurations": [{"ad_ids": 5}]})", "configurations[0].ad_ids"},
+      {R"({"configurations": [{"ad_ids": "no/such/file.json"}]})", "cannot read"},
+      {WithConfigurations(R"("sessions": 0)"), "population.sessions"},
+      {WithConfigurations(R"("sessions": 2.5)"), "whole numbers"},
+      {WithConfigurations(R"("moments": "ten")"), "population.moments is not a number"},
+      {WithConfigurations(R"("players": {"region": {"mars": 1}})"), "'mars'"},
+      {WithConfigurations(R"("players": {"consent": {"obtained": 0}})"), "no share above 0"},
+      {WithConfigurations(R"("players": {"consent": {"obtained": -1}})"),
+       "players.consent.obtained"},
+      {WithConfigurations(R"("players": {"memory_mb": {"lots": 1}})"), "'lots'"},
+      {WithConfigurations(R"("players": {"memory_mb": {"32": 1}})"), "'32'"},
+      {WithConfigurations(R"("networks": {"acme": {}})"), "networks.acme"},
+      {WithConfigurations(R"("networks": {"max": {"formats": {"banner2": {}}}})"), "banner2"},
+      {WithConfigurations(R"("networks": {"max": {"formats": {"rewarded": {"fill": 1.5}}}})"),
+       "networks.max.formats.rewarded.fill"},
+      {WithConfigurations(
+           R"("networks": {"admob": {"formats": {"native": {"fill": 0.7, "error": 0.5}}}})"),
+       "add up to more than 1"},
+      {WithConfigurations(R"("networks": {"ironsource": {"init": {"fail": 0.6, "hold": 0.6}}})"),
+       "add up to more than 1"},
+      {WithConfigurations(R"("networks": {"admob": {"latency": -1}})"), "networks.admob.latency"},
+      {WithConfigurations(R"("walk": {"menu": {"dance": 1}})"), "no choice 'dance'"},
+      {WithConfigurations(R"("walk": {"menu": {"play": 0, "free_coins": 0, "return": 0}})"),
+       "walk.menu has no choice above 0"},
+      {WithConfigurations(R"("walk": {"think_seconds": [5, 1]})"), "walk.think_seconds"},
+      {WithConfigurations(R"("walk": {"away_minutes": 5})"), "walk.away_minutes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParsePopulation(c.text, ".", &error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\n  said: " << error;
+  }
+}
+
+TEST(SimulateReport, ADifferenceIsNotableOnlyBeyondTheNoise) {
+  EXPECT_TRUE(Report::Notable(500, 1000, 400, 1000));         // 10 points over a thousand moments
+  EXPECT_FALSE(Report::Notable(5, 10, 4, 10));                // the same shares over ten
+  EXPECT_FALSE(Report::Notable(1000, 100000, 1050, 100000));  // significant, but half a point
+  EXPECT_FALSE(Report::Notable(3, 0, 1, 10));                 // nothing to compare with
+}
+
+// --- The report against the decision table ---------------------------------------------------
+
+// What the facade's decision table says a moment ends in, for a player whose networks all fill
+// and have had time to load: the skip counters first (one skipped request with ad_miss_count
+// 1), then by region and memory the networks in their fixed order, else the in-house unit.
+// Only the adapters the facade found take part; an absent one has nothing ready.
+struct Decision {
+  std::map<std::string, bool> present;    // "admob", "max", "ironsource"
+  std::string firstOutside, firstInside;  // the configuration's ad_provider and its regional one
+
+  bool Has(const std::string& network) const {
+    auto found = present.find(network);
+    return found != present.end() && found->second;
+  }
+  static std::string Other(const std::string& network) {
+    return network == "max" ? "ironsource" : "max";
+  }
+  std::string Interstitial(const Segment& segment, int request) const {
+    if (request == 0) return "skipped: first request";
+    if (segment.region == "inside") {
+      const std::string& first = firstInside;
+      if (Has(first)) return first + " interstitial";
+      if (Has(Other(first))) return Other(first) + " interstitial";
+      return "in-house";  // AdMob takes no part inside the region
+    }
+    if (LowMemory(segment)) return Has("admob") ? "admob interstitial" : "in-house";
+    if (Has(firstOutside)) return firstOutside + " interstitial";
+    if (Has(Other(firstOutside))) return Other(firstOutside) + " interstitial";
+    return Has("admob") ? "admob interstitial" : "in-house";
+  }
+  std::string Rewarded(const Segment& segment, bool admobStarted) const {
+    if (segment.region == "inside") {
+      if (Has(firstInside)) return firstInside + " rewarded";
+      if (Has(Other(firstInside))) return Other(firstInside) + " rewarded";
+      return "in-house";
+    }
+    // AdMob loads no rewarded format on a low-memory device.
+    if (LowMemory(segment)) return "in-house";
+    if (Has(firstOutside)) return firstOutside + " rewarded";
+    if (Has(Other(firstOutside))) return Other(firstOutside) + " rewarded";
+    // AdMob starts with the first interstitial request; its rewarded interstitial comes first.
+    return Has("admob") && admobStarted ? "admob rewarded-interstitial" : "in-house";
+  }
+  static bool LowMemory(const Segment& segment) { return std::stoi(segment.memory) < 2500; }
+};
+
+class SimulatedPopulation : public ::testing::Test {
+ protected:
+  // Two configurations that order the networks the other way round; players in both regions
+  // and both memory classes; every network fills every load; the player thinks long enough
+  // for every load and reload to be over before the next moment, and never leaves the app.
+  static constexpr const char* kPopulation = R"({
+    "sessions": 16, "moments": 10, "seed": 2027,
+    "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"2048": 1, "4096": 1},
+                "consent": {"not-required": 1}},
+    "walk": {"menu": {"play": 3, "free_coins": 1, "return": 0},
+             "level": {"complete": 2, "skip": 1, "return": 0},
+             "think_seconds": [5, 6]},
+    "configurations": [
+      {"name": "ironSource first", "ad_ids": {"Android": [{"ad_miss_count": "1",
+        "ad_provider": "ironsource", "ad_provider_Russia": "ironsource"}]}},
+      {"name": "MAX first", "ad_ids": {"Android": [{"ad_miss_count": "1",
+        "ad_provider": "max", "ad_provider_Russia": "max"}]}}]})";
+
+  void SetUp() override {
+    std::string error;
+    std::optional<Population> parsed = ParsePopulation(kPopulation, ".", &error);
+    ASSERT_TRUE(parsed) << error;
+    population = *parsed;
+    server.emplace(population);
+    ASSERT_TRUE(server->ok());
+    results = PlayPopulation(population, {.jobs = 4}, server->base());
+  }
+
+  Population population;
+  std::optional<LoopbackServer> server;
+  std::vector<SessionResult> results;
+};
+
+TEST_F(SimulatedPopulation, EachSegmentSeesWhatTheDecisionTablePredicts) {
+  ASSERT_EQ(results.size(), size_t(population.sessions) * 2);
+  // What the report should hold, tallied from the prediction for each session's moments.
+  std::map<std::string, std::vector<Tally>> predicted;
+  std::set<std::string> segments;
+  for (const SessionResult& result : results) {
+    ASSERT_EQ(result.failure, "") << "session " << result.session;
+    ASSERT_FALSE(result.adapters.empty()) << "the facade never started";
+    Decision decision{result.adapters, result.configuration == 0 ? "ironsource" : "max",
+                      result.configuration == 0 ? "ironsource" : "max"};
+    SessionResult expected = result;
+    int interstitials = 0;
+    size_t walked = 0;
+    for (Moment& moment : expected.moments) {
+      if (moment.kind == "interstitial")
+        moment.outcome = decision.Interstitial(result.segment, interstitials++);
+      else if (moment.kind == "rewarded")
+        moment.outcome = decision.Rewarded(result.segment, interstitials > 0);
+      else
+        continue;  // the start-up app-open attempt is not the table's
+      ++walked;
+    }
+    EXPECT_EQ(walked, size_t(population.moments)) << "session " << result.session;
+    std::vector<Tally>& tallies = predicted[result.segment.Label()];
+    tallies.resize(2);
+    tallies[size_t(result.configuration)].Add(expected);
+    segments.insert(result.segment.Label());
+  }
+  EXPECT_GE(segments.size(), 3u) << "the population should cover most of its four segments";
+
+  Report report = Report::Make(population, results);
+  for (const auto& [label, tallies] : predicted) {
+    ASSERT_TRUE(report.segments.count(label)) << label;
+    for (size_t c = 0; c < 2; ++c)
+      for (const char* kind : {"interstitial", "rewarded"}) {
+        auto want = tallies[c].outcomes.find(kind);
+        auto got = report.segments[label][c].outcomes.find(kind);
+        std::map<std::string, long> none;
+        EXPECT_EQ(got == report.segments[label][c].outcomes.end() ? none : got->second,
+                  want == tallies[c].outcomes.end() ? none : want->second)
+            << label << ", " << population.configurations[c].name << ", " << kind;
+      }
+  }
+}
+
+TEST_F(SimulatedPopulation, ASessionPlaysTheSameWhenPlayedAgain) {
+  // The pool again, with other neighbours at other times: each session's seed alone decides.
+  std::vector<SessionResult> again = PlayPopulation(population, {.jobs = 3}, server->base());
+  ASSERT_EQ(again.size(), results.size());
+  for (size_t i = 0; i < results.size(); ++i) {
+    ASSERT_EQ(again[i].moments.size(), results[i].moments.size()) << "run " << i;
+    for (size_t m = 0; m < results[i].moments.size(); ++m) {
+      EXPECT_EQ(again[i].moments[m].outcome, results[i].moments[m].outcome) << i << "/" << m;
+      EXPECT_EQ(again[i].moments[m].at, results[i].moments[m].at) << i << "/" << m;
+    }
+    EXPECT_EQ(again[i].counters, results[i].counters) << "run " << i;
+    EXPECT_EQ(again[i].frames, results[i].frames) << "run " << i;
+  }
+}
+
+TEST_F(SimulatedPopulation, TheReportCountsEveryMomentOnceInTableJsonAndChart) {
+  Report report = Report::Make(population, results);
+  ASSERT_EQ(report.overall.size(), 2u);
+  long moments = 0;
+  for (const SessionResult& result : results)
+    if (result.configuration == 0) moments += long(result.moments.size());
+  EXPECT_EQ(report.overall[0].moments, moments);
+  long bySegment = 0;
+  for (const auto& [label, tallies] : report.segments) bySegment += tallies[0].moments;
+  EXPECT_EQ(bySegment, moments);
+
+  json out = report.ToJson();
+  EXPECT_EQ(out["configurations"], json({"ironSource first", "MAX first"}));
+  EXPECT_EQ(out["overall"][0]["moments"], moments);
+  EXPECT_TRUE(out["differences"].is_array());
+  std::string table = report.Table(false);
+  EXPECT_NE(table.find("ironSource first"), std::string::npos);
+  EXPECT_NE(table.find("skipped: first request"), std::string::npos);
+  std::string svg = report.Svg();
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  for (const auto& [label, tallies] : report.segments)
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+}
+
+}  // namespace
+}  // namespace mt::sim
