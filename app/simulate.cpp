@@ -406,7 +406,8 @@ class SessionClock : public RealClock {
 // Reads the trace as it is written and turns it into the session's moments and counters.
 class Recorder : public TraceSink {
  public:
-  explicit Recorder(SessionResult& result) : result_(result) {}
+  Recorder(SessionResult& result, bool insideRegion)
+      : result_(result), insideRegion_(insideRegion) {}
 
   void Begin(std::string kind, std::string action, double at) {
     Settle();
@@ -416,6 +417,11 @@ class Recorder : public TraceSink {
   // The open moment's outcome is final.
   void Settle() {
     if (!open_) return;
+    // An app-open attempt outside the region asks AdMob first: one that went elsewhere while
+    // AdMob held a loaded app-open ad found that ad expired (four hours on the local clock).
+    if (open_->kind.starts_with("app-open") && !insideRegion_ && admobAppOpenHeld_ &&
+        (open_->outcome == "max app-open" || open_->outcome == "in-house app-open"))
+      ++result_.counters["app-open expiries"];
     if (open_->outcome.empty()) {
       if (!pendingShow_.empty())
         open_->outcome = pendingShow_ + " (no answer)";
@@ -493,6 +499,10 @@ class Recorder : public TraceSink {
         ++result_.counters["consent errors"];
       return;
     }
+    if (net == "admob" && format == "app-open") {
+      if (dir == "event" && op == "loaded") admobAppOpenHeld_ = true;
+      if (dir == "call" && (op == "show" || op == "destroy")) admobAppOpenHeld_ = false;
+    }
     if (dir == "call") {
       if (op == "load" || op == "banner-load" || op == "banner-request")
         ++result_.counters["sdk loads"];
@@ -520,8 +530,6 @@ class Recorder : public TraceSink {
       ++result_.counters["loads filled"];
     } else if (op == "init" && event.value("status", "") == "fail") {
       ++result_.counters["sdk start failures"];
-    } else if (op == "expired") {
-      ++result_.counters["expiries"];
     }
   }
 
@@ -542,6 +550,8 @@ class Recorder : public TraceSink {
   std::string pendingShow_;  // "NET FORMAT" of a show asked for and not yet answered
   size_t walked_ = 0;
   int httpInFlight_ = 0;
+  bool insideRegion_ = false;
+  bool admobAppOpenHeld_ = false;  // AdMob has loaded an app-open ad not shown or dropped since
 };
 
 class FileTrace : public TraceSink {
@@ -846,7 +856,7 @@ SessionResult PlaySession(const Population& population, int session, int configu
     return result;
   }
 
-  Recorder recorder(result);
+  Recorder recorder(result, segment.region == "inside");
   Trace::AddSink(&recorder);
   std::unique_ptr<FileTrace> file;
   std::FILE* traceFile = nullptr;

@@ -119,7 +119,8 @@ TEST(SimulateReport, ADifferenceIsNotableOnlyBeyondTheNoise) {
 // What the facade's decision table says a moment ends in, for a player whose networks all fill
 // and have had time to load: the skip counters first (one skipped request with ad_miss_count
 // 1), then by region and memory the networks in their fixed order, else the in-house unit.
-// Only the adapters the facade found take part; an absent one has nothing ready.
+// Only the adapters the facade found take part; an absent one has nothing ready, and so has a
+// mediated one on a low-memory device, where it never starts its SDK.
 struct Decision {
   std::map<std::string, bool> present;    // "admob", "max", "ironsource"
   std::string firstOutside, firstInside;  // the configuration's ad_provider and its regional one
@@ -128,6 +129,10 @@ struct Decision {
     auto found = present.find(network);
     return found != present.end() && found->second;
   }
+  // The two mediated adapters never start their SDK on a low-memory device.
+  bool Ready(const std::string& network, const Segment& segment) const {
+    return Has(network) && (network == "admob" || !LowMemory(segment));
+  }
   static std::string Other(const std::string& network) {
     return network == "max" ? "ironsource" : "max";
   }
@@ -135,27 +140,27 @@ struct Decision {
     if (request == 0) return "skipped: first request";
     if (segment.region == "inside") {
       const std::string& first = firstInside;
-      if (Has(first)) return first + " interstitial";
-      if (Has(Other(first))) return Other(first) + " interstitial";
+      if (Ready(first, segment)) return first + " interstitial";
+      if (Ready(Other(first), segment)) return Other(first) + " interstitial";
       return "in-house";  // AdMob takes no part inside the region
     }
     if (LowMemory(segment)) return Has("admob") ? "admob interstitial" : "in-house";
-    if (Has(firstOutside)) return firstOutside + " interstitial";
-    if (Has(Other(firstOutside))) return Other(firstOutside) + " interstitial";
+    if (Ready(firstOutside, segment)) return firstOutside + " interstitial";
+    if (Ready(Other(firstOutside), segment)) return Other(firstOutside) + " interstitial";
     return Has("admob") ? "admob interstitial" : "in-house";
   }
-  std::string Rewarded(const Segment& segment, bool admobStarted) const {
+  std::string Rewarded(const Segment& segment) const {
     if (segment.region == "inside") {
-      if (Has(firstInside)) return firstInside + " rewarded";
-      if (Has(Other(firstInside))) return Other(firstInside) + " rewarded";
+      if (Ready(firstInside, segment)) return firstInside + " rewarded";
+      if (Ready(Other(firstInside), segment)) return Other(firstInside) + " rewarded";
       return "in-house";
     }
     // AdMob loads no rewarded format on a low-memory device.
     if (LowMemory(segment)) return "in-house";
-    if (Has(firstOutside)) return firstOutside + " rewarded";
-    if (Has(Other(firstOutside))) return Other(firstOutside) + " rewarded";
-    // AdMob starts with the first interstitial request; its rewarded interstitial comes first.
-    return Has("admob") && admobStarted ? "admob rewarded-interstitial" : "in-house";
+    if (Ready(firstOutside, segment)) return firstOutside + " rewarded";
+    if (Ready(Other(firstOutside), segment)) return Other(firstOutside) + " rewarded";
+    // AdMob's rewarded interstitial is asked before its rewarded ad.
+    return Has("admob") ? "admob rewarded-interstitial" : "in-house";
   }
   static bool LowMemory(const Segment& segment) { return std::stoi(segment.memory) < 2500; }
 };
@@ -210,7 +215,7 @@ TEST_F(SimulatedPopulation, EachSegmentSeesWhatTheDecisionTablePredicts) {
       if (moment.kind == "interstitial")
         moment.outcome = decision.Interstitial(result.segment, interstitials++);
       else if (moment.kind == "rewarded")
-        moment.outcome = decision.Rewarded(result.segment, interstitials > 0);
+        moment.outcome = decision.Rewarded(result.segment);
       else
         continue;  // the start-up app-open attempt is not the table's
       ++walked;
