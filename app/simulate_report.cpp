@@ -406,7 +406,8 @@ int SimulateMain(int argc, char** argv, const char* executable) {
   cli.add_option("--sessions-out", sessionsFile, "Write every session's result here, a line each");
   cli.add_option("--replay", replay, "Play only this session, in this process, for its trace")
       ->check(CLI::Range(0, 10'000'000));
-  cli.add_option("--config", configName, "With --replay: the configuration (name or 1, 2)");
+  cli.add_option("--config", configName,
+                 "Only this configuration (its name, or 1 or 2); with --replay the session's");
   cli.add_option("--trace", traceFile, "With --replay: write the session's trace here ('-': out)");
   cli.add_option("--colour", colour, "Highlight differences in colour: auto, always, never")
       ->check(CLI::IsMember({"auto", "always", "never"}));
@@ -429,6 +430,20 @@ int SimulateMain(int argc, char** argv, const char* executable) {
   }
   if (sessions > 0) population->sessions = sessions;
 
+  int configuration = 0;
+  if (!configName.empty()) {
+    configuration = -1;
+    for (size_t i = 0; i < population->configurations.size(); ++i)
+      if (population->configurations[i].name == configName || configName == std::to_string(i + 1))
+        configuration = int(i);
+    if (configuration < 0) {
+      std::fprintf(stderr, "mirotale simulate: no configuration '%s'\n", configName.c_str());
+      return 2;
+    }
+    // Only that configuration is played (a replay's, or the pool's).
+    population->configurations = {population->configurations[size_t(configuration)]};
+    configuration = 0;
+  }
   LoopbackServer server(*population);
   if (!server.ok()) {
     std::fprintf(stderr, "mirotale simulate: the loopback server could not start\n");
@@ -436,17 +451,6 @@ int SimulateMain(int argc, char** argv, const char* executable) {
   }
 
   if (replay >= 0) {
-    int configuration = 0;
-    if (!configName.empty()) {
-      configuration = -1;
-      for (size_t i = 0; i < population->configurations.size(); ++i)
-        if (population->configurations[i].name == configName || configName == std::to_string(i + 1))
-          configuration = int(i);
-      if (configuration < 0) {
-        std::fprintf(stderr, "mirotale simulate: no configuration '%s'\n", configName.c_str());
-        return 2;
-      }
-    }
     if (!traceFile.empty() && traceFile != "-") {
       std::ofstream probe(traceFile);
       if (!probe) {
