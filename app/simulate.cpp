@@ -523,7 +523,10 @@ class Recorder : public TraceSink {
     } else if (op == "reward") {
       ++result_.counters["rewards earned"];
     } else if (op == "load-failed") {
-      ++result_.counters["load errors"];
+      // MAX and ironSource report a load without a fill as a failure with its own code.
+      int code = event.value("code", 0);
+      ++result_
+            .counters[code == kMaxNoFill || code == kIronSourceNoFill ? "no fills" : "load errors"];
     } else if (op == "no-fill") {
       ++result_.counters["no fills"];
     } else if (op == "loaded") {
