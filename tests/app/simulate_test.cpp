@@ -116,89 +116,122 @@ TEST(SimulateReport, ADifferenceIsNotableOnlyBeyondTheNoise) {
 
 // --- The report against the decision table ---------------------------------------------------
 
+// One configuration's switches, as its remote ad-id file sets them.
+struct Switches {
+  std::string first = "ironsource";  // ad_provider, and ad_provider_Russia alike
+  int missCount = 1;                 // ad_miss_count
+  bool halfAds = false;              // Ads_Percentage "50"
+  bool adsOff = false;               // Disable_Ads "yes"
+
+  std::string Configuration(const std::string& name) const {
+    json element = {{"ad_miss_count", std::to_string(missCount)},
+                    {"ad_provider", first},
+                    {"ad_provider_Russia", first},
+                    {"Ads_Percentage", halfAds ? "50" : "100"},
+                    {"Disable_Ads", adsOff ? "yes" : "no"}};
+    return json({{"name", name}, {"ad_ids", {{"Android", {element}}}}}).dump();
+  }
+};
+
 // What the facade's decision table says a moment ends in, for a player whose networks all fill
-// and have had time to load: the skip counters first (one skipped request with ad_miss_count
-// 1), then by region and memory the networks in their fixed order, else the in-house unit.
-// Only the adapters the facade found take part; an absent one has nothing ready, and so has a
-// mediated one on a low-memory device, where it never starts its SDK.
+// and have had time to load: nothing at all while ads are off; the skip counters (the first
+// request, the second too with ad_miss_count 0, and every other attempt after them at half
+// frequency); then by region and memory the networks in their fixed order, else the in-house
+// unit. Only the adapters the facade found take part; an absent one has nothing ready, and so
+// has a mediated one on a low-memory device, where it never starts its SDK.
 struct Decision {
-  std::map<std::string, bool> present;    // "admob", "max", "ironsource"
-  std::string firstOutside, firstInside;  // the configuration's ad_provider and its regional one
+  std::map<std::string, bool> present;  // "admob", "max", "ironsource"
+  Switches switches;
 
   bool Has(const std::string& network) const {
     auto found = present.find(network);
     return found != present.end() && found->second;
   }
-  // The two mediated adapters never start their SDK on a low-memory device.
   bool Ready(const std::string& network, const Segment& segment) const {
     return Has(network) && (network == "admob" || !LowMemory(segment));
   }
   static std::string Other(const std::string& network) {
     return network == "max" ? "ironsource" : "max";
   }
+  static bool LowMemory(const Segment& segment) { return std::stoi(segment.memory) < 2500; }
+
+  // `request`: the session's interstitial requests before this one.
   std::string Interstitial(const Segment& segment, int request) const {
+    if (switches.adsOff) return "no ads";
     if (request == 0) return "skipped: first request";
+    int early = switches.missCount == 0 ? 2 : 1;
+    if (request < early) return "skipped: second request";
+    if (switches.halfAds && (request - early) % 2 == 1) return "skipped: every other";
+    const std::string& first = switches.first;
     if (segment.region == "inside") {
-      const std::string& first = firstInside;
       if (Ready(first, segment)) return first + " interstitial";
       if (Ready(Other(first), segment)) return Other(first) + " interstitial";
       return "in-house";  // AdMob takes no part inside the region
     }
     if (LowMemory(segment)) return Has("admob") ? "admob interstitial" : "in-house";
-    if (Ready(firstOutside, segment)) return firstOutside + " interstitial";
-    if (Ready(Other(firstOutside), segment)) return Other(firstOutside) + " interstitial";
+    if (Ready(first, segment)) return first + " interstitial";
+    if (Ready(Other(first), segment)) return Other(first) + " interstitial";
     return Has("admob") ? "admob interstitial" : "in-house";
   }
+  // Rewarded requests know no counters and no switch.
   std::string Rewarded(const Segment& segment) const {
-    if (segment.region == "inside") {
-      if (Ready(firstInside, segment)) return firstInside + " rewarded";
-      if (Ready(Other(firstInside), segment)) return Other(firstInside) + " rewarded";
-      return "in-house";
-    }
-    // AdMob loads no rewarded format on a low-memory device.
-    if (LowMemory(segment)) return "in-house";
-    if (Ready(firstOutside, segment)) return firstOutside + " rewarded";
-    if (Ready(Other(firstOutside), segment)) return Other(firstOutside) + " rewarded";
-    // AdMob's rewarded interstitial is asked before its rewarded ad.
-    return Has("admob") ? "admob rewarded-interstitial" : "in-house";
+    const std::string& first = switches.first;
+    if (Ready(first, segment)) return first + " rewarded";
+    if (Ready(Other(first), segment)) return Other(first) + " rewarded";
+    if (segment.region == "inside") return "in-house";
+    // AdMob loads no rewarded format on a low-memory device; its rewarded interstitial is
+    // asked before its rewarded ad.
+    if (LowMemory(segment) || !Has("admob")) return "in-house";
+    return "admob rewarded-interstitial";
   }
-  static bool LowMemory(const Segment& segment) { return std::stoi(segment.memory) < 2500; }
 };
 
-class SimulatedPopulation : public ::testing::Test {
- protected:
-  // Two configurations that order the networks the other way round; players in both regions
-  // and both memory classes; every network fills every load; the player thinks long enough
-  // for every load and reload to be over before the next moment, and never leaves the app.
-  static constexpr const char* kPopulation = R"({
-    "sessions": 16, "moments": 10, "seed": 2027,
+// Players in both regions and both memory classes; every network fills every load; the player
+// thinks long enough for every load and reload to be over before the next moment, and never
+// leaves the app. The configurations come from the case.
+std::string PopulationOf(const Switches& a, const Switches& b) {
+  return R"({"sessions": 16, "moments": 10, "seed": 2027,
     "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"2048": 1, "4096": 1},
                 "consent": {"not-required": 1}},
     "walk": {"menu": {"play": 3, "free_coins": 1, "return": 0},
              "level": {"complete": 2, "skip": 1, "return": 0},
              "think_seconds": [5, 6]},
-    "configurations": [
-      {"name": "ironSource first", "ad_ids": {"Android": [{"ad_miss_count": "1",
-        "ad_provider": "ironsource", "ad_provider_Russia": "ironsource"}]}},
-      {"name": "MAX first", "ad_ids": {"Android": [{"ad_miss_count": "1",
-        "ad_provider": "max", "ad_provider_Russia": "max"}]}}]})";
+    "configurations": [)" +
+         a.Configuration("A") + ", " + b.Configuration("B") + "]}";
+}
 
-  void SetUp() override {
+class SimulatedPopulation : public ::testing::Test {
+ protected:
+  void Play(const Switches& a, const Switches& b) {
+    switches = {a, b};
     std::string error;
-    std::optional<Population> parsed = ParsePopulation(kPopulation, ".", &error);
+    std::optional<Population> parsed = ParsePopulation(PopulationOf(a, b), ".", &error);
     ASSERT_TRUE(parsed) << error;
     population = *parsed;
     server.emplace(population);
     ASSERT_TRUE(server->ok());
     results = PlayPopulation(population, {.jobs = 4}, server->base());
   }
+  void SetUp() override { Play({.first = "ironsource"}, {.first = "max"}); }
 
+  std::vector<Switches> switches;
   Population population;
   std::optional<LoopbackServer> server;
   std::vector<SessionResult> results;
 };
 
-TEST_F(SimulatedPopulation, EachSegmentSeesWhatTheDecisionTablePredicts) {
+struct DecisionCase {
+  const char* name;
+  Switches a, b;
+};
+
+class DecisionTable : public SimulatedPopulation,
+                      public ::testing::WithParamInterface<DecisionCase> {
+ protected:
+  void SetUp() override { Play(GetParam().a, GetParam().b); }
+};
+
+TEST_P(DecisionTable, EachSegmentSeesWhatTheDecisionTablePredicts) {
   ASSERT_EQ(results.size(), size_t(population.sessions) * 2);
   // What the report should hold, tallied from the prediction for each session's moments.
   std::map<std::string, std::vector<Tally>> predicted;
@@ -206,8 +239,7 @@ TEST_F(SimulatedPopulation, EachSegmentSeesWhatTheDecisionTablePredicts) {
   for (const SessionResult& result : results) {
     ASSERT_EQ(result.failure, "") << "session " << result.session;
     ASSERT_FALSE(result.adapters.empty()) << "the facade never started";
-    Decision decision{result.adapters, result.configuration == 0 ? "ironsource" : "max",
-                      result.configuration == 0 ? "ironsource" : "max"};
+    Decision decision{result.adapters, switches.at(size_t(result.configuration))};
     SessionResult expected = result;
     int interstitials = 0;
     size_t walked = 0;
@@ -238,10 +270,21 @@ TEST_F(SimulatedPopulation, EachSegmentSeesWhatTheDecisionTablePredicts) {
         std::map<std::string, long> none;
         EXPECT_EQ(got == report.segments[label][c].outcomes.end() ? none : got->second,
                   want == tallies[c].outcomes.end() ? none : want->second)
-            << label << ", " << population.configurations[c].name << ", " << kind;
+            << label << ", configuration " << population.configurations[c].name << ", " << kind;
       }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, DecisionTable,
+    ::testing::Values(
+        DecisionCase{"NetworkOrder", {.first = "ironsource"}, {.first = "max"}},
+        DecisionCase{
+            "HalfFrequencyAndNoMissedRequest", {.missCount = 1}, {.missCount = 0, .halfAds = true}},
+        DecisionCase{"AdsSwitchedOff", {.first = "max"}, {.first = "max", .adsOff = true}}),
+    [](const ::testing::TestParamInfo<DecisionCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(SimulatedPopulation, ASessionPlaysTheSameWhenPlayedAgain) {
   // The pool again, with other neighbours at other times: each session's seed alone decides.
@@ -270,11 +313,11 @@ TEST_F(SimulatedPopulation, TheReportCountsEveryMomentOnceInTableJsonAndChart) {
   EXPECT_EQ(bySegment, moments);
 
   json out = report.ToJson();
-  EXPECT_EQ(out["configurations"], json({"ironSource first", "MAX first"}));
+  EXPECT_EQ(out["configurations"], json({"A", "B"}));
   EXPECT_EQ(out["overall"][0]["moments"], moments);
   EXPECT_TRUE(out["differences"].is_array());
   std::string table = report.Table(false);
-  EXPECT_NE(table.find("ironSource first"), std::string::npos);
+  EXPECT_NE(table.find("All players"), std::string::npos);
   EXPECT_NE(table.find("skipped: first request"), std::string::npos);
   std::string svg = report.Svg();
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
