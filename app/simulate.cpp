@@ -183,6 +183,33 @@ bool ReadWalk(Reader& read, const json& object, WalkModel& walk) {
   return true;
 }
 
+// A document the server hands out: given as its JSON object, or as the path of its file
+// (relative to the population's folder). Absent or null leaves `out` empty.
+bool ReadDocument(const json& object, const char* key, const std::string& folder,
+                  const std::string& where, std::string& out, std::string* error) {
+  auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return true;
+  if (found->is_object()) {
+    out = found->dump();
+    return true;
+  }
+  if (!found->is_string()) {
+    *error = where + "." + key + " is neither a file's path nor the file's JSON object";
+    return false;
+  }
+  fs::path path = fs::path(found->get<std::string>());
+  if (path.is_relative()) path = fs::path(folder) / path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = where + "." + key + ": cannot read '" + path.string() + "'";
+    return false;
+  }
+  std::stringstream body;
+  body << in.rdbuf();
+  out = body.str();
+  return true;
+}
+
 }  // namespace
 
 std::optional<Population> ParsePopulation(const std::string& text, const std::string& folder,
@@ -268,28 +295,12 @@ std::optional<Population> ParsePopulation(const std::string& text, const std::st
       return std::nullopt;
     }
     configuration.name = entry.value("name", "configuration " + std::to_string(index + 1));
-    auto ids = entry.find("ad_ids");
-    if (ids == entry.end() || ids->is_null()) {
-      // No file: the download fails and the built-in values stay.
-    } else if (ids->is_string()) {
-      fs::path path = fs::path(ids->get<std::string>());
-      if (path.is_relative()) path = fs::path(folder) / path;
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        *error = where + ".ad_ids: cannot read '" + path.string() + "'";
-        return std::nullopt;
-      }
-      std::stringstream body;
-      body << in.rdbuf();
-      configuration.adIds = body.str();
-    } else if (ids->is_object()) {
-      configuration.adIds = ids->dump();
-    } else {
-      *error = where + ".ad_ids is neither a file's path nor the file's JSON object";
+    if (!ReadDocument(entry, "ad_ids", folder, where, configuration.adIds, error))
       return std::nullopt;
-    }
     population.configurations.push_back(std::move(configuration));
   }
+  if (!ReadDocument(root, "promo", folder, "population", population.promo, error))
+    return std::nullopt;
   if (population.configurations.size() == 2 &&
       population.configurations[0].name == population.configurations[1].name) {
     *error = "the two configurations have the same name";
@@ -845,6 +856,9 @@ SessionResult PlaySession(const Population& population, int session, int configu
   std::string base = options.serverBase.empty() ? "http://127.0.0.1:9" : options.serverBase;
   setenv("MIROTALE_IP_LOOKUP_URL", (base + "/ip/" + segment.region).c_str(), 1);
   setenv("MIROTALE_GEO_LOOKUP_URL", (base + "/geo/").c_str(), 1);
+  // No download of a session leaves the machine: the in-house units' descriptor comes from
+  // the server too (the population's, or none).
+  setenv("MIROTALE_PROMO_LINK", (base + "/promo").c_str(), 1);
   // The MAX sandbox starts only with some key; the key is never traced.
   if (!std::getenv("MIROTALE_APPLOVIN_SDK_KEY"))
     setenv("MIROTALE_APPLOVIN_SDK_KEY", "simulated", 1);
@@ -995,6 +1009,13 @@ LoopbackServer::LoopbackServer(const Population& population) {
                  }
                  response.set_content(files[index], "application/json");
                });
+    std::string promo = population.promo;
+    server.Get("/promo", [&promo](const httplib::Request&, httplib::Response& response) {
+      if (promo.empty())
+        response.status = 404;
+      else
+        response.set_content(promo, "application/json");
+    });
     server.Get(R"(/ip/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(
           std::string(request.matches[1] == "inside" ? kInsideAddress : kOutsideAddress) + "\n",

@@ -80,6 +80,7 @@ struct Population {
   std::array<NetworkModel, 3> networks;  // by AdNetwork
   WalkModel walk;
   std::vector<Configuration> configurations;  // one or two
+  std::string promo;  // the in-house units' cross-promotion descriptor; empty: none is found
 };
 
 // Reads a population; `folder` is where files it names (an "ad_ids" path) are looked up.

@@ -36,6 +36,7 @@ TEST(SimulatePopulation, ReadsEveryPartOfAPopulation) {
                          "formats": {"rewarded": {"fill": 0.5, "error": 0.25, "show_fail": 0.1}}}},
     "walk": {"menu": {"play": 2, "free_coins": 0, "return": 1}, "panel": {"next": 0, "home": 1},
              "think_seconds": [1, 2], "away_minutes": [5, 60], "view_seconds": 0.5},
+    "promo": {"apps": []},
     "configurations": [{"name": "one"}, {"name": "two", "ad_ids": {"Android": []}}]})",
                                                          ".", &error);
   ASSERT_TRUE(population) << error;
@@ -60,6 +61,7 @@ TEST(SimulatePopulation, ReadsEveryPartOfAPopulation) {
   ASSERT_EQ(population->configurations.size(), 2u);
   EXPECT_EQ(population->configurations[0].adIds, "");  // no file: the download fails
   EXPECT_EQ(json::parse(population->configurations[1].adIds), json::parse(R"({"Android": []})"));
+  EXPECT_EQ(json::parse(population->promo), json::parse(R"({"apps": []})"));
 }
 
 TEST(SimulatePopulation, RefusesBadInputNamingWhatIsWrong) {
@@ -75,6 +77,7 @@ TEST(SimulatePopulation, RefusesBadInputNamingWhatIsWrong) {
       {R"({"configurations": [{"name": "x"}, {"name": "x"}]})", "same name"},
       {R"({"configurations": [{"ad_ids": 5}]})", "configurations[0].ad_ids"},
       {R"({"configurations": [{"ad_ids": "no/such/file.json"}]})", "cannot read"},
+      {WithConfigurations(R"("promo": [1])"), "population.promo"},
       {WithConfigurations(R"("sessions": 0)"), "population.sessions"},
       {WithConfigurations(R"("sessions": 2.5)"), "whole numbers"},
       {WithConfigurations(R"("moments": "ten")"), "population.moments is not a number"},
