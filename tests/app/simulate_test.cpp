@@ -285,9 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{
             "HalfFrequencyAndNoMissedRequest", {.missCount = 1}, {.missCount = 0, .halfAds = true}},
         DecisionCase{"AdsSwitchedOff", {.first = "max"}, {.first = "max", .adsOff = true}}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) {
-      return std::string(info.param.name);
-    });
+    [](const ::testing::TestParamInfo<DecisionCase>& one) { return std::string(one.param.name); });
 
 TEST_F(SimulatedPopulation, ASessionPlaysTheSameWhenPlayedAgain) {
   // The pool again, with other neighbours at other times: each session's seed alone decides.
