@@ -423,7 +423,6 @@ class Recorder : public TraceSink {
   void Begin(std::string kind, std::string action, double at) {
     Settle();
     open_ = Moment{std::move(kind), std::move(action), "", at};
-    pendingShow_.clear();
   }
   // The open moment's outcome is final.
   void Settle() {
@@ -433,10 +432,13 @@ class Recorder : public TraceSink {
     if (open_->kind.starts_with("app-open") && !insideRegion_ && admobAppOpenHeld_ &&
         (open_->outcome == "max app-open" || open_->outcome == "in-house app-open"))
       ++result_.counters["app-open expiries"];
+    bool awaiting = false;
     if (open_->outcome.empty()) {
-      if (!pendingShow_.empty())
+      if (!pendingShow_.empty()) {
+        // A show asked for just before the next moment began: its answer still comes.
         open_->outcome = pendingShow_ + " (no answer)";
-      else if (open_->kind == "interstitial")
+        awaiting = true;
+      } else if (open_->kind == "interstitial")
         open_->outcome = "no ads";
       else if (open_->kind.starts_with("app-open"))
         open_->outcome = "app-open not attempted";
@@ -445,6 +447,11 @@ class Recorder : public TraceSink {
     }
     result_.moments.push_back(std::move(*open_));
     open_.reset();
+    if (awaiting) {
+      awaiting_ = result_.moments.size() - 1;
+      awaitingShow_ = pendingShow_;
+    }
+    pendingShow_.clear();
   }
   size_t walked() const { return walked_; }
   void CountWalked() { ++walked_; }
@@ -472,6 +479,17 @@ class Recorder : public TraceSink {
  private:
   void Decide(const std::string& outcome) {
     if (open_ && open_->outcome.empty()) open_->outcome = outcome;
+  }
+  // The answer to the show asked for last: the open moment's, or an earlier one's that was
+  // settled while it waited.
+  void AnswerShow(const std::string& outcome) {
+    if (!pendingShow_.empty()) {
+      Decide(outcome);
+      pendingShow_.clear();
+    } else if (awaiting_) {
+      result_.moments[*awaiting_].outcome = outcome;
+    }
+    awaiting_.reset();
   }
 
   void OnAd(const nlohmann::ordered_json& event) {
@@ -524,13 +542,13 @@ class Recorder : public TraceSink {
     if (op == "opened" && !format.empty() && format != "banner" && format != "native") {
       ++result_.counters["full-screen shows"];
       if (format == "app-open") ++result_.counters["app-open shows"];
-      std::string shown = net + " " + format;
-      if (!pendingShow_.empty() && open_ && open_->outcome.empty()) Decide(shown);
-      pendingShow_.clear();
+      AnswerShow(net + " " + format);
     } else if (op == "show-failed") {
       ++result_.counters["show failures"];
-      if (!pendingShow_.empty()) Decide(pendingShow_ + " show failed");
-      pendingShow_.clear();
+      if (!pendingShow_.empty())
+        AnswerShow(pendingShow_ + " show failed");
+      else if (awaiting_)
+        AnswerShow(awaitingShow_ + " show failed");
     } else if (op == "reward") {
       ++result_.counters["rewards earned"];
     } else if (op == "load-failed") {
@@ -561,7 +579,9 @@ class Recorder : public TraceSink {
 
   SessionResult& result_;
   std::optional<Moment> open_;
-  std::string pendingShow_;  // "NET FORMAT" of a show asked for and not yet answered
+  std::string pendingShow_;         // "NET FORMAT" of the open moment's show, not yet answered
+  std::optional<size_t> awaiting_;  // a settled moment whose show is not yet answered
+  std::string awaitingShow_;
   size_t walked_ = 0;
   int httpInFlight_ = 0;
   bool insideRegion_ = false;
