@@ -167,7 +167,14 @@ std::string Report::Table(bool colour) const {
     out << fmt::format("\n{} sessions did not finish:\n", failures.size());
     for (size_t i = 0; i < failures.size() && i < 20; ++i) out << "  " << failures[i] << "\n";
   }
-  return out.str();
+  // Without the blanks that pad a difference left unmarked at the end of its line.
+  std::istringstream lines(out.str());
+  std::string table, line;
+  while (std::getline(lines, line)) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    table += line + "\n";
+  }
+  return table;
 }
 
 namespace {
