@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -848,9 +849,11 @@ class Player {
 };
 
 // A data folder of the session's own, in memory where the machine has a memory file system.
-fs::path MakeDataFolder() {
+fs::path MakeDataFolder(const std::string& parent) {
   std::error_code error;
-  fs::path base = fs::exists("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  fs::path base = !parent.empty()                 ? fs::path(parent)
+                  : fs::exists("/dev/shm", error) ? fs::path("/dev/shm")
+                                                  : fs::temp_directory_path();
   std::string pattern = (base / "mirotale-sim-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -887,7 +890,7 @@ SessionResult PlaySession(const Population& population, int session, int configu
   AdsProvider::ResetForNewRun();
   AddIds::JsonLink = base + "/ad_ids/" + std::to_string(configuration);
 
-  fs::path data = MakeDataFolder();
+  fs::path data = MakeDataFolder(options.dataParent);
   if (data.empty()) {
     result.failure = "no data folder could be made";
     return result;
@@ -1068,8 +1071,24 @@ LoopbackServer::~LoopbackServer() {
 
 // --- The pool --------------------------------------------------------------------------------
 
+namespace {
+volatile std::sig_atomic_t g_interrupted = 0;
+void Interrupted(int) {
+  g_interrupted = 1;
+}
+}  // namespace
+
 std::vector<SessionResult> PlayPopulation(const Population& population, const PoolOptions& options,
                                           const std::string& serverBase) {
+  fs::path runFolder = MakeDataFolder({});
+  g_interrupted = 0;
+  struct sigaction interrupt = {}, oldInt = {}, oldTerm = {}, oldPipe = {};
+  interrupt.sa_handler = Interrupted;
+  sigaction(SIGINT, &interrupt, &oldInt);
+  sigaction(SIGTERM, &interrupt, &oldTerm);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &oldPipe);
   int jobs = options.jobs > 0 ? options.jobs : int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   int configurations = int(population.configurations.size());
   long total = long(population.sessions) * configurations;
@@ -1095,9 +1114,13 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
     if (pid == 0) {
       close(fds[0]);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      SessionResult result =
-          PlaySession(population, int(index / configurations), int(index % configurations),
-                      {.serverBase = serverBase, .traceFile = {}});
+      // The simulator's own handlers are not the session's.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      signal(SIGPIPE, SIG_DFL);
+      SessionResult result = PlaySession(
+          population, int(index / configurations), int(index % configurations),
+          {.serverBase = serverBase, .traceFile = {}, .dataParent = runFolder.string()});
       std::string line = result.ToJson().dump() + "\n";
       const char* at = line.data();
       size_t left = line.size();
@@ -1123,6 +1146,17 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
     result.failure = why;
   };
   while (done < total) {
+    if (g_interrupted) {
+      for (Running& r : running) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, nullptr, 0);
+        close(r.fd);
+        failed(r.index, "interrupted");
+      }
+      running.clear();
+      for (; next < total; ++next) failed(next, "interrupted");
+      break;
+    }
     while (next < total && int(running.size()) < jobs) {
       if (!start(next)) {
         failed(next, "the session's process could not be started");
@@ -1161,6 +1195,11 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
         std::fprintf(stderr, "mirotale simulate: %ld of %ld sessions\n", done, total);
     }
   }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+  std::error_code error;
+  if (!runFolder.empty()) fs::remove_all(runFolder, error);
   return results;
 }
 

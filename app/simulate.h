@@ -128,6 +128,7 @@ Segment DrawSegment(const Population& population, uint32_t seed);
 struct SessionOptions {
   std::string serverBase;  // "http://127.0.0.1:PORT" of the simulator's loopback server
   std::string traceFile;   // write the session's whole trace here ("-": standard output)
+  std::string dataParent;  // the data folder is made inside this one; empty: a memory folder
 };
 
 // Plays one session in this process. The process must not have run an engine before (the
@@ -157,7 +158,9 @@ struct PoolOptions {
 };
 
 // Plays every session under every configuration, `jobs` processes at a time; results in the
-// order of session, then configuration.
+// order of session, then configuration. The sessions' data folders are made in one folder of
+// the run's, removed at the end. An interrupt (SIGINT, SIGTERM) ends the sessions still running
+// and those not begun, which are reported as not finished.
 std::vector<SessionResult> PlayPopulation(const Population& population, const PoolOptions& options,
                                           const std::string& serverBase);
 

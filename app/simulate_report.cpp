@@ -465,8 +465,9 @@ int SimulateMain(int argc, char** argv, const char* executable) {
         return 2;
       }
     }
-    SessionResult result = PlaySession(*population, replay, configuration,
-                                       {.serverBase = server.base(), .traceFile = traceFile});
+    SessionResult result =
+        PlaySession(*population, replay, configuration,
+                    {.serverBase = server.base(), .traceFile = traceFile, .dataParent = {}});
     std::FILE* out = traceFile == "-" ? stderr : stdout;
     std::fprintf(out, "session %d under '%s', seed %u, %s: %zu moments, %.1f s, %ld frames\n",
                  replay, population->configurations[size_t(configuration)].name.c_str(),
@@ -501,7 +502,8 @@ int SimulateMain(int argc, char** argv, const char* executable) {
     if (!result.failure.empty() && shown++ < 5)
       std::printf("  %s simulate %s --replay %d --config %d --trace session-%d.jsonl\n", executable,
                   file.c_str(), result.session, result.configuration + 1, result.session);
-  int code = 0;
+  // A session that did not finish (stalled, crashed, interrupted) makes the run's exit 1.
+  int code = report.failures.empty() ? 0 : 1;
   if (!jsonFile.empty() && !WriteFile(jsonFile, report.ToJson().dump(2) + "\n")) {
     std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", jsonFile.c_str());
     code = 2;
