@@ -691,8 +691,7 @@ class Player {
       return true;
     }
     if (now < nextAt_) {
-      if (nextAt_ - now > walk_.idleStep * 2 && recorder_.httpInFlight() == 0)
-        clock_.SetStep(walk_.idleStep);
+      if (nextAt_ - now > walk_.idleStep * 2) Coarse();
       return true;
     }
     Act();
@@ -717,9 +716,18 @@ class Player {
     return int(weights.size()) - 1;
   }
 
+  // The player only looks: the frames may move the clock by the population's idle step,
+  // unless a download is on its way.
+  void Coarse() {
+    if (recorder_.httpInFlight() == 0) clock_.SetStep(walk_.idleStep);
+  }
+
   // Something on screen that the player waits for: an ad, a scene on its way.
   bool Busy() {
-    if (AdScreen* screen = AdScreen::Find(engine_); screen && screen->shown()) return true;
+    if (AdScreen* screen = AdScreen::Find(engine_); screen && screen->shown()) {
+      Coarse();  // the player watches it until it closes by itself
+      return true;
+    }
     const std::string& scene = engine_.activeScene();
     if (scene != scene::kMainMenu.name && scene != scene::kLevelSelection.name &&
         scene != scene::kGamePlay.name)
@@ -744,7 +752,10 @@ class Player {
     }
     double now = engine_.time().realTime;
     if (dialogSince_ < 0) dialogSince_ = now;
-    if (now - dialogSince_ < 1) return true;
+    if (now - dialogSince_ < 1) {
+      Coarse();  // the player reads it
+      return true;
+    }
     std::string why;
     for (DialogResult answer : {DialogResult::Remind, DialogResult::No, DialogResult::Ok})
       if (dialogs->Answer(answer, &why)) break;

@@ -62,7 +62,7 @@ struct WalkModel {
   double thinkMin = 3, thinkMax = 12;  // real seconds between the player's actions
   double awayMin = 2, awayMax = 360;   // minutes on the local clock away from the app
   double viewSeconds = 1;              // a full-screen ad closes by itself after this long
-  double idleStep = 0.1;               // real seconds a frame moves while the player thinks
+  double idleStep = 0.1;  // real seconds a frame moves while the player only thinks or looks
 };
 
 struct Configuration {
