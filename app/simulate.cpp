@@ -428,11 +428,6 @@ class Recorder : public TraceSink {
   // The open moment's outcome is final.
   void Settle() {
     if (!open_) return;
-    // An app-open attempt outside the region asks AdMob first: one that went elsewhere while
-    // AdMob held a loaded app-open ad found that ad expired (four hours on the local clock).
-    if (open_->kind.starts_with("app-open") && !insideRegion_ && admobAppOpenHeld_ &&
-        (open_->outcome == "max app-open" || open_->outcome == "in-house app-open"))
-      ++result_.counters["app-open expiries"];
     bool awaiting = false;
     if (open_->outcome.empty()) {
       if (!pendingShow_.empty()) {
@@ -479,7 +474,13 @@ class Recorder : public TraceSink {
 
  private:
   void Decide(const std::string& outcome) {
-    if (open_ && open_->outcome.empty()) open_->outcome = outcome;
+    if (!open_ || !open_->outcome.empty()) return;
+    open_->outcome = outcome;
+    // An app-open attempt outside the region asks AdMob first: one that went elsewhere while
+    // AdMob held a loaded app-open ad found that ad expired (four hours on the local clock).
+    if (open_->kind.starts_with("app-open") && !insideRegion_ && admobAppOpenHeld_ &&
+        (outcome == "max app-open" || outcome == "in-house app-open"))
+      ++result_.counters["app-open expiries"];
   }
   // The answer to the show asked for last: the open moment's, or an earlier one's that was
   // settled while it waited.
