@@ -228,13 +228,13 @@ struct DecisionCase {
   Switches a, b;
 };
 
-class DecisionTable : public SimulatedPopulation,
-                      public ::testing::WithParamInterface<DecisionCase> {
+class SimulatedConfigurations : public SimulatedPopulation,
+                                public ::testing::WithParamInterface<DecisionCase> {
  protected:
   void SetUp() override { Play(GetParam().a, GetParam().b); }
 };
 
-TEST_P(DecisionTable, EachSegmentSeesWhatTheDecisionTablePredicts) {
+TEST_P(SimulatedConfigurations, EachSegmentSeesWhatTheDecisionTablePredicts) {
   ASSERT_EQ(results.size(), size_t(population.sessions) * 2);
   // What the report should hold, tallied from the prediction for each session's moments.
   std::map<std::string, std::vector<Tally>> predicted;
@@ -279,7 +279,7 @@ TEST_P(DecisionTable, EachSegmentSeesWhatTheDecisionTablePredicts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Configurations, DecisionTable,
+    Pairs, SimulatedConfigurations,
     ::testing::Values(
         DecisionCase{"NetworkOrder", {.first = "ironsource"}, {.first = "max"}},
         DecisionCase{
