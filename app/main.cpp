@@ -77,8 +77,7 @@ const CLI::Validator kNotEmpty(
 
 int main(int argc, char** argv) {
   // `mirotale simulate POPULATION.json ...`: the mediation simulator (docs/simulator.md).
-  if (argc > 1 && std::string_view(argv[1]) == "simulate")
-    return mt::sim::SimulateMain(argc - 1, argv + 1, argv[0]);
+  if (argc > 1 && std::string_view(argv[1]) == "simulate") return mt::sim::SimulateMain(argc, argv);
   mt::RunOptions options;
   std::string screen;
   uint32_t seed = 0;

@@ -141,11 +141,15 @@ SessionResult PlaySession(const Population& population, int session, int configu
 class LoopbackServer {
  public:
   explicit LoopbackServer(const Population& population);
+  // The server a first start of the program made, named by its "PID:PORT", which this object
+  // ends when it goes. Not ok() for malformed text.
+  explicit LoopbackServer(const std::string& pidAndPort);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
   bool ok() const { return port_ > 0; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string pidAndPort() const { return std::to_string(pid_) + ":" + std::to_string(port_); }
 
  private:
   int pid_ = -1;
@@ -196,7 +200,13 @@ struct Report {
   std::string Svg() const;
 };
 
-// `mirotale simulate ...`: the arguments after the word "simulate". Returns the exit code.
-int SimulateMain(int argc, char** argv, const char* executable);
+// `mirotale simulate ...`: the program's whole command line, "simulate" its first argument.
+// Returns the exit code.
+//
+// The deployment's links are read once, as the program starts, so the simulator starts the
+// loopback server and then starts the program again in place (exec), with the server's links in
+// its environment (MIROTALE_PROMO_LINK, and MIROTALE_SIMULATOR_SERVER naming the server), so
+// that every download of every session goes to the server.
+int SimulateMain(int argc, char** argv);
 
 }  // namespace mt::sim

@@ -1,6 +1,10 @@
 // The simulator's report (a table, JSON, an SVG chart) and its command line.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -385,6 +389,8 @@ std::string Report::Svg() const {
 
 namespace {
 
+constexpr const char* kServerSetting = "MIROTALE_SIMULATOR_SERVER";
+
 bool WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -393,7 +399,8 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int SimulateMain(int argc, char** argv, const char* executable) {
+int SimulateMain(int argc, char** argv) {
+  const char* executable = argv[0];
   std::string file, jsonFile, svgFile, sessionsFile, traceFile, configName, colour = "auto";
   int jobs = 0, sessions = 0, replay = -1;
   bool quiet = false;
@@ -420,7 +427,7 @@ int SimulateMain(int argc, char** argv, const char* executable) {
       ->check(CLI::IsMember({"auto", "always", "never"}));
   cli.add_flag("--quiet", quiet, "No progress lines on standard error");
   try {
-    cli.parse(argc, argv);
+    cli.parse(argc - 1, argv + 1);  // "simulate" stands for the program's name
   } catch (const CLI::ParseError& error) {
     return cli.exit(error) == 0 ? 0 : 2;
   }
@@ -451,11 +458,25 @@ int SimulateMain(int argc, char** argv, const char* executable) {
     population->configurations = {population->configurations[size_t(configuration)]};
     configuration = 0;
   }
-  LoopbackServer server(*population);
+  const char* running = std::getenv(kServerSetting);
+  LoopbackServer server =
+      running ? LoopbackServer(std::string(running)) : LoopbackServer(*population);
   if (!server.ok()) {
     std::fprintf(stderr, "mirotale simulate: the loopback server could not start\n");
     return 2;
   }
+  if (!running) {
+    // The second start finds the server and its links in its environment; only a failed exec
+    // comes back here.
+    setenv(kServerSetting, server.pidAndPort().c_str(), 1);
+    setenv("MIROTALE_PROMO_LINK", (server.base() + "/promo").c_str(), 1);
+    std::fflush(nullptr);
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "mirotale simulate: cannot start the program again: %s\n",
+                 std::strerror(errno));
+    return 2;
+  }
+  unsetenv(kServerSetting);  // not for the sessions' own programs, should they start any
 
   if (replay >= 0) {
     if (!traceFile.empty() && traceFile != "-") {

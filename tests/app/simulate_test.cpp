@@ -1,18 +1,25 @@
 // The mediation simulator: its population file, and its report against what the facade's
 // decision table says each segment of players must see.
 //
-// The sessions are played by the simulator's own pool (a process per session) over the real game
-// and whatever network adapters this build has; the prediction reads which adapters the facade
-// found from the sessions themselves, so it holds for the stand-ins and for the real adapters.
+// The sessions are played by `mirotale simulate` (a process per session) over the real game and
+// whatever network adapters and in-house units this build has; the prediction reads which
+// adapters the facade found from the sessions themselves, so it holds for stand-ins and for the
+// real adapters alike.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/simulate.h"
+#include "tests/support/temp_folder.h"
 
 namespace mt::sim {
 namespace {
@@ -203,24 +210,52 @@ std::string PopulationOf(const Switches& a, const Switches& b) {
          a.Configuration("A") + ", " + b.Configuration("B") + "]}";
 }
 
+// Plays a population with `mirotale simulate`, as a person would, and reads every session's
+// result back from its --sessions-out file.
 class SimulatedPopulation : public ::testing::Test {
  protected:
+  // The results of the run, in the order of session, then configuration; the table it printed.
+  struct Run {
+    int exitCode = -1;
+    std::vector<SessionResult> results;
+    std::string table;
+  };
+  Run Simulate(const std::string& populationText, const std::string& arguments = "--jobs 4") {
+    Run run;
+    std::filesystem::path file = folder / "population.json", out = folder / "sessions.jsonl",
+                          printed = folder / "table.txt";
+    std::ofstream(file) << populationText;
+    std::string command = std::string(MIROTALE_BINARY) + " simulate '" + file.string() + "' " +
+                          arguments + " --quiet --sessions-out '" + out.string() + "' > '" +
+                          printed.string() + "'";
+    int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      run.results.push_back(SessionResult::FromJson(json::parse(line)));
+    std::stringstream text;
+    text << std::ifstream(printed).rdbuf();
+    run.table = text.str();
+    return run;
+  }
   void Play(const Switches& a, const Switches& b) {
     switches = {a, b};
     std::string error;
     std::optional<Population> parsed = ParsePopulation(PopulationOf(a, b), ".", &error);
     ASSERT_TRUE(parsed) << error;
     population = *parsed;
-    server.emplace(population);
-    ASSERT_TRUE(server->ok());
-    results = PlayPopulation(population, {.jobs = 4}, server->base());
+    Run run = Simulate(PopulationOf(a, b));
+    ASSERT_EQ(run.exitCode, 0) << run.table;
+    results = std::move(run.results);
+    table = std::move(run.table);
   }
   void SetUp() override { Play({.first = "ironsource"}, {.first = "max"}); }
 
+  testing::TempFolder folder{"simulate"};
   std::vector<Switches> switches;
   Population population;
-  std::optional<LoopbackServer> server;
   std::vector<SessionResult> results;
+  std::string table;
 };
 
 struct DecisionCase {
@@ -289,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimulatedPopulation, ASessionPlaysTheSameWhenPlayedAgain) {
   // The pool again, with other neighbours at other times: each session's seed alone decides.
-  std::vector<SessionResult> again = PlayPopulation(population, {.jobs = 3}, server->base());
+  std::vector<SessionResult> again =
+      Simulate(PopulationOf(switches[0], switches[1]), "--jobs 3").results;
   ASSERT_EQ(again.size(), results.size());
   for (size_t i = 0; i < results.size(); ++i) {
     ASSERT_EQ(again[i].moments.size(), results[i].moments.size()) << "run " << i;
@@ -317,9 +353,13 @@ TEST_F(SimulatedPopulation, TheReportCountsEveryMomentOnceInTableJsonAndChart) {
   EXPECT_EQ(out["configurations"], json({"A", "B"}));
   EXPECT_EQ(out["overall"][0]["moments"], moments);
   EXPECT_TRUE(out["differences"].is_array());
-  std::string table = report.Table(false);
-  EXPECT_NE(table.find("All players"), std::string::npos);
+  // The table the run printed is the report's, apart from its first line's timing.
+  std::string made = report.Table(false);
+  ASSERT_NE(table.find('\n'), std::string::npos);
+  EXPECT_EQ(table.substr(table.find('\n')).substr(0, made.size() - made.find('\n')),
+            made.substr(made.find('\n')));
   EXPECT_NE(table.find("skipped: first request"), std::string::npos);
+  EXPECT_NE(table.find("--replay SESSION --config 1|2"), std::string::npos);
   std::string svg = report.Svg();
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
