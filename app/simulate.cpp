@@ -652,6 +652,10 @@ constexpr AdFormat kAllFormats[] = {
     AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::RewardedInterstitial,
     AdFormat::AppOpen,      AdFormat::Banner,   AdFormat::Native};
 
+// A frame's step while a download is on its way: the frame waits for it up to a step of wall
+// time, and a quarter second lets a loaded machine's loopback reply still come in the next
+// frame (a longer step would have the game's clock, which takes at most a third of a second a
+// frame, fall behind the real one).
 constexpr double kDownloadStep = 0.25;
 
 // The player of a session: between frames, looks at the screen and acts when it is time.
@@ -672,8 +676,7 @@ class Player {
   // False once the walk is over.
   bool BeforeFrame() {
     double now = engine_.time().realTime;
-    // While a download is on its way the frame waits for it up to a step of wall time: a long
-    // step lets a busy machine's reply still come in the next frame, so the session repeats.
+    // A download on its way: the next frame waits for it, so that the session repeats.
     clock_.SetStep(recorder_.httpInFlight() > 0 ? kDownloadStep : 1.0 / 60.0);
     if (awayUntilResume_) {
       // Back in the app: the frame after the pause.
@@ -1033,6 +1036,11 @@ LoopbackServer::LoopbackServer(const Population& population) {
     httplib::Server server;
     // Replies go out at once: with Nagle's wait the sessions' clocks would idle 40 ms a reply.
     server.set_tcp_nodelay(true);
+    // Every request on a connection of its own, closed after its reply, and threads for many at
+    // once: a kept-alive connection would hold a thread for seconds, and the requests of a
+    // pool's sessions would queue behind it, so that a reply came a frame late.
+    server.set_keep_alive_max_count(1);
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     std::vector<std::string> files;
     for (const Configuration& c : population.configurations) files.push_back(c.adIds);
     server.Get(R"(/ad_ids/(\d+))",
@@ -1061,7 +1069,17 @@ LoopbackServer::LoopbackServer(const Population& population) {
       json reply = {{"country_name", request.matches[1] == kInsideAddress ? "Russia" : "Germany"}};
       response.set_content(reply.dump(), "application/json");
     });
+    // The library listens with a backlog of five: the connections a pool's sessions open at
+    // their starts would overflow it, and a dropped connection is tried again only a second
+    // later. Listening again on the same socket takes a longer queue.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t socket) {
+      int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listening = socket;
+    });
     int port = server.bind_to_any_port("127.0.0.1");
+    if (port > 0 && listening >= 0) listen(listening, 4096);
     if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
     close(ports[1]);
     server.listen_after_bind();
@@ -1141,7 +1159,14 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
       signal(SIGPIPE, SIG_DFL);
       SessionResult result = PlaySession(
           population, int(index / configurations), int(index % configurations),
-          {.serverBase = serverBase, .traceFile = {}, .dataParent = runFolder.string()});
+          {.serverBase = serverBase,
+           .traceFile = options.traceFolder.empty()
+                            ? std::string()
+                            : (fs::path(options.traceFolder) /
+                               ("session-" + std::to_string(index / configurations) + "-" +
+                                std::to_string(index % configurations + 1) + ".jsonl"))
+                                  .string(),
+           .dataParent = runFolder.string()});
       std::string line = result.ToJson().dump() + "\n";
       const char* at = line.data();
       size_t left = line.size();

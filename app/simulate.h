@@ -157,8 +157,9 @@ class LoopbackServer {
 };
 
 struct PoolOptions {
-  int jobs = 0;           // processes at once; 0: the machine's cores
-  bool progress = false;  // a line on standard error now and then
+  int jobs = 0;             // processes at once; 0: the machine's cores
+  bool progress = false;    // a line on standard error now and then
+  std::string traceFolder;  // each session's trace as session-N-C.jsonl here; empty: none
 };
 
 // Plays every session under every configuration, `jobs` processes at a time; results in the

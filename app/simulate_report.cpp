@@ -418,6 +418,9 @@ int SimulateMain(int argc, char** argv) {
   cli.add_option("--json", jsonFile, "Write the report as JSON here");
   cli.add_option("--svg", svgFile, "Write the chart of outcomes per segment here");
   cli.add_option("--sessions-out", sessionsFile, "Write every session's result here, a line each");
+  std::string traceFolder;
+  cli.add_option("--traces", traceFolder, "Write every session's trace into this folder")
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--replay", replay, "Play only this session, in this process, for its trace")
       ->check(CLI::Range(0, 10'000'000));
   cli.add_option("--config", configName,
@@ -503,7 +506,7 @@ int SimulateMain(int argc, char** argv) {
   }
 
   auto started = std::chrono::steady_clock::now();
-  PoolOptions pool{.jobs = jobs, .progress = !quiet};
+  PoolOptions pool{.jobs = jobs, .progress = !quiet, .traceFolder = traceFolder};
   pool.jobs = jobs > 0 ? jobs : int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   std::vector<SessionResult> results = PlayPopulation(*population, pool, server.base());
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
