@@ -401,6 +401,9 @@ SessionResult SessionResult::FromJson(const json& in) {
 
 namespace {
 
+// The failure an AdMob banner view reports when its load found no ad (admob_sdk.cpp).
+constexpr const char* kAdMobBannerNoFill = "No fill.";
+
 // The clock of a session: the engine's fixed step of 1/60 s while something happens, a coarser
 // step while the player only thinks, so that a session of many minutes costs few frames.
 class SessionClock : public RealClock {
@@ -554,10 +557,12 @@ class Recorder : public TraceSink {
     } else if (op == "reward") {
       ++result_.counters["rewards earned"];
     } else if (op == "load-failed") {
-      // MAX and ironSource report a load without a fill as a failure with its own code.
+      // MAX and ironSource report a load without a fill as a failure with its own code, an
+      // AdMob banner view as a failure saying so.
       int code = event.value("code", 0);
-      ++result_
-            .counters[code == kMaxNoFill || code == kIronSourceNoFill ? "no fills" : "load errors"];
+      bool noFill = code == kMaxNoFill || code == kIronSourceNoFill ||
+                    (net == "admob" && event.value("message", "") == kAdMobBannerNoFill);
+      ++result_.counters[noFill ? "no fills" : "load errors"];
     } else if (op == "no-fill") {
       ++result_.counters["no fills"];
     } else if (op == "loaded") {
