@@ -138,6 +138,22 @@ AdMobBackend* AdmobAdsManager::Sdk() const {
   return engine().backends().Get<AdMobBackend>();
 }
 
+AdMobBackend* AdmobAdsManager::RequestingSdk() {
+  AdMobBackend* sdk = Sdk();
+  if (sdk == nullptr) return nullptr;
+  // A player who has not allowed ad requests gets none from AdMob: the SDK was never started for
+  // them, and a load would start it and ask for an ad all the same.
+  ConsentBackend* consent = engine().backends().Get<ConsentBackend>();
+  if (consent && !consent->CanRequestAds()) {
+    if (!requestsRefusedLogged_)
+      Log::Info("AdMob: the player's consent does not allow ad requests; none is made");
+    requestsRefusedLogged_ = true;
+    return nullptr;
+  }
+  requestsRefusedLogged_ = false;
+  return sdk;
+}
+
 bool AdmobAdsManager::LowMemory() const {
   Adds* adds = Adds::Instance();
   return adds && !adds->HaveMemory();
@@ -268,7 +284,7 @@ void AdmobAdsManager::RequestBanner() {
   ToFacade("HideBanner", [](AddsCalling& facade) { facade.HideBanner(); });
   DestroyBannerView(bannerView);  // without a facade, the old view still goes
   Adds* adds = Adds::Instance();
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (adds == nullptr || adds->Banner == Adds::BannerType::None || sdk == nullptr) return;
   const Device& device = engine().device();
   AdMobBannerSize size;
@@ -288,7 +304,7 @@ void AdmobAdsManager::RequestAdaptiveBanner() {
   std::string unit = AddIds::AdmobBannerId;
   ClearMemory();
   HideBanner();
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   const Device& device = engine().device();
   AdMobBannerSize size = AdMobBannerSize::AnchoredAdaptive(
@@ -318,7 +334,7 @@ void AdmobAdsManager::RequestNativeBanner() {
   // The facade's hide destroys this adapter's rectangle and hides the in-house native unit.
   ToFacade("HideNativeBanner", [](AddsCalling& facade) { facade.HideNativeBanner(); });
   DestroyBannerView(NativebannerView);
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   const Device& device = engine().device();
   bool tablet = DeviceTypeChecker::GetDeviceType(device) == ENUM_Device_Type::Tablet;
@@ -482,7 +498,7 @@ void AdmobAdsManager::LoadSecondInterstitial() {
 
 void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
   std::string unit = LowMemory() ? AddIds::AdmobInterstitialIdStatic : AddIds::AdmobInterstitialId;
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   // The earlier ad goes now; the slot reads not loaded until a new one arrives.
   Retire(std::exchange(SlotAd(slot), {}));
@@ -502,7 +518,7 @@ void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
 
 void AdmobAdsManager::LoadRewardedAd() {
   if (LowMemory()) return;
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   Retire(std::exchange(rewardedAd, {}));
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
@@ -526,7 +542,7 @@ void AdmobAdsManager::LoadRewardedAd() {
 
 void AdmobAdsManager::LoadRewardedInterstitial() {
   if (LowMemory()) return;
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   // The slot keeps its ad meanwhile: ShowRewardedInterstitial may still show it.
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
@@ -555,7 +571,7 @@ void AdmobAdsManager::LoadAppOpenAd() {
   ClearMemory();
   if (IsAppOpenAdAvailable()) return;  // a usable ad stays
   DestroyAppOpenAd();
-  AdMobBackend* sdk = Sdk();
+  AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   std::string unit = LowMemory() ? AddIds::AdmobAOIdStatic : AddIds::AdmobAOId;
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();

@@ -142,6 +142,9 @@ class AdmobAdsManager : public Component {
  private:
   enum class Slot { First, Second };
   AdMobBackend* Sdk() const;
+  // The SDK for a new ad request (a load or a banner), or nullptr while the consent service says
+  // ads may not be requested; the refusal is logged once until consent allows requests again.
+  AdMobBackend* RequestingSdk();
   bool LowMemory() const;
   bool Showable(AdMobAd ad) const;
   Task LoadingAds();
@@ -162,6 +165,7 @@ class AdmobAdsManager : public Component {
   // meanwhile, to be destroyed once over.
   std::map<uint64_t, bool> showing_;
   TaskHandle appOpenLater_;
+  bool requestsRefusedLogged_ = false;
 
   static inline Handle<AdmobAdsManager> _Instance;
 };

@@ -169,5 +169,28 @@ TEST_F(AdmobTest, WithoutShowDebugOnlyTheStartAndConsentLinesAreLogged) {
   EXPECT_TRUE(admob->isInterstitialLoaded()) << "the ads load all the same";
 }
 
+TEST_F(AdmobTest, APlayerWhoRefusedConsentGetsNoAdRequestsFromAdmob) {
+  Start({.inEuropeanEconomicArea = true,
+         .plan = [](AdNetworkSandbox&, ConsentSandbox& service) { service.PinCanRequest(false); }});
+  RunReal(3);
+  ASSERT_TRUE(Sdk("call", "init").empty()) << "the SDK is not started without consent";
+  // The facade's reload after an in-house fallback, its banners and an app-open attempt.
+  admob->LoadAds();
+  admob->RequestBanner();
+  admob->RequestNativeBanner();
+  admob->ShowAppOpenAd();
+  RunReal(2);
+  EXPECT_TRUE(Loads().empty());
+  EXPECT_TRUE(Sdk("call", "banner-create").empty());
+  EXPECT_EQ(Count(Logs(), "AdMob: the player's consent does not allow ad requests; none is made"),
+            1u);
+
+  // Consent given later (the form answered again): requests go out once more.
+  consent->PinCanRequest(true);
+  admob->LoadAds();
+  RunReal(2);
+  EXPECT_FALSE(Loads().empty());
+}
+
 }  // namespace
 }  // namespace mt::testing
