@@ -12,6 +12,11 @@
 #define MIROTALE_SOAK_ASAN 1
 #endif
 #endif
+#ifdef MIROTALE_SOAK_ASAN
+// The sanitizer runtime's own count (sanitizer/allocator_interface.h, which not every compiler
+// ships).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace mt::soak {
 
@@ -22,9 +27,10 @@ std::optional<int64_t> ResidentBytes() {
   return resident * int64_t(sysconf(_SC_PAGESIZE));
 }
 
-std::optional<int64_t> HeapInUseBytes() {
+int64_t HeapInUseBytes() {
 #ifdef MIROTALE_SOAK_ASAN
-  return std::nullopt;
+  // AddressSanitizer's allocator replaces the C library's: its count of live blocks.
+  return int64_t(__sanitizer_get_current_allocated_bytes());
 #else
   struct mallinfo2 info = mallinfo2();
   return int64_t(info.uordblks + info.hblkhd);

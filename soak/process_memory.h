@@ -8,8 +8,10 @@ namespace mt::soak {
 
 // Resident set size in bytes (/proc/self/statm); none where it cannot be read.
 std::optional<int64_t> ResidentBytes();
-// Bytes of the C heap in use, small blocks and mapped ones (mallinfo2); none under a sanitizer,
-// whose allocator is not the C library's.
-std::optional<int64_t> HeapInUseBytes();
+// Bytes of the heap in use: the C library's small and mapped blocks (mallinfo2), or under
+// AddressSanitizer its allocator's live blocks. Resident memory under AddressSanitizer also
+// holds its shadow and the quarantine of freed blocks, which fills for minutes: there only the
+// heap in use tells growth.
+int64_t HeapInUseBytes();
 
 }  // namespace mt::soak

@@ -1,5 +1,6 @@
 #include "soak/soak_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,24 @@ std::string Describe(const SoakReport& report, int from) {
   if (start && end) {
     text += Growth("resident memory", start->resident, end->resident, start->minute, end->minute);
     text += Growth("heap in use", start->heap, end->heap, start->minute, end->minute);
+    // A sample falls wherever a round happens to be (in a level, on a menu), which moves the
+    // heap by some tens of kilobytes; the lowest of ten minutes is where a round leaves it.
+    auto lowest = [&](int first, int last) {
+      std::optional<int64_t> low;
+      for (const MemorySample& sample : report.samples)
+        if (sample.minute >= first && sample.minute <= last && sample.heap)
+          low = low ? std::min(*low, *sample.heap) : *sample.heap;
+      return low;
+    };
+    int lastFirst = std::max(start->minute, end->minute - 9);
+    std::optional<int64_t> early = lowest(start->minute, start->minute + 9);
+    std::optional<int64_t> late = lowest(lastFirst, end->minute);
+    if (early && late && lastFirst > start->minute + 9)
+      text += fmt::format(
+          "lowest heap in use of minutes {}-{} and of minutes {}-{}: {} -> {} bytes, growth {} "
+          "bytes\n",
+          start->minute, start->minute + 9, lastFirst, end->minute, Bytes(*early), Bytes(*late),
+          Bytes(*late - *early));
   }
   text += fmt::format("warnings logged: {}, errors: {}\n", report.count("log warning"),
                       report.count("log error"));
