@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
   cli.add_option("--trace", options.traceFile, "Write the run's whole trace here");
   cli.add_option("--script", options.scriptFile, "Keep the generated script here");
   cli.add_option("--seed", options.seed, "Seed of the random generator");
+  cli.add_option("--stop-at", options.stopAt,
+                 "End the process at once at the end of this minute (for a heap profiler)")
+      ->check(CLI::Range(1, 24 * 60));
   std::string reportFile;
   cli.add_option("--report", reportFile, "Write the report as JSON here as well");
   try {

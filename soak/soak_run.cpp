@@ -1,7 +1,10 @@
 #include "soak/soak_run.h"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +163,10 @@ SoakReport RunSoak(const SoakOptions& options) {
     if (frame % kFramesPerMinute == 0)
       report.samples.push_back({int(frame / kFramesPerMinute), ResidentBytes(), HeapInUseBytes()});
     if (frame >= frames) engine.Quit();
+    if (options.stopAt > 0 && frame == options.stopAt * kFramesPerMinute) {
+      std::fflush(nullptr);
+      _exit(0);
+    }
   };
   // Room for every sample up front, so that the samples do not grow the heap they measure.
   report.samples.reserve(size_t(options.minutes) + 1);

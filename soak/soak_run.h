@@ -20,6 +20,9 @@ struct SoakOptions {
   std::string traceFile;   // the run's whole trace, when given
   std::string scriptFile;  // where the generated script is kept, when given
   uint32_t seed = 0;
+  // Ends the process at once at the end of this minute, without shutting anything down, so
+  // that a heap profiler reports what is alive then as never freed; 0: never.
+  int stopAt = 0;
 };
 
 struct MemorySample {
