@@ -10,21 +10,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "soak/soak_run.h"
 
 namespace {
 
-// The ad kit reads where its downloads go once, when the process starts (config/deployment.h),
-// so the settings that keep them on this machine must be there before: the program sets those
-// not set already (to a closed port, where a request fails at once) and starts itself again.
-void KeepDownloadsAtHome(char** argv) {
+// The deployment's settings are read once, when the process starts (config/deployment.h), so
+// those the soak needs must be there before: the program sets the ones not set already and
+// starts itself again. The ad kit's downloads go to a closed port of this machine, where a
+// request fails at once; the settings file is an empty one, so that a developer's own does not
+// change the run; the MAX sandbox gets a key (any key starts it; it is never written anywhere).
+void SetUpTheRun(char** argv) {
   bool restart = false;
-  for (const char* setting :
-       {"MIROTALE_AD_IDS_LINK", "MIROTALE_IP_LOOKUP_URL", "MIROTALE_GEO_LOOKUP_URL"}) {
-    const char* value = std::getenv(setting);
-    if (value && *value) continue;
-    setenv(setting, "http://127.0.0.1:9/", 1);
+  for (auto [setting, value] : {std::pair{"MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/"},
+                                std::pair{"MIROTALE_IP_LOOKUP_URL", "http://127.0.0.1:9/"},
+                                std::pair{"MIROTALE_GEO_LOOKUP_URL", "http://127.0.0.1:9/"},
+                                std::pair{"MIROTALE_LOCAL_ENV", "/dev/null"},
+                                std::pair{"MIROTALE_APPLOVIN_SDK_KEY", "soak-sandbox-key"}}) {
+    const char* set = std::getenv(setting);
+    if (set && *set) continue;
+    setenv(setting, value, 1);
     restart = true;
   }
   if (!restart) return;
@@ -36,7 +42,7 @@ void KeepDownloadsAtHome(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepDownloadsAtHome(argv);
+  SetUpTheRun(argv);
   mt::soak::SoakOptions options;
   int from = 5;
   long long maxGrowth = -1;
