@@ -57,34 +57,47 @@ TEST(SoakScript, OutlastsTheRunItIsMadeFor) {
   EXPECT_GE(waited, 60.0);
 }
 
+// Four minutes: enough rounds for each network to lead, and for the others to have no fill, to
+// fail with an error and to fail a show. Played once for every case below.
 class ShortSoak : public ::testing::Test {
  protected:
-  static nlohmann::json Run(int minutes, int* exitCode) {
+  static constexpr int kMinutes = 4;
+
+  static void SetUpTestSuite() {
     testing::TempFolder folder("soak");
-    std::string command = std::string(MIROTALE_SOAK) + " --minutes " + std::to_string(minutes) +
+    std::string command = std::string(MIROTALE_SOAK) + " --minutes " + std::to_string(kMinutes) +
                           " --report '" + (folder / "report.json").string() + "' >'" +
                           (folder / "out.txt").string() + "' 2>&1";
     int status = std::system(command.c_str());
-    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(folder / "report.json");
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    output = Read(folder / "out.txt");
+    report = nlohmann::json::parse(Read(folder / "report.json"), nullptr, false);
+  }
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    std::ifstream out(folder / "out.txt");
-    std::stringstream printed;
-    printed << out.rdbuf();
-    output = printed.str();
-    return nlohmann::json::parse(text.str(), nullptr, false);
+    return text.str();
   }
-  static int64_t Count(const nlohmann::json& report, const std::string& key) {
-    return report["counts"].value(key, int64_t(0));
+  static int64_t Count(const std::string& key) {
+    return report.is_object() ? report["counts"].value(key, int64_t(0)) : 0;
   }
+  // A network's SDK events of one op, over every format: "sdk NET [FORMAT] OP".
+  static int64_t Events(const std::string& net, const std::string& op) {
+    int64_t sum = 0;
+    if (!report.is_object()) return 0;
+    for (const auto& [key, count] : report["counts"].items())
+      if (key.starts_with("sdk " + net + " ") && key.ends_with(" " + op))
+        sum += count.get<int64_t>();
+    return sum;
+  }
+
+  static inline int exitCode = -1;
   static inline std::string output;
+  static inline nlohmann::json report;
 };
 
 TEST_F(ShortSoak, PlaysEveryScreenForExactlyItsFramesAndSamplesEachMinute) {
-  constexpr int kMinutes = 4;
-  int exitCode = -1;
-  nlohmann::json report = Run(kMinutes, &exitCode);
   // Built with AddressSanitizer, a leak at the end fails the run here.
   ASSERT_EQ(exitCode, 0) << output;
   ASSERT_TRUE(report.is_object()) << output;
@@ -96,17 +109,40 @@ TEST_F(ShortSoak, PlaysEveryScreenForExactlyItsFramesAndSamplesEachMinute) {
     const nlohmann::json& sample = report["samples"][size_t(minute - 1)];
     EXPECT_EQ(sample["minute"], minute);
     EXPECT_GT(sample["resident"].get<int64_t>(), 0);
+    EXPECT_GT(sample["heap"].get<int64_t>(), 0);
   }
 
-  EXPECT_GT(Count(report, "scene GamePlay"), 4);
-  EXPECT_GT(Count(report, "skipped"), 0);
-  EXPECT_GT(Count(report, "completed matched"), 0) << "no level painted to its end";
-  EXPECT_GT(Count(report, "painted matched"), Count(report, "painted"));
-  EXPECT_GT(Count(report, "scene LevelSelection"), 0);
-  EXPECT_GT(Count(report, "app resume"), 0);
-  EXPECT_GT(Count(report, "link"), 0);
-  EXPECT_EQ(Count(report, "http elsewhere"), 0) << "a download left this machine";
+  EXPECT_GT(Count("scene GamePlay"), 4);
+  EXPECT_GT(Count("skipped"), 0);
+  EXPECT_GT(Count("completed matched"), 0) << "no level painted to its end";
+  EXPECT_GT(Count("painted matched"), Count("painted"));
+  EXPECT_GT(Count("scene LevelSelection"), 0);
+  EXPECT_GT(Count("app resume"), 0);
+  EXPECT_GT(Count("link"), 0);
+  EXPECT_EQ(Count("http elsewhere"), 0) << "a download left this machine";
+  int64_t showFailures = 0;
+  for (const char* net : {"admob", "max", "ironsource"}) showFailures += Events(net, "show-failed");
+  EXPECT_GT(showFailures, 0) << "no planned show failure reached the game";
 }
+
+class ShortSoakNetwork : public ShortSoak, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShortSoakNetwork, FillsFailsAndShows) {
+  const std::string net = GetParam();
+  ASSERT_TRUE(report.is_object()) << output;
+  EXPECT_EQ(Events(net, "init"), 1);
+  EXPECT_GT(Events(net, "loaded"), 0);
+  EXPECT_GT(Events(net, "load-failed") + Events(net, "no-fill"), 0);
+  EXPECT_GT(Events(net, "opened"), 0);
+  EXPECT_GT(Events(net, "reward"), 0);
+  EXPECT_GT(Events(net, "closed"), 0);
+}
+
+std::string NetworkOf(const ::testing::TestParamInfo<const char*>& network) {
+  return network.param;
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, ShortSoakNetwork, ::testing::Values("max"), NetworkOf);
 
 }  // namespace
 }  // namespace mt::soak
