@@ -64,6 +64,7 @@ class ShortSoak : public ::testing::Test {
   static constexpr int kMinutes = 4;
 
   static void SetUpTestSuite() {
+    if (exitCode != -1) return;  // played already, for the other suite
     testing::TempFolder folder("soak");
     std::string command = std::string(MIROTALE_SOAK) + " --minutes " + std::to_string(kMinutes) +
                           " --report '" + (folder / "report.json").string() + "' >'" +
@@ -142,7 +143,8 @@ std::string NetworkOf(const ::testing::TestParamInfo<const char*>& network) {
   return network.param;
 }
 
-INSTANTIATE_TEST_SUITE_P(Networks, ShortSoakNetwork, ::testing::Values("max"), NetworkOf);
+INSTANTIATE_TEST_SUITE_P(Networks, ShortSoakNetwork, ::testing::Values("max", "ironsource"),
+                         NetworkOf);
 
 }  // namespace
 }  // namespace mt::soak
