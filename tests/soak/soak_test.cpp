@@ -120,6 +120,10 @@ TEST_F(ShortSoak, PlaysEveryScreenForExactlyItsFramesAndSamplesEachMinute) {
   EXPECT_GT(Count("scene LevelSelection"), 0);
   EXPECT_GT(Count("app resume"), 0);
   EXPECT_GT(Count("link"), 0);
+  // The soak's player answers every dialog (the one shown at the last frame may still wait):
+  // one left open would take every tap after it.
+  EXPECT_GT(Count("dialog show"), 0);
+  EXPECT_LE(Count("dialog show") - Count("dialog answer"), 1);
   EXPECT_EQ(Count("http elsewhere"), 0) << "a download left this machine";
   int64_t showFailures = 0;
   for (const char* net : {"admob", "max", "ironsource"}) showFailures += Events(net, "show-failed");
@@ -143,8 +147,8 @@ std::string NetworkOf(const ::testing::TestParamInfo<const char*>& network) {
   return network.param;
 }
 
-INSTANTIATE_TEST_SUITE_P(Networks, ShortSoakNetwork, ::testing::Values("max", "ironsource"),
-                         NetworkOf);
+INSTANTIATE_TEST_SUITE_P(Networks, ShortSoakNetwork,
+                         ::testing::Values("admob", "max", "ironsource"), NetworkOf);
 
 }  // namespace
 }  // namespace mt::soak
