@@ -23,11 +23,13 @@ namespace {
 // change the run; the MAX sandbox gets a key (any key starts it; it is never written anywhere).
 void SetUpTheRun(char** argv) {
   bool restart = false;
-  for (auto [setting, value] : {std::pair{"MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/"},
-                                std::pair{"MIROTALE_IP_LOOKUP_URL", "http://127.0.0.1:9/"},
-                                std::pair{"MIROTALE_GEO_LOOKUP_URL", "http://127.0.0.1:9/"},
-                                std::pair{"MIROTALE_LOCAL_ENV", "/dev/null"},
-                                std::pair{"MIROTALE_APPLOVIN_SDK_KEY", "soak-sandbox-key"}}) {
+  for (auto [setting, value] :
+       {std::pair{"MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/"},
+        std::pair{"MIROTALE_IP_LOOKUP_URL", "http://127.0.0.1:9/"},
+        std::pair{"MIROTALE_GEO_LOOKUP_URL", "http://127.0.0.1:9/"},
+        std::pair{"MIROTALE_PROMO_LINK", "http://127.0.0.1:9/more_apps.json"},
+        std::pair{"MIROTALE_LOCAL_ENV", "/dev/null"},
+        std::pair{"MIROTALE_APPLOVIN_SDK_KEY", "soak-sandbox-key"}}) {
     const char* set = std::getenv(setting);
     if (set && *set) continue;
     setenv(setting, value, 1);
