@@ -5,46 +5,85 @@
 // failed or ran out, or the memory grew more than --max-growth, 2 bad options.
 #include <CLI/CLI.hpp>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "soak/promo_host.h"
 #include "soak/soak_run.h"
 
 namespace {
 
-// The deployment's settings are read once, when the process starts (config/deployment.h), so
-// those the soak needs must be there before: the program sets the ones not set already and
-// starts itself again. The ad kit's downloads go to a closed port of this machine, where a
-// request fails at once; the settings file is an empty one, so that a developer's own does not
-// change the run; the MAX sandbox gets a key (any key starts it; it is never written anywhere).
-void SetUpTheRun(char** argv) {
-  bool restart = false;
+// The soak runs in two processes. This one, the host, serves the in-house units' promotions on
+// a loopback port and starts the player: a copy of itself with the settings of the run, which
+// the deployment reads once, when a process starts (config/deployment.h). The ad kit's other
+// downloads go to a closed port of this machine, where a request fails at once; the settings
+// file is an empty one, so that a developer's own does not change the run; the MAX sandbox gets
+// a key (any key starts it; it is never written anywhere). A setting given already is kept.
+int Host(char** argv) {
+  mt::soak::PromoHost promos;
+  if (promos.descriptorLink().empty())
+    std::fprintf(stderr, "mirotale-soak: the in-house units get no promotions: %s\n",
+                 promos.why().c_str());
+  std::string promoLink =
+      promos.descriptorLink().empty() ? "http://127.0.0.1:9/" : promos.descriptorLink();
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
   for (auto [setting, value] :
-       {std::pair{"MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/"},
-        std::pair{"MIROTALE_IP_LOOKUP_URL", "http://127.0.0.1:9/"},
-        std::pair{"MIROTALE_GEO_LOOKUP_URL", "http://127.0.0.1:9/"},
-        std::pair{"MIROTALE_PROMO_LINK", "http://127.0.0.1:9/more_apps.json"},
-        std::pair{"MIROTALE_LOCAL_ENV", "/dev/null"},
-        std::pair{"MIROTALE_APPLOVIN_SDK_KEY", "soak-sandbox-key"}}) {
+       {std::pair{"MIROTALE_AD_IDS_LINK", std::string("http://127.0.0.1:9/")},
+        std::pair{"MIROTALE_IP_LOOKUP_URL", std::string("http://127.0.0.1:9/")},
+        std::pair{"MIROTALE_GEO_LOOKUP_URL", std::string("http://127.0.0.1:9/")},
+        std::pair{"MIROTALE_PROMO_LINK", promoLink},
+        std::pair{"MIROTALE_LOCAL_ENV", std::string("/dev/null")},
+        std::pair{"MIROTALE_APPLOVIN_SDK_KEY", std::string("soak-sandbox-key")}}) {
     const char* set = std::getenv(setting);
-    if (set && *set) continue;
-    setenv(setting, value, 1);
-    restart = true;
+    if (!set || !*set) environment.push_back(std::string(setting) + "=" + value);
   }
-  if (!restart) return;
-  execv("/proc/self/exe", argv);
-  std::perror("mirotale-soak: cannot start itself again");
-  std::exit(2);
+  environment.push_back("MIROTALE_SOAK_PLAYER=1");
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  // Made before the fork: the copy does nothing but start the program again.
+  pid_t player = fork();
+  if (player == 0) {
+    execve("/proc/self/exe", argv, envp.data());
+    _exit(127);
+  }
+  if (player < 0) {
+    std::perror("mirotale-soak: cannot start the player");
+    return 2;
+  }
+  // An interrupt reaches the player too, which ends its run and reports; the host waits for it.
+  std::signal(SIGINT, SIG_IGN);
+  int status = 0;
+  while (waitpid(player, &status, 0) < 0)
+    if (errno != EINTR) {
+      std::perror("mirotale-soak: lost the player");
+      return 2;
+    }
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 127)
+      std::fprintf(stderr, "mirotale-soak: cannot start itself again\n");
+    return WEXITSTATUS(status);
+  }
+  std::fprintf(stderr, "mirotale-soak: the player ended by signal %d\n", WTERMSIG(status));
+  return 128 + WTERMSIG(status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetUpTheRun(argv);
+  if (const char* player = std::getenv("MIROTALE_SOAK_PLAYER"); !player || !*player)
+    return Host(argv);
   mt::soak::SoakOptions options;
   int from = 5;
   long long maxGrowth = -1;

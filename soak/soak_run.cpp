@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ads/inhouse/cross_promo_controller.h"
+#include "ads/inhouse/ih_ads_manager.h"
 #include "app/driver.h"
 #include "platform/dialogs/dialog_sandbox.h"
 #include "platform/engine/engine.h"
@@ -89,19 +91,31 @@ class Tally : public TraceSink {
   std::set<std::string> seen_;  // at most kWarningsKept texts
 };
 
-// The soak's player answers a dialog the way a player in a hurry does: a second after it shows,
-// with "later", "no" or "ok" where the dialog has one.
-class DialogPlayer {
+// What the soak's player does that a script cannot know when to do: it answers a dialog (the
+// rating prompt, "No Internet!") a second after it shows, with "later", "no" or "ok" where the
+// dialog has one, and closes a full-screen in-house promotion two seconds after it shows, with
+// its close button's own call, as a player in a hurry does.
+class Player {
  public:
   void AfterFrame(Engine& engine) {
+    double now = engine.time().realTime;
+    AnswerDialog(engine, now);
+    if (IH_AdsManager* registry = IH_AdsManager::Instance()) {
+      ClosePromotion(registry->InHouseAd, inHouseAdSince_, now);
+      ClosePromotion(registry->Big, bigSince_, now);
+    }
+  }
+
+ private:
+  void AnswerDialog(Engine& engine, double now) {
     auto* dialogs = dynamic_cast<DialogSandbox*>(engine.backends().Get<DialogBackend>());
     const DialogSandbox::Dialog* shown = dialogs ? dialogs->shown() : nullptr;
     if (shown == nullptr) {
-      shownSince_.reset();
+      dialogSince_.reset();
       return;
     }
-    if (!shownSince_) shownSince_ = engine.time().realTime;
-    if (engine.time().realTime - *shownSince_ < 1) return;
+    if (!dialogSince_) dialogSince_ = now;
+    if (now - *dialogSince_ < 1) return;
     for (DialogResult answer : {DialogResult::Remind, DialogResult::No, DialogResult::Ok,
                                 DialogResult::Declined, DialogResult::Yes, DialogResult::Rated})
       if (DialogTakes(shown->type, answer)) {
@@ -109,11 +123,22 @@ class DialogPlayer {
         dialogs->Answer(answer, &why);
         break;
       }
-    shownSince_.reset();
+    dialogSince_.reset();
   }
 
- private:
-  std::optional<double> shownSince_;
+  static void ClosePromotion(CrossPromoController* unit, std::optional<double>& since, double now) {
+    SceneObject* window = unit ? unit->PromoWindow.get() : nullptr;
+    if (window == nullptr || !window->ActiveInHierarchy()) {
+      since.reset();
+      return;
+    }
+    if (!since) since = now;
+    if (now - *since < 2) return;
+    unit->HideInhouseAd();
+    since.reset();
+  }
+
+  std::optional<double> dialogSince_, inHouseAdSince_, bigSince_;
 };
 
 }  // namespace
@@ -155,7 +180,7 @@ SoakReport RunSoak(const SoakOptions& options) {
   }
 
   const int64_t frames = int64_t(options.minutes) * kFramesPerMinute;
-  DialogPlayer player;
+  Player player;
   run.afterFrame = [&](Engine& engine) {
     int64_t frame = engine.time().frame;
     report.frames = frame;
