@@ -125,6 +125,9 @@ TEST_F(ShortSoak, PlaysEveryScreenForExactlyItsFramesAndSamplesEachMinute) {
   EXPECT_GT(Count("dialog show"), 0);
   EXPECT_LE(Count("dialog show") - Count("dialog answer"), 1);
   EXPECT_EQ(Count("http elsewhere"), 0) << "a download left this machine";
+  // The in-house units get the sample promotions from the soak's own server, and show them.
+  EXPECT_GT(Count("inhouse cached"), 0);
+  EXPECT_GT(Count("inhouse show"), 0);
   int64_t showFailures = 0;
   for (const char* net : {"admob", "max", "ironsource"}) showFailures += Events(net, "show-failed");
   EXPECT_GT(showFailures, 0) << "no planned show failure reached the game";
