@@ -275,6 +275,7 @@ int RunGame(const RunOptions& options) {
     }
     if (events) events->Pump();
     engine.Frame();
+    if (options.afterFrame) options.afterFrame(engine);
     if (pacer) {
       // With vsync the frame's presentation already waited for the display; a frame that
       // came back at once (a hidden or minimised window) still waits for its deadline.

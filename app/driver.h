@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/script/script.h"
 
 namespace mt {
+
+class Engine;
 
 struct RunOptions {
   bool headless = false;
@@ -21,6 +24,9 @@ struct RunOptions {
   std::string safeArea;  // `--safe-area`: insets in pixels or a simulated phone; empty: none
   int memoryMB = 4096;
   double seconds = 0;  // stop after this many real seconds; 0: no limit
+  // Called after every frame, on the main thread; it may quit the engine. The soak program
+  // samples the process's memory here and ends its run at a frame count.
+  std::function<void(Engine&)> afterFrame;
 };
 
 // Exit codes of a run.

@@ -1,6 +1,7 @@
 #include "ads/inhouse/cross_promo_controller.h"
 
 #include <any>
+#include <map>
 #include <system_error>
 
 #include "ads/facade/adds_calling.h"
@@ -32,6 +33,9 @@ void DeleteRunFile(const std::filesystem::path& path, const char* unit) {
 
 // Every picture written in this run, by any unit: a unit that lives in one scene (a level-list
 // slot) is gone before the application quits, so its files are deleted when the engine ends.
+// Each path once, with the unit that wrote it first: the level list's slot writes the same
+// pictures each time the list opens, which would otherwise add to this for as long as the game
+// runs.
 class PromoRunFiles : public EngineService<PromoRunFiles> {
  public:
   explicit PromoRunFiles(Engine& /*engine*/) {}
@@ -40,10 +44,15 @@ class PromoRunFiles : public EngineService<PromoRunFiles> {
   }
   PromoRunFiles(const PromoRunFiles&) = delete;
   PromoRunFiles& operator=(const PromoRunFiles&) = delete;
-  std::vector<std::pair<std::filesystem::path, const char*>> files;
+  std::map<std::filesystem::path, const char*> files;
 };
 
 }  // namespace
+
+size_t CrossPromoController::RunFilesToDelete(const Engine& engine) {
+  const PromoRunFiles* files = PromoRunFiles::Find(engine);
+  return files ? files->files.size() : 0;
+}
 
 void CrossPromoController::RegisterOperations() {
   Operations::Register<CrossPromoController>("ShowAd", &CrossPromoController::ShowAd);
@@ -201,7 +210,7 @@ Task CrossPromoController::downloadImage(int index) {
   }
   request.Release();
   downloadedFiles.push_back(path);
-  PromoRunFiles::Of(engine()).files.emplace_back(path, InHouseName(inHouse));
+  PromoRunFiles::Of(engine()).files.emplace(path, InHouseName(inHouse));
   Note("cached", item.Id);
   co_yield true;
 }

@@ -86,6 +86,8 @@ class CrossPromoController : public Component {
   bool Loading() const { return !sceneStarted_ || loadTask_.Running(); }
 
   static void RegisterOperations();
+  // The pictures this run wrote that the engine's end deletes (each file once).
+  static size_t RunFilesToDelete(const Engine& engine);
 
  protected:
   void OnSceneStart() override;

@@ -352,6 +352,21 @@ TEST(PromoRun, PicturesOfAUnitGoneWithItsSceneAreDeletedWhenTheEngineEnds) {
   EXPECT_FALSE(fs::exists(picture));
 }
 
+TEST_F(PromoTest, ALevelListSlotMadeAgainAndAgainKeepsEachPictureOnceForTheEnd) {
+  // The level list's slot is made each time the list opens and writes the same pictures again:
+  // the run's record of them must not grow with every visit.
+  ServeApps({"a", "b"});
+  for (int visit = 0; visit < 3; ++visit) {
+    CrossPromoController& unit = MakeUnit({.kind = InHouse::LevelAd});
+    Load(unit);
+    ASSERT_EQ(unit.Apps.size(), 2u);
+    engine.Destroy(unit.object());  // the list's scene is replaced
+    engine.Frame();
+  }
+  EXPECT_TRUE(fs::exists(data / "LevelAdImagea.png"));
+  EXPECT_EQ(CrossPromoController::RunFilesToDelete(engine), 2u);
+}
+
 TEST_F(PromoTest, AUnitThatDoesNotShowAtStartLoadsEvenWithInHouseAdsOff) {
   ServeApps({"a"});
   adds->DisableInhouse = Adds::Status::Yes;
