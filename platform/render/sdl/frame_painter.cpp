@@ -148,6 +148,36 @@ uint32_t ColorKey(Color color) {
          uint32_t(Channel(color.b)) << 8 | uint32_t(Channel(color.a));
 }
 
+// Adds the shape's outline to cairo's current path: its lines and curves themselves where it has
+// them (cairo flattens them at the texture's own resolution), else its flattened rings.
+void TracePath(cairo_t* cr, const SpriteShape& shape) {
+  if (shape.path.empty()) {
+    for (const Ring& ring : shape.rings) {
+      if (ring.empty()) continue;
+      cairo_move_to(cr, ring[0].x, ring[0].y);
+      for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+      cairo_close_path(cr);
+    }
+    return;
+  }
+  for (const PathStep& step : shape.path) {
+    switch (step.kind) {
+      case PathStep::Kind::Move:
+        cairo_move_to(cr, step.a.x, step.a.y);
+        break;
+      case PathStep::Kind::Line:
+        cairo_line_to(cr, step.a.x, step.a.y);
+        break;
+      case PathStep::Kind::Cubic:
+        cairo_curve_to(cr, step.a.x, step.a.y, step.b.x, step.b.y, step.c.x, step.c.y);
+        break;
+      case PathStep::Kind::Close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::filesystem::path FindUiFont(bool bold) {
@@ -359,31 +389,7 @@ FramePainter::Cached* FramePainter::DrawingTexture(const Drawing& drawing, int w
     cairo_translate(cr, width / 2.0, height / 2.0);
     cairo_scale(cr, width, -double(height));
     cairo_new_path(cr);
-    if (!shape->path.empty()) {
-      for (const PathStep& step : shape->path) {
-        switch (step.kind) {
-          case PathStep::Kind::Move:
-            cairo_move_to(cr, step.a.x, step.a.y);
-            break;
-          case PathStep::Kind::Line:
-            cairo_line_to(cr, step.a.x, step.a.y);
-            break;
-          case PathStep::Kind::Cubic:
-            cairo_curve_to(cr, step.a.x, step.a.y, step.b.x, step.b.y, step.c.x, step.c.y);
-            break;
-          case PathStep::Kind::Close:
-            cairo_close_path(cr);
-            break;
-        }
-      }
-    } else {
-      for (const Ring& ring : shape->rings) {
-        if (ring.empty()) continue;
-        cairo_move_to(cr, ring[0].x, ring[0].y);
-        for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
-        cairo_close_path(cr);
-      }
-    }
+    TracePath(cr, *shape);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, layer.color.r, layer.color.g, layer.color.b, layer.color.a);
     if (shape->lineWidth > 0) {
@@ -589,32 +595,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
   cairo_set_tolerance(cr, kCurveTolerance);
   cairo_scale(cr, scaleX, -scaleY);  // world units, y up
   cairo_translate(cr, -minX, -maxY);
-  if (!shape.path.empty()) {
-    // The lines and curves themselves: cairo flattens them at the texture's own resolution.
-    for (const PathStep& step : shape.path) {
-      switch (step.kind) {
-        case PathStep::Kind::Move:
-          cairo_move_to(cr, step.a.x, step.a.y);
-          break;
-        case PathStep::Kind::Line:
-          cairo_line_to(cr, step.a.x, step.a.y);
-          break;
-        case PathStep::Kind::Cubic:
-          cairo_curve_to(cr, step.a.x, step.a.y, step.b.x, step.b.y, step.c.x, step.c.y);
-          break;
-        case PathStep::Kind::Close:
-          cairo_close_path(cr);
-          break;
-      }
-    }
-  } else {
-    for (const Ring& ring : shape.rings) {
-      if (ring.empty()) continue;
-      cairo_move_to(cr, ring[0].x, ring[0].y);
-      for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
-      cairo_close_path(cr);
-    }
-  }
+  TracePath(cr, shape);
   cairo_identity_matrix(cr);  // the path stays; the line is measured in pixels
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   if (shape.lineWidth > 0) {
