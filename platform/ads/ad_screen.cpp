@@ -40,21 +40,11 @@ std::string SecondsLeft(double seconds) {
   return fmt::format("{:.1f} s", std::ceil(std::max(0.0, seconds) * 10 - 1e-6) / 10);
 }
 
-FrameModel::UiItem Box(float left, float top, float width, float height, Color color,
-                       float radius = 0) {
-  FrameModel::UiItem item;
-  item.left = left;
-  item.top = top;
-  item.width = width;
-  item.height = height;
-  item.color = color;
-  item.cornerRadius = radius;
-  return item;
-}
+using UiItem = FrameModel::UiItem;
 
 FrameModel::UiItem Label(std::string text, float left, float top, float width, float height,
                          float fontSize, Color color, bool bold = false) {
-  FrameModel::UiItem item = Box(left, top, width, height, color);
+  FrameModel::UiItem item = UiItem::Box(left, top, width, height, color);
   item.text = std::move(text);
   item.fontSize = fontSize;
   item.bold = bold;
@@ -197,9 +187,9 @@ void AdScreen::Gather(std::vector<FrameModel::UiItem>& items) const {
   for (const auto& [id, banner] : banners_) {
     ScreenRect box = BoundsOf(banner);
     float edge = std::max(1.0f, std::round(dp(1.5f)));
-    items.push_back(Box(box.left, box.top, box.width, box.height, kFrame));
-    items.push_back(Box(box.left + edge, box.top + edge, box.width - 2 * edge,
-                        box.height - 2 * edge, kBannerFill));
+    items.push_back(UiItem::Box(box.left, box.top, box.width, box.height, kFrame));
+    items.push_back(UiItem::Box(box.left + edge, box.top + edge, box.width - 2 * edge,
+                                box.height - 2 * edge, kBannerFill));
     std::string size = fmt::format("{}x{}", banner.size.width, banner.size.height);
     float inner = box.width - 2 * edge;
     if (banner.size.height >= 150) {  // a rectangle: room for a line each
@@ -222,10 +212,10 @@ void AdScreen::Gather(std::vector<FrameModel::UiItem>& items) const {
   if (!shownId_) return;
   const FullScreenAd& ad = shown_;
   float width = float(device.screenWidth), height = float(device.screenHeight);
-  items.push_back(Box(0, 0, width, height, kBackdrop));
+  items.push_back(UiItem::Box(0, 0, width, height, kBackdrop));
   float cardWidth = std::min(width - dp(32), dp(360)), cardHeight = dp(240);
   float left = (width - cardWidth) / 2, top = (height - cardHeight) / 2;
-  items.push_back(Box(left, top, cardWidth, cardHeight, kCard, dp(20)));
+  items.push_back(UiItem::Box(left, top, cardWidth, cardHeight, kCard, dp(20)));
   float line = dp(36);
   auto row = [&](int index) { return top + dp(16) + float(index) * line; };
   items.push_back(Label("Sandbox ad", left, row(0), cardWidth, line, dp(14), kMuted));
@@ -248,7 +238,8 @@ void AdScreen::Gather(std::vector<FrameModel::UiItem>& items) const {
   items.push_back(Label(status, left, row(4), cardWidth, line, dp(18), statusColor, true));
 
   ScreenRect close = CloseButton();
-  items.push_back(Box(close.left, close.top, close.width, close.height, kCard, close.width / 2));
+  items.push_back(
+      UiItem::Box(close.left, close.top, close.width, close.height, kCard, close.width / 2));
   items.push_back(
       Label("\u00d7", close.left, close.top, close.width, close.height, dp(26), kInk, true));
 }

@@ -35,13 +35,7 @@ std::vector<std::string> Wrap(const std::string& text, float width, float fontSi
 }
 
 FrameModel::UiItem Item(const DialogSandbox::Box& box, Color color) {
-  FrameModel::UiItem item;
-  item.left = box.left;
-  item.top = box.top;
-  item.width = box.width;
-  item.height = box.height;
-  item.color = color;
-  return item;
+  return FrameModel::UiItem::Box(box.left, box.top, box.width, box.height, color);
 }
 
 }  // namespace

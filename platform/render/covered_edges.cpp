@@ -17,14 +17,7 @@ void ShowCoveredEdges(Engine& engine, CoveredEdgesLook look) {
     const Color bar{0.07f, 0.07f, 0.08f, 1};
     auto add = [&items](float x, float y, float w, float h, Color color, float radius = 0) {
       if (w <= 0 || h <= 0) return;
-      FrameModel::UiItem item;
-      item.left = x;
-      item.top = y;
-      item.width = w;
-      item.height = h;
-      item.color = color;
-      item.cornerRadius = radius;
-      items.push_back(item);
+      items.push_back(FrameModel::UiItem::Box(x, y, w, h, color, radius));
     };
     add(0, 0, width, top, bar);
     add(0, bottom, width, height - bottom, bar);

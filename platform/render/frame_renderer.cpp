@@ -69,12 +69,8 @@ FrameModel GatherFrame(Engine& engine) {
           ScreenRect bounds = rect->ScreenBounds();
           if (clip && OutsideOf(bounds, *clip) && IsScrolledItem(object)) return;
           auto item = [&](Color color) {
-            FrameModel::UiItem ui;
-            ui.left = bounds.left;
-            ui.top = bounds.top;
-            ui.width = bounds.width;
-            ui.height = bounds.height;
-            ui.color = color;
+            FrameModel::UiItem ui = FrameModel::UiItem::Box(bounds.left, bounds.top, bounds.width,
+                                                            bounds.height, color);
             if (clip) {
               ui.clipped = true;
               ui.clipLeft = clip->left;

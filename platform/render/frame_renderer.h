@@ -51,6 +51,19 @@ struct FrameModel {
     const Bitmap* bitmap = nullptr;      // an image drawn as this picture, filling the rectangle
     bool clipped = false;                // shown only inside the clip rectangle (a scroll view)
     float clipLeft = 0, clipTop = 0, clipWidth = 0, clipHeight = 0;
+
+    // A plain box of one colour (rounded when the radius is above 0), to build items with.
+    static UiItem Box(float left, float top, float width, float height, Color color,
+                      float cornerRadius = 0) {
+      UiItem item;
+      item.left = left;
+      item.top = top;
+      item.width = width;
+      item.height = height;
+      item.color = color;
+      item.cornerRadius = cornerRadius;
+      return item;
+    }
   };
   // A text at a world point (WorldLabel), centred on it; over the sprites, under the interface.
   struct LabelItem {
