@@ -29,6 +29,13 @@ size_t Slot(AdFormat format) {
   }
 }
 
+// The handler of a closed or failed display: a new loading pass, while the adapter lives.
+auto ReloadOf(Handle<AppLovinAdsManager> self) {
+  return [self](auto&&...) {
+    if (AppLovinAdsManager* adapter = self.get()) adapter->LoadAds();
+  };
+}
+
 }  // namespace
 
 // --- Lifecycle -----------------------------------------------------------------------------
@@ -110,9 +117,7 @@ void AppLovinAdsManager::Listen(AdFormat format, MaxAdListener listener) {
 
 void AppLovinAdsManager::InitializeInterstitialAds() {
   Handle<AppLovinAdsManager> self = handle<AppLovinAdsManager>();
-  auto reload = [self](auto&&...) {
-    if (AppLovinAdsManager* adapter = self.get()) adapter->LoadAds();
-  };
+  auto reload = ReloadOf(self);
   Listen(AdFormat::Interstitial,
          {.loaded = [](const std::string&, const MaxAdInfo&) { Log::Info("Loaded Inter"); },
           .loadFailed = [](const std::string&,
@@ -128,9 +133,7 @@ void AppLovinAdsManager::InitializeInterstitialAds() {
 
 void AppLovinAdsManager::InitializeRewardedAds() {
   Handle<AppLovinAdsManager> self = handle<AppLovinAdsManager>();
-  auto reload = [self](auto&&...) {
-    if (AppLovinAdsManager* adapter = self.get()) adapter->LoadAds();
-  };
+  auto reload = ReloadOf(self);
   Listen(AdFormat::Rewarded,
          {.loaded = [](const std::string&, const MaxAdInfo&) { Log::Info("Loaded Rewarded"); },
           .loadFailed = [](const std::string&,
@@ -150,9 +153,7 @@ void AppLovinAdsManager::InitializeRewardedAds() {
 
 void AppLovinAdsManager::InitializeAppOpen() {
   Handle<AppLovinAdsManager> self = handle<AppLovinAdsManager>();
-  auto reload = [self](auto&&...) {
-    if (AppLovinAdsManager* adapter = self.get()) adapter->LoadAds();
-  };
+  auto reload = ReloadOf(self);
   Listen(AdFormat::AppOpen, {.loaded =
                                  [self](const std::string&, const MaxAdInfo&) {
                                    if (AppLovinAdsManager* adapter = self.get())
