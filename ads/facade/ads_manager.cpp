@@ -1,11 +1,9 @@
 #include "ads/facade/ads_manager.h"
 
-#include <malloc.h>
-
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/reach.h"
 #include "platform/engine/engine.h"
-#include "platform/trace/trace.h"
+#include "platform/engine/memory_reclaim.h"
 #include "services/analytics/tw_analytics.h"
 
 namespace mt {
@@ -59,10 +57,7 @@ void AdsManager::MoreGames() {
 }
 
 void AdsManager::Unload_Resources() {
-  // Nothing in this engine holds unreferenced assets (shared resources go with their last
-  // user), so what is left to give back is the heap's free memory.
-  malloc_trim(0);
-  Trace::Emit("memory", {{"event", "unload-resources"}});
+  ReclaimMemory("AdsManager.Unload_Resources");
 }
 
 bool AdsManager::ProbabilityCheck(float val) {
