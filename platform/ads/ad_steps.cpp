@@ -230,17 +230,7 @@ std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, Engine& e
 
 void AddAdSandboxSteps(ScriptLanguage& language) {
   for (std::string_view name : kSteps)
-    language.AddStep(
-        std::string(name), [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-          std::vector<std::string> texts;
-          for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
-          auto parsed = ParseAdSandboxStep(texts);
-          if (auto* error = std::get_if<std::string>(&parsed)) return *error;
-          step.action = MakeAction([planned = std::get<AdSandboxStep>(parsed)](ScriptRunner& run) {
-            if (auto why = RunAdSandboxStep(planned, run.engine())) run.Fail(*why);
-          });
-          return std::nullopt;
-        });
+    AddEngineStep(language, std::string(name), &ParseAdSandboxStep, &RunAdSandboxStep);
 }
 
 }  // namespace mt

@@ -27,16 +27,7 @@ std::optional<std::string> RunAndroidStep(const InstalledStep& step, Engine& eng
 }
 
 void AddAndroidSteps(ScriptLanguage& language) {
-  language.AddStep("installed", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
-    auto parsed = ParseAndroidStep(texts);
-    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
-    step.action = MakeAction([parsed = std::get<InstalledStep>(parsed)](ScriptRunner& run) {
-      if (auto why = RunAndroidStep(parsed, run.engine())) run.Fail(*why);
-    });
-    return std::nullopt;
-  });
+  AddEngineStep(language, "installed", &ParseAndroidStep, &RunAndroidStep);
 }
 
 }  // namespace mt

@@ -30,16 +30,7 @@ std::optional<std::string> RunDialogStep(const DialogAnswerStep& step, Engine& e
 }
 
 void AddDialogSteps(ScriptLanguage& language) {
-  language.AddStep("dialog-answer", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
-    auto parsed = ParseDialogStep(texts);
-    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
-    step.action = MakeAction([parsed = std::get<DialogAnswerStep>(parsed)](ScriptRunner& run) {
-      if (auto why = RunDialogStep(parsed, run.engine())) run.Fail(*why);
-    });
-    return std::nullopt;
-  });
+  AddEngineStep(language, "dialog-answer", &ParseDialogStep, &RunDialogStep);
 }
 
 }  // namespace mt

@@ -13,8 +13,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -93,5 +96,27 @@ class ScriptRunner {
   State state_ = State::Running;
   std::string failure_;
 };
+
+// Adds step `name` made of two plain functions, the shape of the sandboxes' steps: `parse` reads
+// the line's words (its name first) into a step, or gives the reason the line is refused; `run`
+// performs the step on the run's engine when its turn comes, and gives why it could not (the
+// run then fails there).
+template <class Step>
+bool AddEngineStep(ScriptLanguage& language, std::string name,
+                   std::variant<Step, std::string> (*parse)(std::span<const std::string>),
+                   std::optional<std::string> (*run)(const Step&, Engine&)) {
+  return language.AddStep(
+      std::move(name), [parse, run](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
+        auto parsed = parse(texts);
+        if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+        step.action =
+            MakeAction([run, planned = std::get<Step>(std::move(parsed))](ScriptRunner& runner) {
+              if (auto why = run(planned, runner.engine())) runner.Fail(*why);
+            });
+        return std::nullopt;
+      });
+}
 
 }  // namespace mt

@@ -71,16 +71,7 @@ std::optional<std::string> RunConsentStep(const ConsentStep& step, Engine& engin
 }
 
 void AddConsentSteps(ScriptLanguage& language) {
-  language.AddStep("consent", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
-    auto parsed = ParseConsentStep(texts);
-    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
-    step.action = MakeAction([parsed = std::get<ConsentStep>(parsed)](ScriptRunner& run) {
-      if (auto why = RunConsentStep(parsed, run.engine())) run.Fail(*why);
-    });
-    return std::nullopt;
-  });
+  AddEngineStep(language, "consent", &ParseConsentStep, &RunConsentStep);
 }
 
 }  // namespace mt
