@@ -3,6 +3,7 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
 #include "ads/facade/ads_manager.h"
+#include "ads/facade/game_speed.h"
 #include "ads/facade/native_ads_manager.h"
 #include "ads/facade/popup_view.h"
 #include "ads/facade/reach.h"
@@ -68,12 +69,6 @@ const char* NetworkName(IAdsInterface* network) {
   if (network == static_cast<IAdsInterface*>(AppLovinAdsManager::Instance()))
     return "AppLovinAdsManager";
   return "IronSourceAdsManager";
-}
-
-void SetTimeScale(Engine& engine, double value, const char* from) {
-  if (engine.time().timeScale == value) return;
-  engine.SetTimeScale(value);
-  Trace::Emit("timescale", {{"value", value}, {"from", from}});
 }
 
 }  // namespace
@@ -459,9 +454,9 @@ void AddsCalling::OnAppPause(bool paused) {
 
 Task AddsCalling::SetTime() {
   double remembered = engine().time().timeScale;
-  if (remembered < 1) SetTimeScale(engine(), 1, "AddsCalling.SetTime");
+  if (remembered < 1) SetGameSpeed(engine(), 1, "AddsCalling.SetTime");
   co_await WaitRealSeconds(0.5);
-  SetTimeScale(engine(), remembered, "AddsCalling.SetTime");
+  SetGameSpeed(engine(), remembered, "AddsCalling.SetTime");
 }
 
 // --- Rating and the store ------------------------------------------------------------------

@@ -1,18 +1,9 @@
 #include "ads/facade/pause_on_show.h"
 
+#include "ads/facade/game_speed.h"
 #include "platform/audio/audio.h"
-#include "platform/trace/trace.h"
 
 namespace mt {
-namespace {
-
-void SetTimeScale(Engine& engine, double value) {
-  if (engine.time().timeScale == value) return;
-  Trace::Emit("timescale", {{"value", value}, {"from", "PauseOnShow.PauseApp"}});
-  engine.SetTimeScale(value);
-}
-
-}  // namespace
 
 void PauseOnShow::PauseApp(bool state) {
   SoundOutput::Of(engine()).SetPaused(state);
@@ -22,12 +13,12 @@ void PauseOnShow::PauseApp(bool state) {
   }
   if (!holding_) currentTimeScale = float(engine().time().timeScale);
   holding_ = true;
-  SetTimeScale(engine(), kPausedTimeScale);
+  SetGameSpeed(engine(), kPausedTimeScale, "PauseOnShow.PauseApp");
 }
 
 void PauseOnShow::Restore() {
   holding_ = false;
-  SetTimeScale(engine(), currentTimeScale);
+  SetGameSpeed(engine(), currentTimeScale, "PauseOnShow.PauseApp");
 }
 
 void PauseOnShow::OnEnabled() {

@@ -7,13 +7,13 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
 #include "ads/facade/adds_calling.h"
+#include "ads/facade/game_speed.h"
 #include "ads/facade/reach.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "platform/android/device_type.h"
 #include "platform/engine/memory_reclaim.h"
 #include "platform/log/log.h"
-#include "platform/trace/trace.h"
 
 namespace mt {
 namespace {
@@ -655,10 +655,7 @@ void AdmobAdsManager::LoadAds() {
   LoadingTask.Stop();
   LoadingTask = StartTask(LoadingAds());
   // The game clock runs again after every AdMob full-screen ad.
-  if (engine().time().timeScale != 1) {
-    engine().SetTimeScale(1);
-    Trace::Emit("timescale", {{"value", 1}, {"from", "AdmobAdsManager.LoadAds"}});
-  }
+  SetGameSpeed(engine(), 1, "AdmobAdsManager.LoadAds");
 }
 
 Task AdmobAdsManager::LoadingAds() {
