@@ -765,9 +765,7 @@ class Player {
       Coarse();  // the player reads it
       return true;
     }
-    std::string why;
-    for (DialogResult answer : {DialogResult::Remind, DialogResult::No, DialogResult::Ok})
-      if (dialogs->Answer(answer, &why)) break;
+    dialogs->AnswerToGoOn();
     dialogSince_ = -1;
     return true;
   }

@@ -116,13 +116,7 @@ class Player {
     }
     if (!dialogSince_) dialogSince_ = now;
     if (now - *dialogSince_ < 1) return;
-    for (DialogResult answer : {DialogResult::Remind, DialogResult::No, DialogResult::Ok,
-                                DialogResult::Declined, DialogResult::Yes, DialogResult::Rated})
-      if (DialogTakes(shown->type, answer)) {
-        std::string why;
-        dialogs->Answer(answer, &why);
-        break;
-      }
+    dialogs->AnswerToGoOn();
     dialogSince_.reset();
   }
 

@@ -135,6 +135,16 @@ bool DialogSandbox::Answer(DialogResult result, std::string* why) {
   return true;
 }
 
+bool DialogSandbox::AnswerToGoOn() {
+  if (queue_.empty()) return false;
+  for (DialogResult answer : {DialogResult::Remind, DialogResult::No, DialogResult::Ok})
+    if (DialogTakes(queue_.front().type, answer)) {
+      Close(answer, "script");
+      return true;
+    }
+  return false;
+}
+
 void DialogSandbox::Close(DialogResult result, const char* by) {
   Dialog dialog = std::move(queue_.front());
   queue_.pop_front();

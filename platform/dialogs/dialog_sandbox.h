@@ -65,6 +65,9 @@ class DialogSandbox : public DialogBackend {
   // Answers the shown dialog, or holds the answer for the next dialog when none is shown. False
   // with the reason when the shown dialog cannot close with this result.
   bool Answer(DialogResult result, std::string* why);
+  // Answers the shown dialog as a player who only wants to go on: "later", "no" or "ok",
+  // whichever it takes (by the script, in the trace). False when no dialog is shown.
+  bool AnswerToGoOn();
 
   const Dialog* shown() const { return queue_.empty() ? nullptr : &queue_.front(); }
   size_t waiting() const { return queue_.empty() ? 0 : queue_.size() - 1; }

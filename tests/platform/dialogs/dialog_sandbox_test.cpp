@@ -124,6 +124,17 @@ TEST_F(Dialogs, AnAnswerTheShownDialogCannotTakeIsRefusedAndItStaysOpen) {
   EXPECT_TRUE(results.empty());
 }
 
+TEST_F(Dialogs, APlayerWhoOnlyWantsToGoOnAnswersLaterNoOrOkAndHoldsNothingForLater) {
+  EXPECT_FALSE(sandbox->AnswerToGoOn()) << "no dialog is shown";
+  EXPECT_EQ(sandbox->heldAnswers(), 0u);
+  for (DialogType type : {DialogType::Rating, DialogType::Question, DialogType::Message})
+    Show(type);
+  while (sandbox->shown()) ASSERT_TRUE(sandbox->AnswerToGoOn());
+  RunFrames(*engine, 3);
+  EXPECT_EQ(results,
+            (std::vector<DialogResult>{DialogResult::Remind, DialogResult::No, DialogResult::Ok}));
+}
+
 TEST_F(Dialogs, EarlyAnswersWaitForTheirDialogsInOrder) {
   ASSERT_TRUE(sandbox->Answer(DialogResult::Remind, nullptr));
   ASSERT_TRUE(sandbox->Answer(DialogResult::Ok, nullptr));
