@@ -6,31 +6,24 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "ads/ui/tw_ads_safe_area.h"
-#include "app/first_scene.h"
-#include "app/frame_pacer.h"
+#include "app/run.h"
 #include "config/deployment.h"
 #include "platform/ads/ad_steps.h"
-#include "platform/ads/ads.h"
-#include "platform/ads/consent/consent_sandbox.h"
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
-#include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/links.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
-#include "platform/dialogs/dialog_sandbox.h"
 #include "platform/dialogs/dialog_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/input/sdl/sdl_events.h"
 #include "platform/log/log.h"
 #include "platform/notifications/desktop/desktop_notifier.h"
-#include "platform/notifications/notification_sandbox.h"
 #include "platform/render/covered_edges.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/sdl/window_backend.h"
@@ -59,18 +52,6 @@ std::filesystem::path DefaultDataFolder() {
     return std::filesystem::path(home) / ".local/share/mirotale";
   return std::filesystem::current_path() / "mirotale-data";
 }
-
-// Attaches a sink for the length of the run.
-template <class Sink, void (*Add)(Sink*), void (*Remove)(Sink*)>
-struct Attached {
-  explicit Attached(std::unique_ptr<Sink> owned) : sink(std::move(owned)) { Add(sink.get()); }
-  ~Attached() {
-    if (sink) Remove(sink.get());
-  }
-  std::unique_ptr<Sink> sink;
-};
-using AttachedTrace = Attached<TraceSink, Trace::AddSink, Trace::RemoveSink>;
-using AttachedLog = Attached<LogSink, Log::AddSink, Log::RemoveSink>;
 
 class StdoutTrace : public TraceSink {
  public:
@@ -107,59 +88,71 @@ ScriptLanguage MakeScriptLanguage() {
   return language;
 }
 
-int RunGame(const RunOptions& options) {
-  std::vector<ScriptStep> steps;
-  if (!options.scriptFile.empty()) {
-    std::ifstream in(options.scriptFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "mirotale: cannot read script '%s'\n", options.scriptFile.c_str());
-      return kExitBadInput;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    ParsedScript parsed = MakeScriptLanguage().Parse(text.str());
-    if (parsed.error) {
-      std::fprintf(stderr, "mirotale: script '%s' %s\n", options.scriptFile.c_str(),
-                   parsed.error->c_str());
-      return kExitBadInput;
-    }
-    steps = std::move(parsed.steps);
+namespace {
+
+// The script's steps, every line checked before anything runs; nullopt (said on standard error)
+// when the file cannot be read or a line is malformed.
+std::optional<std::vector<ScriptStep>> ReadScript(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "mirotale: cannot read script '%s'\n", file.c_str());
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  ParsedScript parsed = MakeScriptLanguage().Parse(text.str());
+  if (parsed.error) {
+    std::fprintf(stderr, "mirotale: script '%s' %s\n", file.c_str(), parsed.error->c_str());
+    return std::nullopt;
+  }
+  return std::move(parsed.steps);
+}
+
+// Where the run's trace and log go, attached for the length of the run: the trace to its file
+// or standard output, the log to standard error and to its file.
+class RunSinks {
+ public:
+  RunSinks() = default;
+  RunSinks(const RunSinks&) = delete;
+  RunSinks& operator=(const RunSinks&) = delete;
+  ~RunSinks() {
+    if (fileLog_) Log::RemoveSink(fileLog_.get());
+    if (stderrLog_) Log::RemoveSink(stderrLog_.get());
+    if (trace_) Trace::RemoveSink(trace_.get());
   }
 
-  ScreenInsets safeInsets;
-  if (!options.safeArea.empty()) {
-    std::string why;
-    if (!ParseSafeArea(options.safeArea, options.screenWidth, options.screenHeight, &safeInsets,
-                       &why)) {
-      std::fprintf(stderr, "mirotale: --safe-area %s\n", why.c_str());
-      return kExitBadInput;
-    }
-  }
-
-  std::unique_ptr<TraceSink> traceSink;
-  if (options.traceFile == "-") {
-    traceSink = std::make_unique<StdoutTrace>();
-  } else if (!options.traceFile.empty()) {
+  // False (said on standard error) when a file cannot be opened.
+  bool Open(const RunOptions& options) {
     std::string error;
-    traceSink = OpenTraceFile(options.traceFile, &error);
-    if (!traceSink) {
-      std::fprintf(stderr, "mirotale: %s\n", error.c_str());
-      return kExitBadInput;
+    if (options.traceFile == "-") {
+      trace_ = std::make_unique<StdoutTrace>();
+    } else if (!options.traceFile.empty()) {
+      trace_ = OpenTraceFile(options.traceFile, &error);
+      if (!trace_) return Refuse(error);
     }
-  }
-  AttachedTrace trace(std::move(traceSink));
-  AttachedLog stderrLog(MakeStderrLogSink());
-  std::unique_ptr<LogSink> fileSink;
-  if (!options.logFile.empty()) {
-    std::string error;
-    fileSink = OpenLogFile(options.logFile, &error);
-    if (!fileSink) {
-      std::fprintf(stderr, "mirotale: %s\n", error.c_str());
-      return kExitBadInput;
+    if (trace_) Trace::AddSink(trace_.get());
+    stderrLog_ = MakeStderrLogSink();
+    Log::AddSink(stderrLog_.get());
+    if (!options.logFile.empty()) {
+      fileLog_ = OpenLogFile(options.logFile, &error);
+      if (!fileLog_) return Refuse(error);
+      Log::AddSink(fileLog_.get());
     }
+    return true;
   }
-  AttachedLog fileLog(std::move(fileSink));
 
+ private:
+  static bool Refuse(const std::string& error) {
+    std::fprintf(stderr, "mirotale: %s\n", error.c_str());
+    return false;
+  }
+
+  std::unique_ptr<TraceSink> trace_;
+  std::unique_ptr<LogSink> stderrLog_, fileLog_;
+};
+
+// The engine's clock, device and seed as the options ask; the data folder is made here.
+EngineSettings SettingsFor(const RunOptions& options, const ScreenInsets& safeInsets) {
   EngineSettings settings;
   if (!options.headless) settings.clock = std::make_unique<MonotonicClock>();
   settings.device.screenWidth = options.screenWidth;
@@ -168,78 +161,58 @@ int RunGame(const RunOptions& options) {
   settings.device.systemMemoryMB = options.memoryMB;
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
+  // A simulated phone's covered edges, in every run that asks for them.
+  settings.device.safeInsets = safeInsets;
   settings.seed = options.seed.value_or(options.headless ? 0u : std::random_device{}());
   std::error_code error;
   std::filesystem::create_directories(settings.device.dataFolder, error);
   if (error)
     Log::Warning("Data folder '" + settings.device.dataFolder.string() +
                  "' cannot be created: " + error.message());
+  return settings;
+}
 
-  // The backends, all chosen here. Headless: none (nothing drawn but the script's screenshots,
-  // silence, links only recorded). The desktop: a window where there is a display (else the game
-  // runs on without one), the mixer's sound and the system's link handler.
+// What a run on the desktop has beside the sandboxes: a window where there is a display (else
+// the game runs on without one), the mixer's sound, the system's link handler and, where a
+// window is open and one answers, the desktop's notification service.
+struct DesktopBackends {
   std::shared_ptr<WindowBackend> window;
-  if (!options.headless) {
-    window = std::make_shared<WindowBackend>();
-    std::string why;
-    if (!window->Open({.screenWidth = settings.device.screenWidth,
-                       .screenHeight = settings.device.screenHeight},
-                      &why)) {
-      Log::Warning("No window (" + why + "); the game runs without one, and without sound");
-      window.reset();
-    }
-    DescribeDesktopDevice(settings.device);
-    // The desktop is where the game is developed: simulated phones of the safe-area panels
-    // apply here, never on a device.
-    TwAds::TwAdsSafeArea::RunsInDevelopmentTools = true;
-    auto mixer = std::make_shared<MixerSoundBackend>();
-    mixer->SetAssetFolder(SoundsAssetFolder());
-    if (window && mixer->Open(&why))  // without a window, nobody is there to hear it
-      settings.backends.sound = mixer;
-    else if (window)
-      Log::Warning("No sound (" + why + ")");
-    settings.backends.render = window;
-    settings.backends.links = std::make_shared<DesktopLinks>();
-  }
-  // A simulated phone's covered edges, in every run that asks for them.
-  settings.device.safeInsets = safeInsets;
-  // No ad SDK exists here: the three networks are sandboxes in every run. Headless, a shown
-  // full-screen ad closes by itself after a real second; in the window it waits for the player.
-  AdSandboxSettings adSettings;
-  if (!options.headless) adSettings.closeSeconds.reset();
-  AdSandboxes ads = AdSandboxes::Make(adSettings);
-  ads.Install(settings.backends);
+  std::shared_ptr<NotificationDisplay> notices;
+};
 
-  // The stand-ins for the SDKs and system services of the device, in every run: the consent
-  // service, the native dialogs, local notifications (shown by
-  // the desktop's notification service where a window is open and one answers) and the Android
-  // system. They keep their state in the data folder, as the real ones keep theirs on the device.
-  settings.backends.Set<DialogBackend>(std::make_shared<DialogSandbox>());
-  settings.backends.Set<ConsentBackend>(std::make_shared<ConsentSandbox>());
-  settings.backends.Set<AndroidSystemBackend>(std::make_shared<AndroidSandbox>());
-  std::shared_ptr<NotificationDisplay> desktopNotices;
-  if (window) {
-    std::string why;
-    desktopNotices = OpenDesktopNotifier("Mirotale", &why);
-    if (!desktopNotices) Log::Info("Notifications are not shown on the desktop: " + why);
+DesktopBackends OpenDesktop(EngineSettings& settings) {
+  DesktopBackends desktop;
+  desktop.window = std::make_shared<WindowBackend>();
+  std::string why;
+  if (!desktop.window->Open({.screenWidth = settings.device.screenWidth,
+                             .screenHeight = settings.device.screenHeight},
+                            &why)) {
+    Log::Warning("No window (" + why + "); the game runs without one, and without sound");
+    desktop.window.reset();
   }
-  settings.backends.Set<NotificationBackend>(
-      std::make_shared<NotificationSandbox>(std::move(desktopNotices)));
-
-  Engine engine(std::move(settings));
-  Trace::Emit("run", {{"event", "start"},
-                      {"headless", options.headless},
-                      {"screen", {options.screenWidth, options.screenHeight, options.dpi}},
-                      {"safe_insets",
-                       {safeInsets.left, safeInsets.top, safeInsets.right, safeInsets.bottom}},
-                      {"memory", options.memoryMB}});
-  if (!options.safeArea.empty()) {
-    const SafeAreaProfile* phone = FindSafeAreaProfile(options.safeArea);
-    ShowCoveredEdges(engine, {.notch = phone && phone->notch, .homeBar = phone && phone->homeBar});
+  DescribeDesktopDevice(settings.device);
+  // The desktop is where the game is developed: simulated phones of the safe-area panels
+  // apply here, never on a device.
+  TwAds::TwAdsSafeArea::RunsInDevelopmentTools = true;
+  auto mixer = std::make_shared<MixerSoundBackend>();
+  mixer->SetAssetFolder(SoundsAssetFolder());
+  if (desktop.window && mixer->Open(&why))  // without a window, nobody is there to hear it
+    settings.backends.sound = mixer;
+  else if (desktop.window)
+    Log::Warning("No sound (" + why + ")");
+  settings.backends.render = desktop.window;
+  settings.backends.links = std::make_shared<DesktopLinks>();
+  if (desktop.window) {
+    desktop.notices = OpenDesktopNotifier("Mirotale", &why);
+    if (!desktop.notices) Log::Info("Notifications are not shown on the desktop: " + why);
   }
-  RegisterScenes(engine);
-  engine.LoadScene(scene::kSplash.name);
+  return desktop;
+}
 
+// Plays the started game, the script's steps before each frame, until the script ends it, the
+// window closes, the time limit or an interrupt; the run's exit code.
+int PlayScript(Engine& engine, std::vector<ScriptStep> steps, const RunOptions& options,
+               WindowBackend* window) {
   OffscreenScreenshots screenshots(engine);
   ScriptRunner runner(engine, std::move(steps),
                       [&screenshots](const std::string& path, std::string* why) {
@@ -251,46 +224,84 @@ int RunGame(const RunOptions& options) {
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
-  // The desktop loop keeps to the display's rate (60 frames a second without a window).
-  std::optional<FramePacer> pacer;
-  if (!options.headless) pacer.emplace(1.0 / (window ? window->RefreshRate() : 60.0));
-  bool vsynced = window && window->vsync();
-  while (!engine.quitRequested() && !g_interrupted) {
-    auto frameStart = FramePacer::Clock::now();
+  FrameLoop loop;
+  loop.before = [&](Engine& e) {
+    if (g_interrupted) return FrameTurn::Stop;
     if (scripted) {
       runner.BeforeFrame();
-      if (runner.state() == ScriptRunner::State::Failed) break;
-      if (runner.state() == ScriptRunner::State::Finished && !engine.quitRequested() &&
-          options.seconds <= 0)
-        engine.Quit();
+      if (runner.state() == ScriptRunner::State::Failed) return FrameTurn::Stop;
+      if (runner.state() == ScriptRunner::State::Finished && options.seconds <= 0)
+        return FrameTurn::PlayLast;
     }
     // The time limit is checked after the script had its turn at the time reached, so that a
     // step due right at the limit still counts; one still waiting then was cut short.
-    if (options.seconds > 0 && engine.time().realTime >= options.seconds) {
+    if (options.seconds > 0 && e.time().realTime >= options.seconds) {
       if (scripted && runner.state() == ScriptRunner::State::Running)
         runner.Fail("the script had not finished when the run's --seconds limit of " +
                     fmt::format("{:g}", options.seconds) + " s ran out");
-      engine.Quit();
-      break;
+      e.Quit();
+      return FrameTurn::Stop;
     }
-    if (events) events->Pump();
-    engine.Frame();
-    if (options.afterFrame) options.afterFrame(engine);
-    if (pacer) {
-      // With vsync the frame's presentation already waited for the display; a frame that
-      // came back at once (a hidden or minimised window) still waits for its deadline.
-      auto now = FramePacer::Clock::now();
-      auto wait = pacer->Wait(now);
-      if (!vsynced || now - frameStart < pacer->period() / 4) std::this_thread::sleep_for(wait);
-    }
-  }
+    return FrameTurn::Play;
+  };
+  loop.after = options.afterFrame;
+  loop.events = events.get();
+  // The desktop loop keeps to the display's rate (60 frames a second without a window).
+  if (!options.headless) loop.framesPerSecond = window ? window->RefreshRate() : 60.0;
+  loop.vsynced = window && window->vsync();
+  PlayFrames(engine, loop);
   std::signal(SIGINT, previousHandler);
 
   int code = runner.state() == ScriptRunner::State::Failed ? kExitScriptFailed : kExitOk;
   if (code != kExitOk)
     std::fprintf(stderr, "mirotale: script failed at %s\n", runner.failure().c_str());
-  engine.Shutdown();
-  Trace::Emit("run", {{"event", "end"}, {"exit", code}});
+  return code;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+  std::vector<ScriptStep> steps;
+  if (!options.scriptFile.empty()) {
+    std::optional<std::vector<ScriptStep>> script = ReadScript(options.scriptFile);
+    if (!script) return kExitBadInput;
+    steps = std::move(*script);
+  }
+  ScreenInsets safeInsets;
+  if (!options.safeArea.empty()) {
+    std::string why;
+    if (!ParseSafeArea(options.safeArea, options.screenWidth, options.screenHeight, &safeInsets,
+                       &why)) {
+      std::fprintf(stderr, "mirotale: --safe-area %s\n", why.c_str());
+      return kExitBadInput;
+    }
+  }
+  RunSinks sinks;
+  if (!sinks.Open(options)) return kExitBadInput;
+
+  EngineSettings settings = SettingsFor(options, safeInsets);
+  // Headless: no backend but the sandboxes (nothing drawn but the script's screenshots,
+  // silence, links only recorded).
+  DesktopBackends desktop;
+  if (!options.headless) desktop = OpenDesktop(settings);
+  // Headless, a shown full-screen ad closes by itself after a real second; in the window it
+  // waits for the player.
+  AdSandboxSettings adSettings;
+  if (!options.headless) adSettings.closeSeconds.reset();
+  InstallSandboxes(settings.backends, adSettings, {.notices = desktop.notices});
+
+  Engine engine(std::move(settings));
+  StartGame(engine, {{"headless", options.headless},
+                     {"screen", {options.screenWidth, options.screenHeight, options.dpi}},
+                     {"safe_insets",
+                      {safeInsets.left, safeInsets.top, safeInsets.right, safeInsets.bottom}},
+                     {"memory", options.memoryMB}});
+  if (!options.safeArea.empty()) {
+    const SafeAreaProfile* phone = FindSafeAreaProfile(options.safeArea);
+    ShowCoveredEdges(engine, {.notch = phone && phone->notch, .homeBar = phone && phone->homeBar});
+  }
+  int code = PlayScript(engine, std::move(steps), options, desktop.window.get());
+  EndGame(engine, code);
   return code;
 }
 

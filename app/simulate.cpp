@@ -26,16 +26,11 @@
 
 #include "ads/config/add_ids.h"
 #include "ads/config/ads_provider.h"
-#include "app/first_scene.h"
+#include "app/run.h"
 #include "frame/pref_keys.h"
 #include "frame/scenes.h"
 #include "game/activity_manager.h"
-#include "platform/ads/ads.h"
-#include "platform/ads/consent/consent_sandbox.h"
-#include "platform/android/android_system.h"
-#include "platform/dialogs/dialog_sandbox.h"
 #include "platform/engine/engine.h"
-#include "platform/notifications/notification_sandbox.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/button.h"
 
@@ -938,14 +933,13 @@ SessionResult PlaySession(const Population& population, int session, int configu
     settings.device.dataFolder = data;
     settings.seed = result.seed;
 
-    AdSandboxSettings adSettings;
-    adSettings.closeSeconds = population.walk.viewSeconds;
-    AdSandboxes ads = AdSandboxes::Make(adSettings);
-    ads.Install(settings.backends);
+    RunSandboxes sandboxes = InstallSandboxes(
+        settings.backends, {.closeSeconds = population.walk.viewSeconds},
+        {.consent = {.inEuropeanEconomicArea = segment.consent != "not-required"}});
     int loads = population.moments * 8 + 40;
     for (AdNetwork network : {AdNetwork::AdMob, AdNetwork::Max, AdNetwork::IronSource}) {
       const NetworkModel& model = population.networks[int(network)];
-      AdNetworkSandbox& plans = ads.Plans(network);
+      AdNetworkSandbox& plans = sandboxes.ads.Plans(network);
       plans.SetLatency(model.latency);
       double x = std::uniform_real_distribution<double>(0, 1)(luck);
       plans.PlanInit(x < model.initFail                    ? InitOutcome::Fail
@@ -958,47 +952,38 @@ SessionResult PlaySession(const Population& population, int session, int configu
         if (IsFullScreen(format)) PlanShows(plans, format, rates, population.moments * 2, luck);
       }
     }
-
-    ConsentSandboxSettings consentSettings;
-    consentSettings.inEuropeanEconomicArea = segment.consent != "not-required";
-    auto consent = std::make_shared<ConsentSandbox>(consentSettings);
-    if (segment.consent == "refused") consent->PinCanRequest(false);
-    if (segment.consent == "error") consent->SetNextUpdate("Simulated consent error");
-    settings.backends.Set<ConsentBackend>(consent);
-    settings.backends.Set<DialogBackend>(std::make_shared<DialogSandbox>());
-    settings.backends.Set<AndroidSystemBackend>(std::make_shared<AndroidSandbox>());
-    settings.backends.Set<NotificationBackend>(std::make_shared<NotificationSandbox>());
+    ConsentSandbox& consent = *sandboxes.device.consent;
+    if (segment.consent == "refused") consent.PinCanRequest(false);
+    if (segment.consent == "error") consent.SetNextUpdate("Simulated consent error");
 
     Engine engine(std::move(settings));
     // A fixed local start, so that expiry by the local clock repeats.
     engine.localClock().Set({2027, 1, 4, 9, 0, 0});
-    Trace::Emit("run", {{"event", "start"},
-                        {"headless", true},
-                        {"simulated", true},
-                        {"session", session},
-                        {"configuration", population.configurations[configuration].name},
-                        {"seed", result.seed},
-                        {"segment", segment.Label()},
-                        {"memory", std::stoi(segment.memory)}});
-    RegisterScenes(engine);
-    engine.LoadScene(scene::kSplash.name);
+    StartGame(engine, {{"headless", true},
+                       {"simulated", true},
+                       {"session", session},
+                       {"configuration", population.configurations[configuration].name},
+                       {"seed", result.seed},
+                       {"segment", segment.Label()},
+                       {"memory", std::stoi(segment.memory)}});
     Player player(engine, clock, recorder, population.walk, result.seed, population.moments);
     // A walk that stalls (a screen that never comes) still ends.
     double limit = 60 + population.moments * (population.walk.thinkMax + 120);
-    while (player.BeforeFrame()) {
-      if (engine.time().realTime > limit) {
+    auto walk = [&](Engine&) {
+      bool walking = player.BeforeFrame();
+      if (walking && engine.time().realTime > limit) {
         result.failure = "the walk stalled on the scene '" + engine.activeScene() + "'";
-        break;
+        walking = false;
       }
-      engine.Frame();
-    }
-    recorder.Settle();
-    engine.Quit();
-    engine.Frame();
+      if (walking) return FrameTurn::Play;
+      // The last moment's outcome is final; one more frame ends the game.
+      recorder.Settle();
+      return FrameTurn::PlayLast;
+    };
+    PlayFrames(engine, {.before = walk});
     result.realSeconds = engine.time().realTime;
     result.frames = long(engine.time().frame);
-    engine.Shutdown();
-    Trace::Emit("run", {{"event", "end"}, {"exit", result.failure.empty() ? 0 : 1}});
+    EndGame(engine, result.failure.empty() ? 0 : 1);
   }
   Trace::RemoveSink(&recorder);
   if (file) {

@@ -1,0 +1,68 @@
+// One run of the game, set up and played the same way by every program that plays it: the
+// executable's driver (headless or in a window, app/driver.h), the simulator's sessions
+// (tools/simulate) and the soak (soak/, through the driver).
+//
+//   EngineSettings settings;                     // the run's clock, device and seed
+//   RunSandboxes sandboxes = InstallSandboxes(settings.backends, {.closeSeconds = 1});
+//   Engine engine(std::move(settings));
+//   StartGame(engine, {{"headless", true}});     // traced as the run's start; the splash loads
+//   PlayFrames(engine, {.before = ..., .after = ...});
+//   EndGame(engine, exitCode);                   // shut down; traced as the run's end
+#pragma once
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ads/ads.h"
+#include "platform/device/device_sandboxes.h"
+#include "platform/engine/engine.h"
+
+namespace mt {
+
+class SdlEventPump;
+
+// No ad SDK and none of the device's SDKs exist here: every run has their sandboxes.
+struct RunSandboxes {
+  AdSandboxes ads;
+  DeviceSandboxes device;
+};
+
+// Makes the sandboxes and installs them in `backends`; the run may still plan their outcomes
+// until its engine is made.
+RunSandboxes InstallSandboxes(BackendDefinition& backends, const AdSandboxSettings& ads = {},
+                              DeviceSandboxSettings device = {});
+
+// Starts the game on a new engine: traces the run's start ("run", event "start", with
+// `fields`), registers the game's scenes and loads the splash screen.
+void StartGame(Engine& engine, nlohmann::json fields);
+
+// What each turn of the loop does before its frame.
+enum class FrameTurn {
+  Play,      // play the frame
+  PlayLast,  // ask the engine to quit and play the frame, the run's last
+  Stop,      // end the run now, without the frame
+};
+
+struct FrameLoop {
+  // Before each frame; none: every frame is played. It may quit the engine itself.
+  std::function<FrameTurn(Engine&)> before = nullptr;
+  // After each frame, on the main thread; it may quit the engine.
+  std::function<void(Engine&)> after = nullptr;
+  // A window's events, pumped after `before` had its turn; none headless.
+  SdlEventPump* events = nullptr;
+  // Frames a second the loop keeps to by the wall clock (the display's rate); 0: as fast as
+  // they come, as headless runs play.
+  double framesPerSecond = 0;
+  // The window's presentation waits for the display, so a frame that took a while already
+  // waited.
+  bool vsynced = false;
+};
+
+// The main loop: plays frames until the engine is asked to quit or `before` stops it.
+void PlayFrames(Engine& engine, const FrameLoop& loop);
+
+// Ends the run: shuts the engine down and traces the run's end with its exit code.
+void EndGame(Engine& engine, int exitCode);
+
+}  // namespace mt
