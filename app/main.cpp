@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/simulate.h"
+#include "tools/simulate/simulate.h"
 
 namespace {
 

@@ -18,8 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/simulate.h"
 #include "tests/support/temp_folder.h"
+#include "tools/simulate/population.h"
+#include "tools/simulate/report.h"
+#include "tools/simulate/session.h"
 
 namespace mt::sim {
 namespace {
