@@ -59,9 +59,19 @@ Deployment ReadDeployment() {
   return d;
 }
 
-const Deployment& CurrentDeployment() {
-  static const Deployment deployment = ReadDeployment();
+namespace {
+Deployment& Current() {
+  static Deployment deployment = ReadDeployment();
   return deployment;
+}
+}  // namespace
+
+const Deployment& CurrentDeployment() {
+  return Current();
+}
+
+void ReloadDeployment() {
+  Current() = ReadDeployment();
 }
 
 std::string EncodeQueryValue(const std::string& value) {

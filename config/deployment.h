@@ -68,8 +68,14 @@ std::string DeveloperPageLink(const Deployment& deployment);
 // percent-encoded, so that no value can add a parameter or end the link.
 std::string EncodeQueryValue(const std::string& value);
 
-// Read at first use: the built-in values with the settings that override links applied.
+// Read at first use (AddIds's values start from it as the program's statics start): the built-in
+// values with the settings that override links applied. The same object for the whole program.
 const Deployment& CurrentDeployment();
+// Reads the settings again into CurrentDeployment(), for a program that sets them itself before
+// it runs the game (the simulator's sessions); AddIds::Reset() then takes the new values up.
+// Only while no engine runs and on the main thread: every reference to CurrentDeployment() sees
+// the new values.
+void ReloadDeployment();
 // The same, read afresh (tests change settings between cases).
 Deployment ReadDeployment();
 

@@ -46,9 +46,11 @@ class SettingsFile : public ::testing::Test {
   }
   ~SettingsFile() override {
     std::filesystem::remove(file);
-    for (const char* name : {"MIROTALE_KEY_PASS", "MIROTALE_LOGIN_USERNAME",
-                             "MIROTALE_LOGIN_PASSWORD", "MIROTALE_AD_IDS_LINK"})
+    for (const char* name :
+         {"MIROTALE_KEY_PASS", "MIROTALE_LOGIN_USERNAME", "MIROTALE_LOGIN_PASSWORD",
+          "MIROTALE_AD_IDS_LINK", "MIROTALE_PROMO_LINK"})
       ::unsetenv(name);
+    config::ReloadDeployment();
     AddIds::Reset();
   }
   void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
@@ -78,6 +80,30 @@ TEST_F(SettingsFile, ALinkCanBePointedElsewhereForALocalRun) {
   EXPECT_EQ(config::ReadDeployment().ids.JsonLink, "http://127.0.0.1:9/ids.json");
   ::unsetenv("MIROTALE_AD_IDS_LINK");
   EXPECT_EQ(config::ReadDeployment().ids.JsonLink.rfind("https://", 0), 0u);
+}
+
+// A program that points the links elsewhere after its statics started (the simulator, for its
+// sessions) reads the deployment again; the ad ids then start from it.
+TEST_F(SettingsFile, LinksSetAfterTheStartAreTakenUpWhenTheDeploymentIsReadAgain) {
+  const std::string builtInPromo = config::CurrentDeployment().promoDescriptorLink;
+  ::setenv("MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/ids.json", 1);
+  Write("MIROTALE_PROMO_LINK=http://127.0.0.1:9/promo.json\n");
+  AddIds::Reset();
+  EXPECT_EQ(config::CurrentDeployment().promoDescriptorLink, builtInPromo);  // not read again
+  EXPECT_NE(AddIds::JsonLink, "http://127.0.0.1:9/ids.json");
+
+  config::ReloadDeployment();
+  AddIds::Reset();
+  EXPECT_EQ(config::CurrentDeployment().promoDescriptorLink, "http://127.0.0.1:9/promo.json");
+  EXPECT_EQ(config::CurrentDeployment().ids.JsonLink, "http://127.0.0.1:9/ids.json");
+  EXPECT_EQ(AddIds::JsonLink, "http://127.0.0.1:9/ids.json");
+
+  ::unsetenv("MIROTALE_AD_IDS_LINK");
+  Write("");
+  config::ReloadDeployment();
+  AddIds::Reset();
+  EXPECT_EQ(config::CurrentDeployment().promoDescriptorLink, builtInPromo);
+  EXPECT_EQ(AddIds::JsonLink.rfind("https://", 0), 0u);
 }
 
 TEST(SecretText, NeverShowsTheValueNorItsLength) {

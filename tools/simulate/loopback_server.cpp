@@ -93,15 +93,6 @@ LoopbackServer::LoopbackServer(const Population& population) {
   pid_ = pid;
 }
 
-LoopbackServer::LoopbackServer(const std::string& pidAndPort) {
-  int pid = 0, port = 0, consumed = 0;
-  if (std::sscanf(pidAndPort.c_str(), "%d:%d%n", &pid, &port, &consumed) != 2 ||
-      consumed != int(pidAndPort.size()) || pid <= 0 || port <= 0 || port > 65535)
-    return;
-  pid_ = pid;
-  port_ = port;
-}
-
 LoopbackServer::~LoopbackServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);

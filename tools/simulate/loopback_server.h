@@ -12,16 +12,14 @@ namespace mt::sim {
 // look-ups, in a process of its own so that the simulator's own process keeps one thread.
 class LoopbackServer {
  public:
+  // Starts the server's process, which this object ends when it goes; not ok() when it could
+  // not start.
   explicit LoopbackServer(const Population& population);
-  // The server a first start of the program made, named by its "PID:PORT", which this object
-  // ends when it goes. Not ok() for malformed text.
-  explicit LoopbackServer(const std::string& pidAndPort);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
   bool ok() const { return port_ > 0; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string pidAndPort() const { return std::to_string(pid_) + ":" + std::to_string(port_); }
 
  private:
   int pid_ = -1;

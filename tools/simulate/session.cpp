@@ -15,6 +15,7 @@
 #include "ads/config/add_ids.h"
 #include "ads/config/ads_provider.h"
 #include "app/run.h"
+#include "config/deployment.h"
 #include "frame/pref_keys.h"
 #include "frame/scenes.h"
 #include "game/activity_manager.h"
@@ -581,7 +582,9 @@ SessionResult PlaySession(const Population& population, int session, int configu
   // The MAX sandbox starts only with some key; the key is never traced.
   if (!std::getenv("MIROTALE_APPLOVIN_SDK_KEY"))
     setenv("MIROTALE_APPLOVIN_SDK_KEY", "simulated", 1);
-  // The ad ids as at the start of a run, the remote file's link the server's.
+  // The deployment read again with these links, and the ad ids as at the start of a run, the
+  // remote file's link the server's.
+  config::ReloadDeployment();
   AddIds::Reset();
   AdsProvider::ResetForNewRun();
   AddIds::JsonLink = base + "/ad_ids/" + std::to_string(configuration);

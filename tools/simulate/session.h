@@ -45,8 +45,9 @@ struct SessionOptions {
   std::string dataParent;  // the data folder is made inside this one; empty: a memory folder
 };
 
-// Plays one session in this process. The process must not have run an engine before (the
-// pool forks a fresh one for each).
+// Plays one session in this process. It points the deployment's links at the server (its
+// settings set, the deployment read again) and puts the ad ids back as at a run's start. The
+// process must not have run an engine before (the pool forks a fresh one for each).
 SessionResult PlaySession(const Population& population, int session, int configuration,
                           const SessionOptions& options);
 

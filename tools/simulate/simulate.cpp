@@ -3,11 +3,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,8 +21,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-constexpr const char* kServerSetting = "MIROTALE_SIMULATOR_SERVER";
 
 bool WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -96,25 +92,12 @@ int SimulateMain(int argc, char** argv) {
     population->configurations = {population->configurations[size_t(configuration)]};
     configuration = 0;
   }
-  const char* running = std::getenv(kServerSetting);
-  LoopbackServer server =
-      running ? LoopbackServer(std::string(running)) : LoopbackServer(*population);
+  // Each session points the ad kit's downloads at the server as it starts (PlaySession).
+  LoopbackServer server(*population);
   if (!server.ok()) {
     std::fprintf(stderr, "mirotale simulate: the loopback server could not start\n");
     return 2;
   }
-  if (!running) {
-    // The second start finds the server and its links in its environment; only a failed exec
-    // comes back here.
-    setenv(kServerSetting, server.pidAndPort().c_str(), 1);
-    setenv("MIROTALE_PROMO_LINK", (server.base() + "/promo").c_str(), 1);
-    std::fflush(nullptr);
-    execv("/proc/self/exe", argv);
-    std::fprintf(stderr, "mirotale simulate: cannot start the program again: %s\n",
-                 std::strerror(errno));
-    return 2;
-  }
-  unsetenv(kServerSetting);  // not for the sessions' own programs, should they start any
 
   if (replay >= 0) {
     if (!traceFile.empty() && traceFile != "-") {

@@ -24,12 +24,8 @@
 namespace mt::sim {
 
 // `mirotale simulate ...`: the program's whole command line, "simulate" its first argument.
-// Returns the exit code.
-//
-// The deployment's links are read once, as the program starts, so the simulator starts the
-// loopback server and then starts the program again in place (exec), with the server's links in
-// its environment (MIROTALE_PROMO_LINK, and MIROTALE_SIMULATOR_SERVER naming the server), so
-// that every download of every session goes to the server.
+// Returns the exit code. It starts the loopback server, and every download of every session
+// goes to it (PlaySession points the deployment's links there).
 int SimulateMain(int argc, char** argv);
 
 }  // namespace mt::sim
