@@ -152,7 +152,7 @@ class RunSinks {
 };
 
 // The engine's clock, device and seed as the options ask; the data folder is made here.
-EngineSettings SettingsFor(const RunOptions& options, const ScreenInsets& safeInsets) {
+EngineSettings SettingsFor(const RunOptions& options) {
   EngineSettings settings;
   if (!options.headless) settings.clock = std::make_unique<MonotonicClock>();
   settings.device.screenWidth = options.screenWidth;
@@ -161,8 +161,6 @@ EngineSettings SettingsFor(const RunOptions& options, const ScreenInsets& safeIn
   settings.device.systemMemoryMB = options.memoryMB;
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
-  // A simulated phone's covered edges, in every run that asks for them.
-  settings.device.safeInsets = safeInsets;
   settings.seed = options.seed.value_or(options.headless ? 0u : std::random_device{}());
   std::error_code error;
   std::filesystem::create_directories(settings.device.dataFolder, error);
@@ -279,11 +277,14 @@ int RunGame(const RunOptions& options) {
   RunSinks sinks;
   if (!sinks.Open(options)) return kExitBadInput;
 
-  EngineSettings settings = SettingsFor(options, safeInsets);
+  EngineSettings settings = SettingsFor(options);
   // Headless: no backend but the sandboxes (nothing drawn but the script's screenshots,
   // silence, links only recorded).
   DesktopBackends desktop;
   if (!options.headless) desktop = OpenDesktop(settings);
+  // A simulated phone's covered edges, in every run that asks for them: set after the desktop's
+  // own description of the device, which has none.
+  settings.device.safeInsets = safeInsets;
   // Headless, a shown full-screen ad closes by itself after a real second; in the window it
   // waits for the player.
   AdSandboxSettings adSettings;
