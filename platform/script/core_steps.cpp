@@ -4,10 +4,9 @@
 #include <limits>
 #include <variant>
 
+#include "platform/engine/widget_roles.h"
 #include "platform/log/log.h"
 #include "platform/script/script_runner.h"
-#include "platform/ui/button.h"
-#include "platform/ui/text.h"
 
 namespace mt {
 
@@ -285,7 +284,7 @@ StepProgress ClickStep::Start(ScriptRunner& run) const {
     run.Fail("no object at '" + path + "'");
   } else if (!object->ActiveInHierarchy()) {
     run.Fail("'" + path + "' is inactive");
-  } else if (Button* button = object->Get<Button>(); !button) {
+  } else if (Clickable* button = object->Get<Clickable>(); !button) {
     run.Fail("'" + path + "' has no button");
   } else {
     Trace::Emit("click", {{"path", path}});
@@ -368,8 +367,8 @@ bool ActiveCondition::Holds(ScriptRunner& run) const {
 
 bool TextCondition::Holds(ScriptRunner& run) const {
   SceneObject* object = run.engine().FindPath(path);
-  Text* shown = object ? object->Get<Text>() : nullptr;
-  return shown && shown->text == text;
+  const ShownText* shown = object ? object->Get<ShownText>() : nullptr;
+  return shown && shown->shownText() == text;
 }
 
 void TraceCondition::Prepare(ScriptRunner& run) const {
