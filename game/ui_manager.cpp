@@ -8,7 +8,7 @@
 #include "game/coins.h"
 #include "game/menus/store_links.h"
 #include "game/reward_manager.h"
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 #include "platform/log/log.h"
 
 namespace mt {

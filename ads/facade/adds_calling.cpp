@@ -13,8 +13,8 @@
 #include "ads/networks/iron_source_ads_manager.h"
 #include "config/deployment.h"
 #include "frame/pref_keys.h"
-#include "platform/device/links.h"
 #include "platform/engine/operations.h"
+#include "platform/links/links.h"
 #include "platform/trace/trace.h"
 
 namespace mt {

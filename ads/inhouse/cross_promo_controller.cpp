@@ -10,7 +10,7 @@
 #include "config/deployment.h"
 #include "platform/android/android_system.h"
 #include "platform/device/data_file.h"
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 #include "platform/log/log.h"
 #include "platform/net/net.h"
 #include "platform/trace/trace.h"

@@ -8,7 +8,7 @@
 #include "frame/scenes.h"
 #include "game/coins.h"
 #include "game/menus/store_links.h"
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 
 namespace mt {
 

@@ -60,22 +60,17 @@ void IronSourceSandbox::Detach(Engine& engine) {
 
 int IronSourceSandbox::AddListener(IronSourceListener listener) {
   core_.TraceCall("listen", std::nullopt, {});
-  listeners_[nextListener_] = std::move(listener);
-  return nextListener_++;
+  return int(listeners_.Add(
+      [listener = std::move(listener)](
+          const std::function<void(const IronSourceListener&)>& event) { event(listener); }));
 }
 
 void IronSourceSandbox::RemoveListener(int id) {
-  listeners_.erase(id);
+  if (id > 0) listeners_.Remove(EventToken(id));
 }
 
 void IronSourceSandbox::Tell(const std::function<void(const IronSourceListener&)>& event) {
-  std::vector<int> ids;
-  for (const auto& [id, listener] : listeners_) ids.push_back(id);
-  for (int id : ids)
-    if (auto found = listeners_.find(id); found != listeners_.end()) {
-      IronSourceListener listener = found->second;  // it may remove itself
-      event(listener);
-    }
+  listeners_.Raise(event);
 }
 
 IronSourceAdInfo IronSourceSandbox::Info(AdFormat format) {

@@ -29,6 +29,7 @@
 
 #include "platform/ads/ad_sandbox.h"
 #include "platform/ads/ad_screen.h"
+#include "platform/engine/event.h"
 #include "platform/engine/services.h"
 
 namespace mt {
@@ -80,7 +81,8 @@ struct IronSourceListener {
   std::function<void()> rewardedUnavailable = {};
   std::function<void(const IronSourceError& error, const IronSourceAdInfo& info)>
       rewardedShowFailed = {};
-  std::function<void(const IronSourcePlacement& placement, const IronSourceAdInfo& info)> rewarded = {};
+  std::function<void(const IronSourcePlacement& placement, const IronSourceAdInfo& info)> rewarded =
+      {};
   std::function<void(const IronSourcePlacement& placement, const IronSourceAdInfo& info)>
       rewardedClicked = {};
 
@@ -162,8 +164,8 @@ class IronSourceSandbox : public IronSourceBackend {
   bool started_ = false;
   bool pauseGame_ = false;
   bool appPaused_ = false;
-  std::map<int, IronSourceListener> listeners_;
-  int nextListener_ = 1;
+  // Each listener hears what Tell gives it.
+  Event<const std::function<void(const IronSourceListener&)>&> listeners_;
   std::map<AdFormat, State> states_;
   uint64_t bannerLoad_ = 0;      // the latest banner request; an older one's outcome is dropped
   uint64_t bannerOnScreen_ = 0;  // the screen's id

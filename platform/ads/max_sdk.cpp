@@ -42,19 +42,20 @@ void MaxSandbox::Detach(Engine& engine) {
 
 int MaxSandbox::AddStartListener(std::function<void(const MaxStartInfo& info)> listener) {
   core_.TraceCall("listen", std::nullopt, {});
-  startListeners_[nextListener_] = std::move(listener);
-  return nextListener_++;
+  return int(listeners_.Add([listener = std::move(listener)](const News& news) {
+    if (news.start && listener) listener(*news.start);
+  }));
 }
 
 int MaxSandbox::AddListener(AdFormat format, MaxAdListener listener) {
   core_.TraceCall("listen", format, {});
-  listeners_[nextListener_] = {format, std::move(listener)};
-  return nextListener_++;
+  return int(listeners_.Add([format, listener = std::move(listener)](const News& news) {
+    if (news.event && news.format == format) (*news.event)(listener);
+  }));
 }
 
 void MaxSandbox::RemoveListener(int id) {
-  startListeners_.erase(id);
-  listeners_.erase(id);
+  if (id > 0) listeners_.Remove(EventToken(id));
 }
 
 void MaxSandbox::SetKey(const std::string& key) {
@@ -77,11 +78,7 @@ void MaxSandbox::Start() {
     started_ = started_ || ok;
     core_.TraceEvent("init", std::nullopt, {}, {{"status", ok ? "ok" : "fail"}});
     MaxStartInfo info{ok, "ZZ"};
-    std::vector<int> ids;
-    for (const auto& [id, listener] : startListeners_) ids.push_back(id);
-    for (int id : ids)
-      if (auto found = startListeners_.find(id); found != startListeners_.end())
-        if (auto listener = found->second) listener(info);
+    listeners_.Raise({.start = &info});
   });
 }
 
@@ -90,14 +87,7 @@ MaxAdInfo MaxSandbox::Info(AdFormat format, const std::string& unit) const {
 }
 
 void MaxSandbox::Tell(AdFormat format, const std::function<void(const MaxAdListener&)>& event) {
-  std::vector<int> ids;
-  for (const auto& [id, entry] : listeners_)
-    if (entry.first == format) ids.push_back(id);
-  for (int id : ids)
-    if (auto found = listeners_.find(id); found != listeners_.end()) {
-      MaxAdListener listener = found->second.second;  // it may remove itself
-      event(listener);
-    }
+  listeners_.Raise({.format = format, .event = &event});
 }
 
 bool MaxSandbox::IsReady(AdFormat format, const std::string& unit) const {

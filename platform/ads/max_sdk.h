@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/ads/ad_sandbox.h"
+#include "platform/engine/event.h"
 #include "platform/engine/services.h"
 
 namespace mt {
@@ -38,7 +39,7 @@ inline constexpr int kMaxNotStarted = -5601;
 inline constexpr int kMaxDisplayFailed = -23;
 
 struct MaxStartInfo {
-  bool started = true;      // false: the start failed
+  bool started = true;           // false: the start failed
   std::string countryCode = {};  // of the sandbox: "ZZ"
 };
 
@@ -115,6 +116,12 @@ class MaxSandbox : public MaxBackend {
  private:
   enum class UnitState { Empty, Loading, Ready };
   using UnitKey = std::pair<AdFormat, std::string>;
+  // What the listeners hear: the start's outcome, or one event of a format's ads.
+  struct News {
+    const MaxStartInfo* start = nullptr;
+    AdFormat format{};
+    const std::function<void(const MaxAdListener&)>* event = nullptr;
+  };
   // Calls `event` on each listener of the format that is still there when its turn comes.
   void Tell(AdFormat format, const std::function<void(const MaxAdListener&)>& event);
   MaxAdInfo Info(AdFormat format, const std::string& unit) const;
@@ -122,9 +129,7 @@ class MaxSandbox : public MaxBackend {
   AdNetworkSandbox core_;
   std::string key_ = {};  // never logged or traced
   bool started_ = false;
-  std::map<int, std::function<void(const MaxStartInfo&)>> startListeners_;
-  std::map<int, std::pair<AdFormat, MaxAdListener>> listeners_;
-  int nextListener_ = 1;
+  Event<const News&> listeners_;  // the start listeners and the formats' listeners, one list
   std::map<UnitKey, UnitState> units_;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/device/links.h"
 #include "platform/engine/engine.h"
+#include "platform/links/links.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
 

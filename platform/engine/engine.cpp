@@ -340,18 +340,18 @@ void Engine::RunDueCalls() {
 // --- Frame -----------------------------------------------------------------------------------
 
 int Engine::AddPhaseHook(FramePhase phase, PhaseHook hook) {
-  hooks_.push_back({nextHookId_, phase, std::move(hook)});
-  return nextHookId_++;
+  if (!hook) return 0;
+  return int(hooks_.Add([phase, hook = std::move(hook)](FramePhase running) {
+    if (running == phase) hook();
+  }));
 }
 
 void Engine::RemovePhaseHook(int id) {
-  std::erase_if(hooks_, [id](const Hook& hook) { return hook.id == id; });
+  if (id > 0) hooks_.Remove(EventToken(id));
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  std::vector<Hook> hooks = hooks_;
-  for (const Hook& hook : hooks)
-    if (hook.phase == phase) hook.run();
+  hooks_.Raise(phase);
 }
 
 void Engine::RunSceneStarts() {
@@ -494,9 +494,9 @@ void Engine::Shutdown() {
   calls_.clear();
   // The phase hooks, then the services (tweens, colliders, downloads...) go now, while this
   // engine is still the current one, so whatever they report is stamped with its last frame.
-  std::vector<Hook> hooks = std::move(hooks_);
-  hooks_.clear();
-  hooks.clear();
+  Event<FramePhase> hooks = std::move(hooks_);
+  hooks_.Clear();
+  hooks.Clear();
   services_.EndAll();
   if (!backendsDetached_) {
     backendsDetached_ = true;

@@ -26,6 +26,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/main_queue.h"
 #include "platform/engine/operations.h"
@@ -179,6 +180,8 @@ class Engine {
 
   // --- Frame ---------------------------------------------------------------------------------
   void Frame();
+  // Hooks run in the order they were added, by the rule of Event<> (event.h): a hook removed
+  // during its phase before its turn is not called, one added then first runs in the next frame.
   using PhaseHook = std::function<void()>;
   int AddPhaseHook(FramePhase phase, PhaseHook hook);
   void RemovePhaseHook(int id);
@@ -258,13 +261,8 @@ class Engine {
   std::string activeScene_;
   PendingLoad pendingLoad_;
 
-  struct Hook {
-    int id;
-    FramePhase phase;
-    PhaseHook run;
-  };
-  std::vector<Hook> hooks_;
-  int nextHookId_ = 1;
+  // Every phase's hooks in one list, raised with the phase running: each hook answers its own.
+  Event<FramePhase> hooks_;
   ServiceContext services_{*this};
   std::shared_ptr<MainThreadQueue> queue_ = std::make_shared<MainThreadQueue>();
   bool quitRequested_ = false;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ class Event {
 
   EventToken Add(Callback callback) {
     if (!callback) return 0;
-    entries_.push_back({++lastToken_, std::move(callback)});
+    entries_.push_back({++lastToken_, std::make_shared<const Callback>(std::move(callback))});
     return lastToken_;
   }
   // Removes the callback; false when the token names none (already removed, or 0).
@@ -51,8 +52,8 @@ class Event {
     for (EventToken token : tokens)
       for (const Entry& entry : entries_)
         if (entry.token == token) {
-          Callback callback = entry.callback;  // the entry may go while it runs
-          callback(args...);
+          std::shared_ptr<const Callback> callback = entry.callback;  // it may go while it runs
+          (*callback)(args...);
           break;
         }
   }
@@ -60,7 +61,7 @@ class Event {
  private:
   struct Entry {
     EventToken token;
-    Callback callback;
+    std::shared_ptr<const Callback> callback;
   };
   std::vector<Entry> entries_;
   EventToken lastToken_ = 0;

@@ -79,7 +79,7 @@ class BackendDefinition {
  public:
   BackendSlot<RenderBackend> render;  // platform/render: empty, nothing is drawn
   BackendSlot<SoundBackend> sound;    // platform/audio: empty, silent
-  BackendSlot<LinkBackend> links;     // platform/device: empty, links are only recorded
+  BackendSlot<LinkBackend> links;     // platform/links: empty, links are only recorded
 
   // The backend of interface T, replacing an earlier one of that interface.
   template <class T, class U>

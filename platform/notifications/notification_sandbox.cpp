@@ -1,6 +1,5 @@
 #include "platform/notifications/notification_sandbox.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.h"
@@ -34,7 +33,7 @@ int NotificationSandbox::Send(const LocalNotification& notification) {
   }
   double now = engine_ ? double(engine_->localClock().NowSeconds()) : 0;
   scheduled.dueLocalSeconds = now + delay;
-  pending_.push_back(scheduled);
+  pending_.At(scheduled.dueLocalSeconds, scheduled);
   Trace::Emit("notification", {{"op", "send"},
                                {"id", scheduled.id},
                                {"title", notification.title},
@@ -47,39 +46,36 @@ int NotificationSandbox::Send(const LocalNotification& notification) {
 }
 
 void NotificationSandbox::Cancel(int id) {
-  size_t before = pending_.size();
-  std::erase_if(pending_, [id](const Scheduled& s) { return s.id == id; });
-  Trace::Emit("notification",
-              {{"op", "cancel"}, {"id", id}, {"cancelled", before - pending_.size()}});
+  size_t cancelled = pending_.CancelIf(
+      [id](const DueList<Scheduled>::Entry& entry) { return entry.item.id == id; });
+  Trace::Emit("notification", {{"op", "cancel"}, {"id", id}, {"cancelled", cancelled}});
 }
 
 void NotificationSandbox::CancelAll() {
   size_t count = pending_.size();
-  pending_.clear();
+  pending_.Clear();
   Trace::Emit("notification", {{"op", "cancel"}, {"all", true}, {"cancelled", count}});
+}
+
+std::vector<NotificationSandbox::Scheduled> NotificationSandbox::pending() const {
+  std::vector<Scheduled> waiting;
+  for (const auto& entry : pending_.entries()) waiting.push_back(entry.item);
+  return waiting;
 }
 
 void NotificationSandbox::DeliverDue() {
   if (!engine_ || pending_.empty()) return;
-  double now = double(engine_->localClock().NowSeconds());
-  std::vector<Scheduled> due;
-  std::erase_if(pending_, [&](Scheduled& s) {
-    if (s.dueLocalSeconds > now) return false;
-    due.push_back(std::move(s));
-    return true;
-  });
-  std::stable_sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
-    return a.dueLocalSeconds < b.dueLocalSeconds;
-  });
-  for (Scheduled& s : due) {
-    Trace::Emit("notification", {{"op", "deliver"},
-                                 {"id", s.id},
-                                 {"title", s.notification.title},
-                                 {"text", s.notification.text},
-                                 {"delay_s", s.notification.delaySeconds}});
-    if (display_) display_->Show(s.notification);
-    delivered_.push_back(std::move(s));
-  }
+  pending_.HandleDue(double(engine_->localClock().NowSeconds()),
+                     [this](DueList<Scheduled>::Entry& due) {
+                       Scheduled& s = due.item;
+                       Trace::Emit("notification", {{"op", "deliver"},
+                                                    {"id", s.id},
+                                                    {"title", s.notification.title},
+                                                    {"text", s.notification.text},
+                                                    {"delay_s", s.notification.delaySeconds}});
+                       if (display_) display_->Show(s.notification);
+                       delivered_.push_back(std::move(s));
+                     });
 }
 
 }  // namespace mt

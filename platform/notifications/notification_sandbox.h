@@ -2,10 +2,11 @@
 //
 // It keeps the pending notifications of its engine and delivers each once the engine's local
 // clock (Engine::localClock(), which scripts set and move with `clock`) has passed its delay from
-// the moment it was sent, checked once per frame in the network phase; notifications due together
-// are delivered in the order they fall due, then of sending. Delivered notifications go to the
-// display when there is one (the desktop's notification service on the desktop) and are kept in
-// delivered() for tests. A negative or not-a-number delay is a warning and counts as 0.
+// the moment it was sent, checked once per frame in the network phase (a DueList, due_calls.h);
+// notifications due together are delivered in the order they fall due, then of sending. Delivered
+// notifications go to the display when there is one (the desktop's notification service on the
+// desktop) and are kept in delivered() for tests. A negative or not-a-number delay is a warning and
+// counts as 0.
 //
 // Unlike the system's facility it keeps nothing across runs (a notification pending when the
 // game ends is dropped), knows no channels, and never opens the app from a notification.
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/due_calls.h"
 #include "platform/notifications/notifications.h"
 
 namespace mt {
@@ -38,7 +40,8 @@ class NotificationSandbox : public NotificationBackend {
   void Cancel(int id) override;
   void CancelAll() override;
 
-  const std::vector<Scheduled>& pending() const { return pending_; }
+  // The notifications waiting, in the order they were sent.
+  std::vector<Scheduled> pending() const;
   const std::vector<Scheduled>& delivered() const { return delivered_; }
 
  private:
@@ -48,7 +51,7 @@ class NotificationSandbox : public NotificationBackend {
   Engine* engine_ = nullptr;
   int hook_ = 0;
   int nextId_ = 1;
-  std::vector<Scheduled> pending_;
+  DueList<Scheduled> pending_;  // due at the local clock's seconds
   std::vector<Scheduled> delivered_;
 };
 

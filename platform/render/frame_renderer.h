@@ -97,6 +97,21 @@ class FrameOverlays : public EngineService<FrameOverlays> {
   int nextId_ = 1;
 };
 
+// What other areas of the platform draw, in the frame model's parts they own: each source adds
+// its items when a frame is gathered, in the order the sources were added (the user interface
+// adds its widgets, platform/ui/ui_frame.h), so that drawing needs none of their headers.
+class FrameSources : public EngineService<FrameSources> {
+ public:
+  explicit FrameSources(Engine& /*engine*/) {}
+  using Source = std::function<void(Engine& engine, FrameModel& frame)>;
+  EventToken Add(Source source) { return sources_.Add(std::move(source)); }
+  void Remove(EventToken id) { sources_.Remove(id); }
+  void Gather(Engine& engine, FrameModel& frame) const { sources_.Raise(engine, frame); }
+
+ private:
+  Event<Engine&, FrameModel&> sources_;
+};
+
 // The engine's drawing backend (EngineSettings::backends.render): from the engine's creation to
 // its shutdown it is handed the frame model of every frame, in the draw phase.
 class RenderBackend : public Backend {

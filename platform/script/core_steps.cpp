@@ -2,20 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
+#include "platform/engine/widget_roles.h"
 #include "platform/log/log.h"
 #include "platform/script/script_runner.h"
-#include "platform/ui/button.h"
-#include "platform/ui/text.h"
 
 namespace mt {
+
 namespace {
 
-// The core actions and checks hold nothing: they run on the values their parse function put on
-// the step (or condition), so each serves every line of its kind and a parsed line costs no
-// allocation beyond its words.
-
-using Kind = ScriptStep::Kind;
+template <class Value>
+using Parsed = std::variant<Value, std::string>;
 
 ScriptError NonNegative(const std::string& text, double& out) {
   auto number = ParseNumber(text);
@@ -24,146 +22,11 @@ ScriptError NonNegative(const std::string& text, double& out) {
   return std::nullopt;
 }
 
-// A step that acts at once: `act` runs on the engine with the step's values.
-template <void (*act)(ScriptRunner& run, const ScriptStep& step)>
-class AtOnce : public ScriptAction {
- public:
-  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
-    act(run, step);
-    return StepProgress::Done;
-  }
-};
-
-template <void (*act)(ScriptRunner& run, const ScriptStep& step)>
-std::shared_ptr<const ScriptAction> Shared() {
-  return std::make_shared<AtOnce<act>>();
+// The frames since the step started are fewer than `frames`: the step still waits.
+StepProgress WaitingForFrames(ScriptRunner& run, int64_t frames) {
+  return run.engine().time().frame - run.stepStart().frame < frames ? StepProgress::Waiting
+                                                                    : StepProgress::Done;
 }
-
-// wait, wait-real, frames: the step holds the script until its clock has moved on by `number`
-// from the step's start.
-class WaitFor : public ScriptAction {
- public:
-  enum class Clock { Game, Real, Frames };
-  explicit WaitFor(Clock clock) : clock_(clock) {}
-  StepProgress Start(ScriptRunner&, const ScriptStep&) const override {
-    return StepProgress::Waiting;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep& step) const override {
-    const FrameTime& now = run.engine().time();
-    const FrameTime& start = run.stepStart();
-    bool waiting = false;
-    switch (clock_) {
-      case Clock::Game:
-        waiting = now.gameTime - start.gameTime + 1e-9 < step.number;
-        break;
-      case Clock::Real:
-        waiting = now.realTime - start.realTime + 1e-9 < step.number;
-        break;
-      case Clock::Frames:
-        waiting = now.frame - start.frame < int64_t(step.number);
-        break;
-    }
-    return waiting ? StepProgress::Waiting : StepProgress::Done;
-  }
-
- private:
-  Clock clock_;
-};
-
-// The pointer goes down in the next frame and up in the one after; the step lasts both.
-class Tap : public ScriptAction {
- public:
-  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
-    run.engine().pointer().QueuePress({step.x, step.y});
-    run.engine().pointer().QueueRelease({step.x, step.y});
-    return StepProgress::Waiting;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
-    return run.engine().time().frame - run.stepStart().frame < 2 ? StepProgress::Waiting
-                                                                 : StepProgress::Done;
-  }
-};
-
-// Two fingers go down at their start points in the next frame, move in a straight line to
-// their end points over `frames` frames, and lift in the frame after: a pinch when they part
-// or close, a two-finger drag when they move alike. The action holds its line's points.
-class Pinch : public ScriptAction {
- public:
-  static constexpr int kFirstFinger = 0;  // the fingers' ids, as a touch screen's first two
-  Pinch(ScreenPoint a, ScreenPoint b, ScreenPoint toA, ScreenPoint toB, int frames)
-      : a_(a), b_(b), toA_(toA), toB_(toB), frames_(frames) {}
-  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
-    run.engine().pointer().QueueTouchDown(kFirstFinger, a_);
-    run.engine().pointer().QueueTouchDown(kFirstFinger + 1, b_);
-    return StepProgress::Waiting;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
-    int64_t elapsed = run.engine().time().frame - run.stepStart().frame;
-    Pointer& pointer = run.engine().pointer();
-    auto along = [](ScreenPoint from, ScreenPoint to, float t) {
-      return ScreenPoint{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-    };
-    if (elapsed >= 1 && elapsed <= frames_) {
-      float t = float(elapsed) / float(frames_);
-      pointer.QueueTouchMove(kFirstFinger, along(a_, toA_, t));
-      pointer.QueueTouchMove(kFirstFinger + 1, along(b_, toB_, t));
-    } else if (elapsed == frames_ + 1) {
-      pointer.QueueTouchUp(kFirstFinger + 1, toB_);
-      pointer.QueueTouchUp(kFirstFinger, toA_);
-    }
-    return elapsed < frames_ + 2 ? StepProgress::Waiting : StepProgress::Done;
-  }
-
- private:
-  ScreenPoint a_, b_, toA_, toB_;
-  int frames_;
-};
-
-// The mouse moves to a point in the next frame and turns the wheel there by some notches.
-class TurnWheel : public ScriptAction {
- public:
-  TurnWheel(ScreenPoint at, float notches) : at_(at), notches_(notches) {}
-  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
-    run.engine().pointer().QueueMove(at_);
-    run.engine().pointer().QueueWheel(notches_);
-    return StepProgress::Waiting;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
-    return run.engine().time().frame - run.stepStart().frame < 1 ? StepProgress::Waiting
-                                                                 : StepProgress::Done;
-  }
-
- private:
-  ScreenPoint at_;
-  float notches_;
-};
-
-class Until : public ScriptAction {
- public:
-  void Prepare(ScriptRunner& run, const ScriptStep& step) const override {
-    step.condition.Prepare(run);
-  }
-  StepProgress Start(ScriptRunner&, const ScriptStep&) const override {
-    return StepProgress::Waiting;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep& step) const override {
-    if (step.condition.Holds(run)) return StepProgress::Done;
-    if (run.engine().time().realTime - run.stepStart().realTime > step.number)
-      run.Fail("the condition did not hold within " + std::to_string(step.number) + " s");
-    return StepProgress::Waiting;
-  }
-};
-
-class Expect : public ScriptAction {
- public:
-  void Prepare(ScriptRunner& run, const ScriptStep& step) const override {
-    step.condition.Prepare(run);
-  }
-  StepProgress Start(ScriptRunner& run, const ScriptStep& step) const override {
-    if (!step.condition.Holds(run)) run.Fail("the condition does not hold");
-    return StepProgress::Done;
-  }
-};
 
 void AppEvent(const char* event) {
   Trace::Emit("app", {{"event", event}});
@@ -173,359 +36,382 @@ void TraceClock(Engine& engine) {
   Trace::Emit("clock", {{"local", engine.localClock().Now().ToString()}});
 }
 
-void Click(ScriptRunner& run, const ScriptStep& step) {
-  const std::string& path = step.text;
+// The store refuses a key that is not valid UTF-8 (it could not read it back as written).
+StepProgress Stored(ScriptRunner& run, bool stored) {
+  if (!stored) run.Fail("the preference key is not valid UTF-8 text; nothing stored");
+  return StepProgress::Done;
+}
+
+// The steps.
+
+template <WaitStep::Clock clock>
+Parsed<WaitStep> ParseWait(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(1)) return *error;
+  WaitStep step{clock};
+  if constexpr (clock == WaitStep::Clock::Frames) {
+    auto frames = ParseInt32(w[1]);
+    if (!frames || *frames < 0) return "'" + w[1] + "' is not a whole number of 0 or more";
+    step.amount = *frames;
+  } else {
+    if (auto error = NonNegative(w[1], step.amount)) return *error;
+  }
+  return step;
+}
+
+Parsed<UntilStep> ParseUntil(const ScriptWords& w) {
+  auto timeout = w.arguments() >= 2 ? ParseNumber(w[w.size() - 1]) : std::nullopt;
+  if (!timeout || *timeout < 0)
+    return std::string("'until' needs a condition, then a timeout in seconds");
+  UntilStep step;
+  if (auto error = w.language().ParseCondition(w.Slice(1, w.size() - 1), step.condition))
+    return *error;
+  step.timeout = *timeout;
+  return step;
+}
+
+Parsed<ExpectStep> ParseExpect(const ScriptWords& w) {
+  ExpectStep step;
+  if (auto error = w.language().ParseCondition(w.Slice(1, w.size()), step.condition)) return *error;
+  return step;
+}
+
+// Words [from, from + 1] as a screen point of two numbers of 0 or more.
+ScriptError ReadPoint(const ScriptWords& w, size_t from, ScreenPoint& point) {
+  double x = 0, y = 0;
+  if (auto error = NonNegative(w[from], x)) return error;
+  if (auto error = NonNegative(w[from + 1], y)) return error;
+  point = {float(x), float(y)};
+  return std::nullopt;
+}
+
+Parsed<TapStep> ParseTap(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(2)) return *error;
+  TapStep step;
+  if (auto error = ReadPoint(w, 1, step.at)) return *error;
+  return step;
+}
+
+Parsed<PinchStep> ParsePinch(const ScriptWords& w) {
+  if (w.arguments() != 8 && w.arguments() != 9)
+    return std::string(
+        "'pinch' takes 8 arguments (two fingers' start and end points) and an "
+        "optional number of frames");
+  PinchStep step;
+  ScreenPoint* points[] = {&step.a, &step.b, &step.toA, &step.toB};
+  for (size_t i = 0; i < 4; ++i)
+    if (auto error = ReadPoint(w, 1 + 2 * i, *points[i])) return *error;
+  if (w.arguments() == 9) {
+    auto given = ParseInt32(w[9]);
+    if (!given || *given < 1) return "'" + w[9] + "' is not a whole number of 1 or more";
+    step.frames = *given;
+  }
+  return step;
+}
+
+Parsed<WheelStep> ParseWheel(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(3)) return *error;
+  WheelStep step;
+  if (auto error = ReadPoint(w, 1, step.at)) return *error;
+  auto notches = ParseNumber(w[3]);
+  if (!notches || std::fabs(*notches) > 1000) return "'" + w[3] + "' is not a number of notches";
+  step.notches = float(*notches);
+  return step;
+}
+
+// click PATH, screenshot FILE: one word, taken as written.
+template <class Step>
+Parsed<Step> ParsePath(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(1)) return *error;
+  return Step{w[1]};
+}
+
+Parsed<PrefStep> ParsePref(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(2)) return *error;
+  auto value = ParseInt32(w[2]);
+  if (!value) return "'" + w[2] + "' is not a 32-bit integer";
+  return PrefStep{w[1], *value};
+}
+
+Parsed<PrefFloatStep> ParsePrefFloat(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(2)) return *error;
+  auto value = ParseNumber(w[2]);
+  if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
+    return "'" + w[2] + "' is not a number";
+  return PrefFloatStep{w[1], float(*value)};
+}
+
+// The steps without arguments: `value` is what the line parses to.
+template <class Step>
+Parsed<Step> Bare(const ScriptWords& w, Step value) {
+  if (auto error = w.NeedArguments(0)) return *error;
+  return value;
+}
+
+Parsed<ClockStep> ParseClock(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(1)) return *error;
+  ClockStep step;
+  if (w[1][0] == '+' || w[1][0] == '-') {
+    auto seconds = ParseClockMove(w[1]);
+    if (!seconds) return "'" + w[1] + "' is not a clock move such as +3h, -30m, +45s or +2d";
+    step.moveSeconds = *seconds;
+  } else {
+    step.when = LocalDateTime::Parse(w[1]);
+    if (!step.when) return "'" + w[1] + "' is not a date and time such as 2027-01-01T09:00";
+  }
+  return step;
+}
+
+Parsed<TimeScaleStep> ParseTimeScale(const ScriptWords& w) {
+  if (auto error = w.NeedArguments(1)) return *error;
+  TimeScaleStep step;
+  if (auto error = NonNegative(w[1], step.scale)) return *error;
+  return step;
+}
+
+// The conditions: `values` words after the name, the first the subject.
+template <class Condition, size_t values>
+Parsed<Condition> ParseValues(const ScriptWords& w) {
+  if (auto error = w.NeedValues(values)) return *error;
+  if constexpr (values == 1)
+    return Condition{w[1]};
+  else
+    return Condition{w[1], w[2]};
+}
+
+Parsed<PrefCondition> ParsePrefCondition(const ScriptWords& w) {
+  if (auto error = w.NeedValues(2)) return *error;
+  auto value = ParseNumber(w[2]);
+  if (!value) return std::string("pref value must be a number");
+  return PrefCondition{w[1], *value};
+}
+
+}  // namespace
+
+StepProgress WaitStep::Start(ScriptRunner&) const {
+  return StepProgress::Waiting;
+}
+
+StepProgress WaitStep::Check(ScriptRunner& run) const {
+  const FrameTime& now = run.engine().time();
+  const FrameTime& start = run.stepStart();
+  switch (clock) {
+    case Clock::Game:
+      if (now.gameTime - start.gameTime + 1e-9 < amount) return StepProgress::Waiting;
+      break;
+    case Clock::Real:
+      if (now.realTime - start.realTime + 1e-9 < amount) return StepProgress::Waiting;
+      break;
+    case Clock::Frames:
+      return WaitingForFrames(run, int64_t(amount));
+  }
+  return StepProgress::Done;
+}
+
+void UntilStep::Prepare(ScriptRunner& run) const {
+  condition.Prepare(run);
+}
+
+StepProgress UntilStep::Start(ScriptRunner&) const {
+  return StepProgress::Waiting;
+}
+
+StepProgress UntilStep::Check(ScriptRunner& run) const {
+  if (condition.Holds(run)) return StepProgress::Done;
+  if (run.engine().time().realTime - run.stepStart().realTime > timeout)
+    run.Fail("the condition did not hold within " + std::to_string(timeout) + " s");
+  return StepProgress::Waiting;
+}
+
+void ExpectStep::Prepare(ScriptRunner& run) const {
+  condition.Prepare(run);
+}
+
+StepProgress ExpectStep::Start(ScriptRunner& run) const {
+  if (!condition.Holds(run)) run.Fail("the condition does not hold");
+  return StepProgress::Done;
+}
+
+StepProgress TapStep::Start(ScriptRunner& run) const {
+  run.engine().pointer().QueuePress(at);
+  run.engine().pointer().QueueRelease(at);
+  return StepProgress::Waiting;
+}
+
+StepProgress TapStep::Check(ScriptRunner& run) const {
+  return WaitingForFrames(run, 2);
+}
+
+namespace {
+constexpr int kFirstFinger = 0;  // the pinch's fingers' ids, as a touch screen's first two
+}  // namespace
+
+StepProgress PinchStep::Start(ScriptRunner& run) const {
+  run.engine().pointer().QueueTouchDown(kFirstFinger, a);
+  run.engine().pointer().QueueTouchDown(kFirstFinger + 1, b);
+  return StepProgress::Waiting;
+}
+
+StepProgress PinchStep::Check(ScriptRunner& run) const {
+  int64_t elapsed = run.engine().time().frame - run.stepStart().frame;
+  Pointer& pointer = run.engine().pointer();
+  auto along = [](ScreenPoint from, ScreenPoint to, float t) {
+    return ScreenPoint{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+  };
+  if (elapsed >= 1 && elapsed <= frames) {
+    float t = float(elapsed) / float(frames);
+    pointer.QueueTouchMove(kFirstFinger, along(a, toA, t));
+    pointer.QueueTouchMove(kFirstFinger + 1, along(b, toB, t));
+  } else if (elapsed == frames + 1) {
+    pointer.QueueTouchUp(kFirstFinger + 1, toB);
+    pointer.QueueTouchUp(kFirstFinger, toA);
+  }
+  return elapsed < frames + 2 ? StepProgress::Waiting : StepProgress::Done;
+}
+
+StepProgress WheelStep::Start(ScriptRunner& run) const {
+  run.engine().pointer().QueueMove(at);
+  run.engine().pointer().QueueWheel(notches);
+  return StepProgress::Waiting;
+}
+
+StepProgress WheelStep::Check(ScriptRunner& run) const {
+  return WaitingForFrames(run, 1);
+}
+
+StepProgress ClickStep::Start(ScriptRunner& run) const {
   SceneObject* object = run.engine().FindPath(path);
   if (!object) {
     run.Fail("no object at '" + path + "'");
   } else if (!object->ActiveInHierarchy()) {
     run.Fail("'" + path + "' is inactive");
-  } else if (Button* button = object->Get<Button>(); !button) {
+  } else if (Clickable* button = object->Get<Clickable>(); !button) {
     run.Fail("'" + path + "' has no button");
   } else {
     Trace::Emit("click", {{"path", path}});
     if (!button->Click()) run.Fail("'" + path + "' does not take clicks now");
   }
+  return StepProgress::Done;
 }
 
-void Screenshot(ScriptRunner& run, const ScriptStep& step) {
+StepProgress ScreenshotStep::Start(ScriptRunner& run) const {
   std::string error;
-  bool written = run.WriteScreenshot(step.text, &error);
-  Trace::Emit("screenshot", {{"path", step.text}, {"written", written}});
+  bool written = run.WriteScreenshot(path, &error);
+  Trace::Emit("screenshot", {{"path", path}, {"written", written}});
   if (!written)
-    Log::Warning(ShowControls("Screenshot '" + step.text +
+    Log::Warning(ShowControls("Screenshot '" + path +
                               "' not written: " + (error.empty() ? "no reason given" : error)));
+  return StepProgress::Done;
 }
 
-// The store refuses a key that is not valid UTF-8 (it could not read it back as written).
-void Stored(ScriptRunner& run, bool stored) {
-  if (!stored) run.Fail("the preference key is not valid UTF-8 text; nothing stored");
+StepProgress PrefStep::Start(ScriptRunner& run) const {
+  return Stored(run, run.engine().prefs().SetInt(key, value));
 }
 
-void SetPref(ScriptRunner& run, const ScriptStep& step) {
-  Stored(run, run.engine().prefs().SetInt(step.text, step.intValue));
+StepProgress PrefFloatStep::Start(ScriptRunner& run) const {
+  return Stored(run, run.engine().prefs().SetFloat(key, value));
 }
 
-void SetPrefFloat(ScriptRunner& run, const ScriptStep& step) {
-  Stored(run, run.engine().prefs().SetFloat(step.text, step.floatValue));
-}
-
-void SetClock(ScriptRunner& run, const ScriptStep& step) {
-  run.engine().localClock().Set(step.when);
-  TraceClock(run.engine());
-}
-
-void MoveClock(ScriptRunner& run, const ScriptStep& step) {
-  run.engine().localClock().Move(step.moveSeconds);
-  TraceClock(run.engine());
-}
-
-void SetTimeScale(ScriptRunner& run, const ScriptStep& step) {
-  run.engine().SetTimeScale(step.number);
-}
-
-// The steps without arguments: what each does to the engine, and its trace event.
-struct BareStep {
-  const char* name;
-  Kind kind;
-  std::shared_ptr<const ScriptAction> action;
-};
-
-template <bool paused>
-void Pause(ScriptRunner& run, const ScriptStep&) {
+StepProgress PauseStep::Start(ScriptRunner& run) const {
   run.engine().SetAppPaused(paused);
   AppEvent(paused ? "pause" : "resume");
+  return StepProgress::Done;
 }
 
-template <bool focused>
-void Focus(ScriptRunner& run, const ScriptStep&) {
+StepProgress FocusStep::Start(ScriptRunner& run) const {
   run.engine().SetAppFocus(focused);
   AppEvent(focused ? "focus-gained" : "focus-lost");
+  return StepProgress::Done;
 }
 
-template <bool online>
-void Network(ScriptRunner& run, const ScriptStep&) {
+StepProgress NetworkStep::Start(ScriptRunner& run) const {
   run.engine().device().reachability =
       online ? Reachability::ViaLocalArea : Reachability::NotReachable;
   AppEvent(online ? "online" : "offline");
+  return StepProgress::Done;
 }
 
-void Quit(ScriptRunner& run, const ScriptStep&) {
+StepProgress ClockStep::Start(ScriptRunner& run) const {
+  if (when)
+    run.engine().localClock().Set(*when);
+  else
+    run.engine().localClock().Move(moveSeconds);
+  TraceClock(run.engine());
+  return StepProgress::Done;
+}
+
+StepProgress TimeScaleStep::Start(ScriptRunner& run) const {
+  run.engine().SetTimeScale(scale);
+  return StepProgress::Done;
+}
+
+StepProgress QuitStep::Start(ScriptRunner& run) const {
   run.engine().Quit();
   run.Finish();
+  return StepProgress::Done;
 }
 
-void AddSteps(ScriptLanguage& language) {
-  const BareStep bareSteps[] = {
-      {"pause", Kind::Pause, Shared<Pause<true>>()},
-      {"resume", Kind::Resume, Shared<Pause<false>>()},
-      {"focus-lost", Kind::FocusLost, Shared<Focus<false>>()},
-      {"focus-gained", Kind::FocusGained, Shared<Focus<true>>()},
-      {"offline", Kind::Offline, Shared<Network<false>>()},
-      {"online", Kind::Online, Shared<Network<true>>()},
-      {"quit", Kind::Quit, Shared<Quit>()},
-  };
-  for (const BareStep& bare : bareSteps)
-    language.AddStep(bare.name,
-                     [kind = bare.kind, action = bare.action](const ScriptWords& w,
-                                                              ScriptStep& step) -> ScriptError {
-                       if (auto error = w.NeedArguments(0)) return error;
-                       step.kind = kind;
-                       step.action = action;
-                       return std::nullopt;
-                     });
-
-  struct Waiting {
-    const char* name;
-    Kind kind;
-    WaitFor::Clock clock;
-  };
-  for (Waiting wait : {Waiting{"wait", Kind::Wait, WaitFor::Clock::Game},
-                       Waiting{"wait-real", Kind::WaitReal, WaitFor::Clock::Real}})
-    language.AddStep(wait.name,
-                     [kind = wait.kind, action = std::make_shared<WaitFor>(wait.clock)](
-                         const ScriptWords& w, ScriptStep& step) -> ScriptError {
-                       if (auto error = w.NeedArguments(1)) return error;
-                       if (auto error = NonNegative(w[1], step.number)) return error;
-                       step.kind = kind;
-                       step.action = action;
-                       return std::nullopt;
-                     });
-
-  language.AddStep("frames",
-                   [action = std::make_shared<WaitFor>(WaitFor::Clock::Frames)](
-                       const ScriptWords& w, ScriptStep& step) -> ScriptError {
-                     if (auto error = w.NeedArguments(1)) return error;
-                     auto frames = ParseInt32(w[1]);
-                     if (!frames || *frames < 0)
-                       return "'" + w[1] + "' is not a whole number of 0 or more";
-                     step.kind = Kind::Frames;
-                     step.number = *frames;
-                     step.action = action;
-                     return std::nullopt;
-                   });
-
-  language.AddStep(
-      "timescale",
-      [action = Shared<SetTimeScale>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        if (auto error = w.NeedArguments(1)) return error;
-        if (auto error = NonNegative(w[1], step.number)) return error;
-        step.kind = Kind::TimeScale;
-        step.action = action;
-        return std::nullopt;
-      });
-
-  language.AddStep(
-      "tap",
-      [action = std::make_shared<Tap>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        if (auto error = w.NeedArguments(2)) return error;
-        double x = 0, y = 0;
-        if (auto error = NonNegative(w[1], x)) return error;
-        if (auto error = NonNegative(w[2], y)) return error;
-        step.kind = Kind::Tap;
-        step.x = float(x);
-        step.y = float(y);
-        step.action = action;
-        return std::nullopt;
-      });
-
-  language.AddStep("pinch", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (w.arguments() != 8 && w.arguments() != 9)
-      return std::string(
-          "'pinch' takes 8 arguments (two fingers' start and end points) and an "
-          "optional number of frames");
-    double values[8];
-    for (size_t i = 0; i < 8; ++i)
-      if (auto error = NonNegative(w[i + 1], values[i])) return error;
-    int32_t frames = 10;
-    if (w.arguments() == 9) {
-      auto given = ParseInt32(w[9]);
-      if (!given || *given < 1) return "'" + w[9] + "' is not a whole number of 1 or more";
-      frames = *given;
-    }
-    auto point = [&values](int i) { return ScreenPoint{float(values[i]), float(values[i + 1])}; };
-    step.action = std::make_shared<Pinch>(point(0), point(2), point(4), point(6), frames);
-    return std::nullopt;
-  });
-
-  language.AddStep("wheel", [](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-    if (auto error = w.NeedArguments(3)) return error;
-    double x = 0, y = 0;
-    if (auto error = NonNegative(w[1], x)) return error;
-    if (auto error = NonNegative(w[2], y)) return error;
-    auto notches = ParseNumber(w[3]);
-    if (!notches || std::fabs(*notches) > 1000) return "'" + w[3] + "' is not a number of notches";
-    step.action = std::make_shared<TurnWheel>(ScreenPoint{float(x), float(y)}, float(*notches));
-    return std::nullopt;
-  });
-
-  struct WithPath {
-    const char* name;
-    Kind kind;
-    std::shared_ptr<const ScriptAction> action;
-  };
-  for (const WithPath& path : {WithPath{"click", Kind::Click, Shared<Click>()},
-                               WithPath{"screenshot", Kind::Screenshot, Shared<Screenshot>()}})
-    language.AddStep(path.name,
-                     [kind = path.kind, action = path.action](const ScriptWords& w,
-                                                              ScriptStep& step) -> ScriptError {
-                       if (auto error = w.NeedArguments(1)) return error;
-                       step.kind = kind;
-                       step.text = w[1];
-                       step.action = action;
-                       return std::nullopt;
-                     });
-
-  language.AddStep(
-      "pref", [action = Shared<SetPref>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        if (auto error = w.NeedArguments(2)) return error;
-        auto value = ParseInt32(w[2]);
-        if (!value) return "'" + w[2] + "' is not a 32-bit integer";
-        step.kind = Kind::Pref;
-        step.text = w[1];
-        step.intValue = *value;
-        step.action = action;
-        return std::nullopt;
-      });
-
-  language.AddStep(
-      "pref-float",
-      [action = Shared<SetPrefFloat>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        if (auto error = w.NeedArguments(2)) return error;
-        auto value = ParseNumber(w[2]);
-        if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
-          return "'" + w[2] + "' is not a number";
-        step.kind = Kind::PrefFloat;
-        step.text = w[1];
-        step.floatValue = float(*value);
-        step.action = action;
-        return std::nullopt;
-      });
-
-  language.AddStep("clock",
-                   [set = Shared<SetClock>(), move = Shared<MoveClock>()](
-                       const ScriptWords& w, ScriptStep& step) -> ScriptError {
-                     if (auto error = w.NeedArguments(1)) return error;
-                     if (w[1][0] == '+' || w[1][0] == '-') {
-                       auto seconds = ParseClockMove(w[1]);
-                       if (!seconds)
-                         return "'" + w[1] + "' is not a clock move such as +3h, -30m, +45s or +2d";
-                       step.kind = Kind::ClockMove;
-                       step.moveSeconds = *seconds;
-                       step.action = move;
-                     } else {
-                       auto when = LocalDateTime::Parse(w[1]);
-                       if (!when)
-                         return "'" + w[1] + "' is not a date and time such as 2027-01-01T09:00";
-                       step.kind = Kind::Clock;
-                       step.when = *when;
-                       step.action = set;
-                     }
-                     return std::nullopt;
-                   });
-
-  language.AddStep(
-      "expect",
-      [action = std::make_shared<Expect>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        if (auto error = w.language().ParseCondition(w.Slice(1, w.size()), step.condition))
-          return error;
-        step.kind = Kind::Expect;
-        step.action = action;
-        return std::nullopt;
-      });
-
-  language.AddStep(
-      "until",
-      [action = std::make_shared<Until>()](const ScriptWords& w, ScriptStep& step) -> ScriptError {
-        auto timeout = w.arguments() >= 2 ? ParseNumber(w[w.size() - 1]) : std::nullopt;
-        if (!timeout || *timeout < 0) return "'until' needs a condition, then a timeout in seconds";
-        if (auto error = w.language().ParseCondition(w.Slice(1, w.size() - 1), step.condition))
-          return error;
-        step.kind = Kind::Until;
-        step.number = *timeout;
-        step.action = action;
-        return std::nullopt;
-      });
+bool SceneCondition::Holds(ScriptRunner& run) const {
+  return run.engine().activeScene() == scene;
 }
 
-// A core check: `holds` reads the engine with the condition's values.
-template <bool (*holds)(ScriptRunner& run, const ScriptCondition& condition)>
-class CoreCheck : public ScriptCheck {
- public:
-  bool Holds(ScriptRunner& run, const ScriptCondition& condition) const override {
-    return holds(run, condition);
-  }
-};
-
-bool SceneIs(ScriptRunner& run, const ScriptCondition& condition) {
-  return run.engine().activeScene() == condition.subject;
-}
-
-bool PrefIs(ScriptRunner& run, const ScriptCondition& condition) {
-  // The value was checked when the line was parsed. A float key compares as a float; every
-  // other key (absent included) as an integer.
-  double expected = ParseNumber(condition.value).value_or(NAN);
+bool PrefCondition::Holds(ScriptRunner& run) const {
   PreferenceStore& prefs = run.engine().prefs();
-  return prefs.IsFloat(condition.subject) ? prefs.GetFloat(condition.subject) == float(expected)
-                                          : double(prefs.GetInt(condition.subject)) == expected;
+  return prefs.IsFloat(key) ? prefs.GetFloat(key) == float(value)
+                            : double(prefs.GetInt(key)) == value;
 }
 
-bool IsActive(ScriptRunner& run, const ScriptCondition& condition) {
-  SceneObject* object = run.engine().FindPath(condition.subject);
+bool ActiveCondition::Holds(ScriptRunner& run) const {
+  SceneObject* object = run.engine().FindPath(path);
   return object && object->ActiveInHierarchy();
 }
 
-bool TextIs(ScriptRunner& run, const ScriptCondition& condition) {
-  SceneObject* object = run.engine().FindPath(condition.subject);
-  Text* text = object ? object->Get<Text>() : nullptr;
-  return text && text->text == condition.value;
+bool TextCondition::Holds(ScriptRunner& run) const {
+  SceneObject* object = run.engine().FindPath(path);
+  const ShownText* shown = object ? object->Get<ShownText>() : nullptr;
+  return shown && shown->shownText() == text;
 }
 
-// trace KIND "SUBSTRING": the run watches the pair from its start.
-class TraceCheck : public ScriptCheck {
- public:
-  void Prepare(ScriptRunner& run, const ScriptCondition& condition) const override {
-    run.WatchTrace(condition.subject, condition.value);
-  }
-  bool Holds(ScriptRunner& run, const ScriptCondition& condition) const override {
-    return run.TraceSeen(condition.subject, condition.value);
-  }
-};
-
-void AddConditions(ScriptLanguage& language) {
-  struct CoreCondition {
-    const char* name;
-    ScriptCondition::Kind kind;
-    size_t values;
-    std::shared_ptr<const ScriptCheck> check;
-  };
-  using ConditionKind = ScriptCondition::Kind;
-  const CoreCondition conditions[] = {
-      {"scene", ConditionKind::Scene, 1, std::make_shared<CoreCheck<SceneIs>>()},
-      {"pref", ConditionKind::Pref, 2, std::make_shared<CoreCheck<PrefIs>>()},
-      {"active", ConditionKind::Active, 1, std::make_shared<CoreCheck<IsActive>>()},
-      {"text", ConditionKind::Text, 2, std::make_shared<CoreCheck<TextIs>>()},
-      {"trace", ConditionKind::Trace, 2, std::make_shared<TraceCheck>()},
-  };
-  for (const CoreCondition& core : conditions)
-    language.AddCondition(core.name,
-                          [core](const ScriptWords& w, ScriptCondition& condition) -> ScriptError {
-                            if (auto error = w.NeedValues(core.values)) return error;
-                            if (core.kind == ConditionKind::Pref && !ParseNumber(w[2]))
-                              return "pref value must be a number";
-                            condition.kind = core.kind;
-                            condition.subject = w[1];
-                            if (core.values == 2) condition.value = w[2];
-                            condition.check = core.check;
-                            return std::nullopt;
-                          });
+void TraceCondition::Prepare(ScriptRunner& run) const {
+  run.WatchTrace(kind, substring);
 }
 
-}  // namespace
+bool TraceCondition::Holds(ScriptRunner& run) const {
+  return run.TraceSeen(kind, substring);
+}
 
 void AddCoreScriptSteps(ScriptLanguage& language) {
-  AddSteps(language);
-  AddConditions(language);
+  using Clock = WaitStep::Clock;
+  AddScriptStep(language, "wait", &ParseWait<Clock::Game>);
+  AddScriptStep(language, "wait-real", &ParseWait<Clock::Real>);
+  AddScriptStep(language, "frames", &ParseWait<Clock::Frames>);
+  AddScriptStep(language, "until", &ParseUntil);
+  AddScriptStep(language, "expect", &ParseExpect);
+  AddScriptStep(language, "tap", &ParseTap);
+  AddScriptStep(language, "pinch", &ParsePinch);
+  AddScriptStep(language, "wheel", &ParseWheel);
+  AddScriptStep(language, "click", &ParsePath<ClickStep>);
+  AddScriptStep(language, "screenshot", &ParsePath<ScreenshotStep>);
+  AddScriptStep(language, "pref", &ParsePref);
+  AddScriptStep(language, "pref-float", &ParsePrefFloat);
+  AddScriptStep(language, "pause", [](const ScriptWords& w) { return Bare(w, PauseStep{true}); });
+  AddScriptStep(language, "resume", [](const ScriptWords& w) { return Bare(w, PauseStep{false}); });
+  AddScriptStep(language, "focus-lost",
+                [](const ScriptWords& w) { return Bare(w, FocusStep{false}); });
+  AddScriptStep(language, "focus-gained",
+                [](const ScriptWords& w) { return Bare(w, FocusStep{true}); });
+  AddScriptStep(language, "offline",
+                [](const ScriptWords& w) { return Bare(w, NetworkStep{false}); });
+  AddScriptStep(language, "online",
+                [](const ScriptWords& w) { return Bare(w, NetworkStep{true}); });
+  AddScriptStep(language, "clock", &ParseClock);
+  AddScriptStep(language, "timescale", &ParseTimeScale);
+  AddScriptStep(language, "quit", [](const ScriptWords& w) { return Bare(w, QuitStep{}); });
+
+  AddScriptCondition(language, "scene", &ParseValues<SceneCondition, 1>);
+  AddScriptCondition(language, "pref", &ParsePrefCondition);
+  AddScriptCondition(language, "active", &ParseValues<ActiveCondition, 1>);
+  AddScriptCondition(language, "text", &ParseValues<TextCondition, 2>);
+  AddScriptCondition(language, "trace", &ParseValues<TraceCondition, 2>);
 }
 
 }  // namespace mt

@@ -68,32 +68,6 @@ std::string Counted(size_t n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-class FunctionAction : public ScriptAction {
- public:
-  FunctionAction(std::function<void(ScriptRunner&)> start, std::function<bool(ScriptRunner&)> done)
-      : start_(std::move(start)), done_(std::move(done)) {}
-  StepProgress Start(ScriptRunner& run, const ScriptStep&) const override {
-    if (start_) start_(run);
-    return done_ ? StepProgress::Waiting : StepProgress::Done;
-  }
-  StepProgress Check(ScriptRunner& run, const ScriptStep&) const override {
-    return !done_ || done_(run) ? StepProgress::Done : StepProgress::Waiting;
-  }
-
- private:
-  std::function<void(ScriptRunner&)> start_;
-  std::function<bool(ScriptRunner&)> done_;
-};
-
-class FunctionCheck : public ScriptCheck {
- public:
-  explicit FunctionCheck(std::function<bool(ScriptRunner&)> holds) : holds_(std::move(holds)) {}
-  bool Holds(ScriptRunner& run, const ScriptCondition&) const override { return holds_(run); }
-
- private:
-  std::function<bool(ScriptRunner&)> holds_;
-};
-
 template <class Map>
 std::vector<std::string> Names(const Map& map) {
   std::vector<std::string> names;
@@ -129,15 +103,6 @@ ScriptError ScriptWords::NeedArguments(size_t n) const {
 ScriptError ScriptWords::NeedValues(size_t n) const {
   if (arguments() == n) return std::nullopt;
   return "condition '" + name() + "' takes " + Counted(n, "value");
-}
-
-std::shared_ptr<const ScriptAction> MakeAction(std::function<void(ScriptRunner&)> start,
-                                               std::function<bool(ScriptRunner&)> done) {
-  return std::make_shared<FunctionAction>(std::move(start), std::move(done));
-}
-
-std::shared_ptr<const ScriptCheck> MakeCheck(std::function<bool(ScriptRunner&)> holds) {
-  return std::make_shared<FunctionCheck>(std::move(holds));
 }
 
 bool ScriptLanguage::AddStep(std::string name, StepParser parse) {

@@ -7,9 +7,9 @@
 //
 // A ScriptLanguage holds the kinds: each is a name and a parse function, registered by the
 // folder that owns it. platform/script registers the core steps and conditions
-// (AddCoreScriptSteps, core_steps.h); another folder adds its own on the same language. Nothing
-// registers itself: the driver builds the language and asks each owner, before it parses the
-// script.
+// (AddCoreScriptSteps, core_steps.h); another folder adds its own on the same language, in the
+// same shape. Nothing registers itself: the driver builds the language and asks each owner,
+// before it parses the script.
 //
 //   ScriptLanguage language;
 //   AddCoreScriptSteps(language);
@@ -18,19 +18,19 @@
 //   if (parsed.error) ...;   // "line 3: ...": nothing has run
 //   ScriptRunner runner(engine, std::move(parsed.steps));
 //
-// A step's parse function reads the words of its line and gives the step its action, or returns
-// the text that refuses the line. Parsing checks the whole file before anything runs: the first
-// malformed line stops it, and the error names that line. Control characters in an error (a NUL
-// byte, an escape) are written out (\0, \x1b), so that the message shows the whole line.
+// Every step is typed: its parse function reads the words of its line into a value of its own
+// type, which does the step (AddScriptStep below), or returns the text that refuses the line.
+// Parsing checks the whole file before anything runs: the first malformed line stops it, and
+// the error names that line. Control characters in an error (a NUL byte, an escape) are written
+// out (\0, \x1b), so that the message shows the whole line. Conditions are typed the same way
+// (AddScriptCondition); the language handles the leading `not`.
 //
-// Actions are immutable: what a run needs to remember lives in the ScriptRunner it is given
-// (script_runner.h), so the parsed steps can be run more than once. A core step's action is
-// shared by every line of its kind and runs on the values its parse function put on the step; a
-// folder's own action may hold its line's values instead. A condition kind's parse function
-// gives the condition its check in the same way; the language handles the leading `not`. Actions
-// and checks may refer to their owner's objects, which then outlive every run of the script.
+// Parsed values are immutable: what a run needs to remember lives in the ScriptRunner it is
+// given (script_runner.h), so the parsed steps can be run more than once. They may refer to
+// their owner's objects, which then outlive every run of the script.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,9 +39,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
-
-#include "platform/engine/time.h"
 
 namespace mt {
 
@@ -91,107 +91,123 @@ class ScriptWords {
 
 enum class StepProgress { Done, Waiting };
 
-// What one kind of step does in a run. The runner calls Prepare on every step of the script
-// when it is made, then Start when the step's turn comes. Done: the next step starts at once, in
-// the same pause between frames. Waiting: the runner calls Check at once, then before every
-// later frame, until it says Done. A step that fails calls ScriptRunner::Fail, which ends the
-// run. Each call gets the parsed step, whose values (below) the action may read: a core step's
-// action holds nothing and serves every line of its kind, while an action of another folder
-// usually holds the values of its own line.
+// What a step does in a run. The runner calls Prepare on every step of the script when it is
+// made, then Start when the step's turn comes. Done: the next step starts at once, in the same
+// pause between frames. Waiting: the runner calls Check at once, then before every later frame,
+// until it says Done. A step that fails calls ScriptRunner::Fail, which ends the run. Steps are
+// made by AddScriptStep (below), which wraps the value a line parses to; the interface is what
+// the runner sees.
 class ScriptAction {
  public:
   virtual ~ScriptAction() = default;
   // Asks the run for what the step will need, before any step starts (a `trace` condition
   // tells the run which events to watch).
-  virtual void Prepare(ScriptRunner& run, const ScriptStep& step) const {
+  virtual void Prepare(ScriptRunner& run) const { (void)run; }
+  virtual StepProgress Start(ScriptRunner& run) const = 0;
+  virtual StepProgress Check(ScriptRunner& run) const {
     (void)run;
-    (void)step;
-  }
-  virtual StepProgress Start(ScriptRunner& run, const ScriptStep& step) const = 0;
-  virtual StepProgress Check(ScriptRunner& run, const ScriptStep& step) const {
-    (void)run;
-    (void)step;
     return StepProgress::Done;
   }
 };
 
-// An action from functions, for the common shapes: `start` runs when the step's turn comes;
-// when `done` is given, the step then waits until `done` returns true (asked at once, then
-// before every frame).
-std::shared_ptr<const ScriptAction> MakeAction(std::function<void(ScriptRunner&)> start,
-                                               std::function<bool(ScriptRunner&)> done = {});
-
-// The test of one kind of condition, without its `not`; it gets the parsed condition, as an
-// action gets its step.
+// The test of one kind of condition, without its `not`.
 class ScriptCheck {
  public:
   virtual ~ScriptCheck() = default;
   // As ScriptAction::Prepare, for the step that holds the condition.
-  virtual void Prepare(ScriptRunner& run, const ScriptCondition& condition) const {
-    (void)run;
-    (void)condition;
-  }
-  virtual bool Holds(ScriptRunner& run, const ScriptCondition& condition) const = 0;
+  virtual void Prepare(ScriptRunner& run) const { (void)run; }
+  virtual bool Holds(ScriptRunner& run) const = 0;
 };
 
-std::shared_ptr<const ScriptCheck> MakeCheck(std::function<bool(ScriptRunner&)> holds);
+// A typed step or condition: the value one line (or one condition) parses to, which is also
+// what it does. Its parse function reads the words into it or gives the text that refuses them:
+//
+//   struct GiveCoins {
+//     int32_t coins = 0;
+//     StepProgress Start(ScriptRunner& run) const;  // required
+//     StepProgress Check(ScriptRunner& run) const;  // when Start may say Waiting
+//     void Prepare(ScriptRunner& run) const;        // when the run must watch something
+//   };
+//   std::variant<GiveCoins, std::string> ParseGiveCoins(const ScriptWords& words);
+//   AddScriptStep(language, "give-coins", &ParseGiveCoins);
+//
+// A condition has `bool Holds(ScriptRunner&) const` (and may have Prepare) and is added with
+// AddScriptCondition. The value is immutable once parsed: what a run needs to remember lives in
+// the ScriptRunner.
+template <class Step>
+concept ScriptStepValue = std::move_constructible<Step> &&
+    requires(const Step& step, ScriptRunner& run) {
+  { step.Start(run) } -> std::same_as<StepProgress>;
+};
+
+template <class Condition>
+concept ScriptConditionValue = std::move_constructible<Condition> &&
+    requires(const Condition& condition, ScriptRunner& run) {
+  { condition.Holds(run) } -> std::same_as<bool>;
+};
+
+// The action of a typed step: it holds the parsed value and calls its functions.
+template <ScriptStepValue Step>
+class TypedAction final : public ScriptAction {
+ public:
+  explicit TypedAction(Step value) : value_(std::move(value)) {}
+  const Step& value() const { return value_; }
+  void Prepare(ScriptRunner& run) const override {
+    if constexpr (requires { value_.Prepare(run); }) value_.Prepare(run);
+  }
+  StepProgress Start(ScriptRunner& run) const override { return value_.Start(run); }
+  StepProgress Check(ScriptRunner& run) const override {
+    if constexpr (requires { value_.Check(run); })
+      return value_.Check(run);
+    else
+      return StepProgress::Done;
+  }
+
+ private:
+  Step value_;
+};
+
+template <ScriptConditionValue Condition>
+class TypedCheck final : public ScriptCheck {
+ public:
+  explicit TypedCheck(Condition value) : value_(std::move(value)) {}
+  const Condition& value() const { return value_; }
+  void Prepare(ScriptRunner& run) const override {
+    if constexpr (requires { value_.Prepare(run); }) value_.Prepare(run);
+  }
+  bool Holds(ScriptRunner& run) const override { return value_.Holds(run); }
+
+ private:
+  Condition value_;
+};
 
 // A parsed condition of `until`, `expect` or another step that holds one.
 struct ScriptCondition {
-  // Which core condition this is, for tools and tests that read a parsed script; Other for a
-  // condition kind of another folder. The runner only asks `check`.
-  enum class Kind { Scene, Pref, Active, Text, Trace, Other };
-  Kind kind = Kind::Other;
   bool negated = false;
-  std::string subject;  // its first value: scene name, preference key, object path, trace kind
-  std::string value;    // its second value, if any: preference value, text, trace substring
   std::shared_ptr<const ScriptCheck> check;
 
-  void Prepare(ScriptRunner& run) const { check->Prepare(run, *this); }
-  bool Holds(ScriptRunner& run) const { return check->Holds(run, *this) != negated; }
+  void Prepare(ScriptRunner& run) const { check->Prepare(run); }
+  bool Holds(ScriptRunner& run) const { return check->Holds(run) != negated; }
+  // The parsed value, when the condition is of type Condition (tools and tests read it).
+  template <class Condition>
+  const Condition* As() const {
+    auto* typed = dynamic_cast<const TypedCheck<Condition>*>(check.get());
+    return typed ? &typed->value() : nullptr;
+  }
 };
 
-// A parsed line: its action, and the values a core step read from it.
+// A parsed line: where it is, and its action.
 struct ScriptStep {
   int line = 0;
   std::string source;  // the line as written, without its comment
   std::shared_ptr<const ScriptAction> action;
 
-  // What a core step read from its line; its action runs on these. Tools and tests read them
-  // too. A step of another folder keeps kind Other and may use them or keep its values in its
-  // action.
-  enum class Kind {
-    Wait,
-    WaitReal,
-    Frames,
-    Until,
-    Tap,
-    Click,
-    Pref,
-    PrefFloat,
-    Pause,
-    Resume,
-    FocusLost,
-    FocusGained,
-    Offline,
-    Online,
-    Clock,
-    ClockMove,
-    TimeScale,
-    Screenshot,
-    Expect,
-    Quit,
-    Other,
-  };
-  Kind kind = Kind::Other;
-  double number = 0;   // seconds, frames, time scale, `until` timeout
-  float x = 0, y = 0;  // tap point in pixels
-  std::string text;    // object path, preference key, screenshot path
-  int32_t intValue = 0;
-  float floatValue = 0;
-  LocalDateTime when;         // clock
-  int64_t moveSeconds = 0;    // clock +3h
-  ScriptCondition condition;  // until, expect
+  // The parsed value, when the step is of type Step (tools and tests read it).
+  template <class Step>
+  const Step* As() const {
+    auto* typed = dynamic_cast<const TypedAction<Step>*>(action.get());
+    return typed ? &typed->value() : nullptr;
+  }
 };
 
 struct ParsedScript {
@@ -201,11 +217,11 @@ struct ParsedScript {
 
 class ScriptLanguage {
  public:
-  // Reads the words of a step's line (its name first) into `step`: sets step.action, and the
-  // values above that the step uses. `step` comes with its line and source set.
+  // Reads the words of a step's line (its name first) into `step`: sets step.action. `step`
+  // comes with its line and source set. AddScriptStep makes one from a typed parse function.
   using StepParser = std::function<ScriptError(const ScriptWords& words, ScriptStep& step)>;
   // Reads a condition's words (its name first, without `not`) into `condition`: sets
-  // condition.check, and subject and value where the condition has them.
+  // condition.check. AddScriptCondition makes one from a typed parse function.
   using ConditionParser =
       std::function<ScriptError(const ScriptWords& words, ScriptCondition& condition)>;
 
@@ -227,6 +243,44 @@ class ScriptLanguage {
   std::map<std::string, StepParser, std::less<>> steps_;
   std::map<std::string, ConditionParser, std::less<>> conditions_;
 };
+
+// The parsed value of a parse function: its one alternative besides the refusing text.
+template <class Parse, class Words>
+using ParsedValue =
+    std::variant_alternative_t<0, std::remove_cvref_t<std::invoke_result_t<Parse&, const Words&>>>;
+
+// Adds step `name` of a typed parse function (a plain function or a lambda taking the line's
+// words, its name first, and giving a step value or the text that refuses the line). Every step
+// of the language is added so, the core ones included (core_steps.h).
+template <class Parse>
+requires ScriptStepValue<ParsedValue<Parse, ScriptWords>>
+bool AddScriptStep(ScriptLanguage& language, std::string name, Parse parse) {
+  using Step = ParsedValue<Parse, ScriptWords>;
+  return language.AddStep(
+      std::move(name), [parse](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+        auto parsed = parse(words);
+        if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
+        step.action = std::make_shared<TypedAction<Step>>(std::get<Step>(std::move(parsed)));
+        return std::nullopt;
+      });
+}
+
+// Adds condition `name` of a typed parse function, as AddScriptStep does a step; the words
+// start with its name (a leading `not` is the language's).
+template <class Parse>
+requires ScriptConditionValue<ParsedValue<Parse, ScriptWords>>
+bool AddScriptCondition(ScriptLanguage& language, std::string name, Parse parse) {
+  using Condition = ParsedValue<Parse, ScriptWords>;
+  return language.AddCondition(
+      std::move(name),
+      [parse](const ScriptWords& words, ScriptCondition& condition) -> ScriptError {
+        auto parsed = parse(words);
+        if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
+        condition.check =
+            std::make_shared<TypedCheck<Condition>>(std::get<Condition>(std::move(parsed)));
+        return std::nullopt;
+      });
+}
 
 // With the core steps and conditions only.
 ParsedScript ParseScript(std::string_view text);

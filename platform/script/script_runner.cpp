@@ -8,7 +8,7 @@ ScriptRunner::ScriptRunner(Engine& engine, std::vector<ScriptStep> steps,
                            ScreenshotWriter screenshot)
     : engine_(engine), steps_(std::move(steps)), screenshot_(std::move(screenshot)) {
   for (const ScriptStep& step : steps_)
-    if (step.action) step.action->Prepare(*this, step);
+    if (step.action) step.action->Prepare(*this);
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -29,14 +29,14 @@ void ScriptRunner::BeforeFrame() {
     if (!waiting_) {
       Trace::Emit("step", {{"line", step.line}, {"text", step.source}});
       stepStart_ = engine_.time();
-      if (step.action->Start(*this, step) == StepProgress::Done) {
+      if (step.action->Start(*this) == StepProgress::Done) {
         ++next_;
         continue;
       }
       waiting_ = true;
       if (state_ != State::Running) break;
     }
-    if (step.action->Check(*this, step) == StepProgress::Waiting) break;
+    if (step.action->Check(*this) == StepProgress::Waiting) break;
     waiting_ = false;
     ++next_;
   }

@@ -97,25 +97,35 @@ class ScriptRunner {
   std::string failure_;
 };
 
-// Adds step `name` made of two plain functions, the shape of the sandboxes' steps: `parse` reads
+// A step of the shape the sandboxes' steps have: its parsed value and the function that
+// performs it on the run's engine when its turn comes, giving why it could not (the run then
+// fails there).
+template <class Step>
+struct EngineStep {
+  Step value;
+  std::optional<std::string> (*run)(const Step&, Engine&) = nullptr;
+
+  StepProgress Start(ScriptRunner& runner) const {
+    if (auto why = run(value, runner.engine())) runner.Fail(*why);
+    return StepProgress::Done;
+  }
+};
+
+// Adds step `name` made of two plain functions, a typed step like every other: `parse` reads
 // the line's words (its name first) into a step, or gives the reason the line is refused; `run`
-// performs the step on the run's engine when its turn comes, and gives why it could not (the
-// run then fails there).
+// performs it (EngineStep above).
 template <class Step>
 bool AddEngineStep(ScriptLanguage& language, std::string name,
                    std::variant<Step, std::string> (*parse)(std::span<const std::string>),
                    std::optional<std::string> (*run)(const Step&, Engine&)) {
-  return language.AddStep(
-      std::move(name), [parse, run](const ScriptWords& words, ScriptStep& step) -> ScriptError {
+  return AddScriptStep(
+      language, std::move(name),
+      [parse, run](const ScriptWords& words) -> std::variant<EngineStep<Step>, std::string> {
         std::vector<std::string> texts;
         for (size_t i = 0; i < words.size(); ++i) texts.push_back(words[i]);
         auto parsed = parse(texts);
-        if (auto* error = std::get_if<std::string>(&parsed)) return *error;
-        step.action =
-            MakeAction([run, planned = std::get<Step>(std::move(parsed))](ScriptRunner& runner) {
-              if (auto why = run(planned, runner.engine())) runner.Fail(*why);
-            });
-        return std::nullopt;
+        if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
+        return EngineStep<Step>{std::get<Step>(std::move(parsed)), run};
       });
 }
 

@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "platform/engine/placement.h"
-#include "platform/ui/slider.h"
-#include "platform/ui/ui_rect.h"
 
 namespace mt {
 namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
+
+}  // namespace
 
 // The end (t = 1) is `to` itself: from + (to - from) * 1 can miss it by a rounding step.
 float Lerp(float from, float to, float t) {
@@ -21,8 +21,6 @@ float Lerp(float from, float to, float t) {
 Vec3 Lerp(Vec3 from, Vec3 to, float t) {
   return {Lerp(from.x, to.x, t), Lerp(from.y, to.y, t), Lerp(from.z, to.z, t)};
 }
-
-}  // namespace
 
 float EaseAt(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -74,36 +72,8 @@ void TweenRunner::RunPhase() {
 }
 
 TweenHandle Tween::Scale(Placement& target, Vec3 to, TweenSettings settings) {
-  Vec3 from = target.scale();
-  Handle<Placement> handle = target.handle<Placement>();
-  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
-    Placement* placement = handle.get();
-    if (!placement) return false;
-    placement->SetScale(Lerp(from, to, t));
-    return true;
-  });
-}
-
-TweenHandle Tween::Scale(UiRect& target, Vec3 to, TweenSettings settings) {
-  Vec3 from = target.scale;
-  Handle<UiRect> handle = target.handle<UiRect>();
-  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
-    UiRect* rect = handle.get();
-    if (!rect) return false;
-    rect->scale = Lerp(from, to, t);
-    return true;
-  });
-}
-
-TweenHandle Tween::SliderValue(Slider& target, float to, TweenSettings settings) {
-  float from = target.value();
-  Handle<Slider> handle = target.handle<Slider>();
-  return TweenRunner::Of(target.engine()).Start(std::move(settings), [handle, from, to](float t) {
-    Slider* slider = handle.get();
-    if (!slider) return false;
-    slider->SetValue(Lerp(from, to, t));
-    return true;
-  });
+  return Drive(target, target.scale(), to, std::move(settings),
+               [](Placement& placement, Vec3 scale) { placement.SetScale(scale); });
 }
 
 size_t Tween::RunningCount(const Engine& engine) {

@@ -12,6 +12,7 @@
 // is stopped, ends without its callback. Callbacks keep handles, never raw pointers.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,8 +23,6 @@
 namespace mt {
 
 class Placement;
-class Slider;
-class UiRect;
 
 enum class Ease {
   Linear,
@@ -62,13 +61,44 @@ class TweenHandle {
   std::shared_ptr<bool> running_;
 };
 
+// What the tweens drive, without naming the widgets: a UI rectangle (platform/ui/ui_rect.h) has
+// a `scale` it stretches by; a slider (platform/ui/slider.h) a value it reads and sets.
+template <class T>
+concept ScaledRect = std::derived_from<T, Component> && requires(T& rect, Vec3 scale) {
+  { rect.scale } -> std::convertible_to<Vec3>;
+  rect.scale = scale;
+};
+template <class T>
+concept ValueSlider = std::derived_from<T, Component> && requires(T& slider, float value) {
+  { slider.value() } -> std::convertible_to<float>;
+  slider.SetValue(value);
+};
+
+// The tweens' interpolation: at t = 1 exactly `to`.
+float Lerp(float from, float to, float t);
+Vec3 Lerp(Vec3 from, Vec3 to, float t);
+
 class Tween {
  public:
   static TweenHandle Scale(Placement& target, Vec3 to, TweenSettings settings);
-  static TweenHandle Scale(UiRect& target, Vec3 to, TweenSettings settings);
-  static TweenHandle SliderValue(Slider& target, float to, TweenSettings settings);
+  template <ScaledRect Rect>
+  static TweenHandle Scale(Rect& target, Vec3 to, TweenSettings settings) {
+    return Drive(target, Vec3(target.scale), to, std::move(settings),
+                 [](Rect& rect, Vec3 scale) { rect.scale = scale; });
+  }
+  template <ValueSlider Slider>
+  static TweenHandle SliderValue(Slider& target, float to, TweenSettings settings) {
+    return Drive(target, float(target.value()), to, std::move(settings),
+                 [](Slider& slider, float value) { slider.SetValue(value); });
+  }
   // Tweens still running on this engine.
   static size_t RunningCount(const Engine& engine);
+
+ private:
+  // Moves the target's value from `from` to `to`: `write` sets it while the target lives.
+  template <class Target, class Value, class Write>
+  static TweenHandle Drive(Target& target, Value from, Value to, TweenSettings settings,
+                           Write write);
 };
 
 // Runs the tweens of one engine in its tween phase.
@@ -95,5 +125,18 @@ class TweenRunner : public EngineService<TweenRunner> {
   Engine& engine_;
   std::vector<Running> tweens_;
 };
+
+template <class Target, class Value, class Write>
+TweenHandle Tween::Drive(Target& target, Value from, Value to, TweenSettings settings,
+                         Write write) {
+  Handle<Target> handle = target.template handle<Target>();
+  return TweenRunner::Of(target.engine())
+      .Start(std::move(settings), [handle, from, to, write](float t) {
+        Target* live = handle.get();
+        if (!live) return false;
+        write(*live, Lerp(from, to, t));
+        return true;
+      });
+}
 
 }  // namespace mt

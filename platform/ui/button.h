@@ -7,17 +7,18 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/widget_roles.h"
 #include "platform/ui/click_events.h"
 
 namespace mt {
 
-class Button : public Component, public ClickReceiver {
+class Button : public Component, public ClickReceiver, public Clickable {
  public:
   HookList onClick;
   bool interactable = true;
 
   // Delivers a click; false when the button could not take it.
-  bool Click() {
+  bool Click() override {
     if (!interactable || !IsActiveAndEnabled()) return false;
     UiSelection::Of(engine()).Select(object());
     onClick.Invoke();

@@ -7,32 +7,14 @@
 // of pixels (decoded from PNG bytes) scaled over the rectangle.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/geometry.h"
 #include "platform/render/bitmap.h"
+#include "platform/render/drawing.h"
 
 namespace mt {
-
-// Shapes in a unit box (-0.5 to 0.5 on both axes, y up), each filled or stroked in its colour,
-// in drawing order. Never changed once made: a new look is a new drawing, and `serial` (unique
-// in the run) tells the backends which one they are drawing.
-struct Drawing {
-  struct Layer {
-    std::shared_ptr<const SpriteShape> shape;  // a line width is a fraction of the box's height
-    Color color;
-  };
-  std::vector<Layer> layers;
-  uint64_t serial = NextSerial();
-
-  static uint64_t NextSerial() {
-    static uint64_t next = 0;  // drawings are made on the main thread
-    return ++next;
-  }
-};
 
 class Image : public Component {
  public:

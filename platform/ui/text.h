@@ -6,15 +6,18 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/geometry.h"
+#include "platform/engine/widget_roles.h"
 
 namespace mt {
 
-class Text : public Component {
+class Text : public Component, public ShownText {
  public:
   std::string text;
   Color color{0, 0, 0, 1};
   float fontSize = 48;  // pixels
   bool bold = false;
+
+  const std::string& shownText() const override { return text; }
 };
 
 }  // namespace mt

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/ui/click_events.h"
+#include "platform/ui/ui_frame.h"
 
 namespace mt {
 namespace {
@@ -50,6 +51,7 @@ ScreenRect UiRect::ScreenBounds() const {
 
 void UiRect::OnEnabled() {
   ClickRouter::Of(engine());
+  UiFrameSource::Of(engine());
 }
 
 }  // namespace mt

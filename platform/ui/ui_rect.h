@@ -44,7 +44,8 @@ class UiRect : public Component {
   Vec2 ScreenScale() const;
 
  protected:
-  // The first rectangle of an engine starts the click routing for it.
+  // The first rectangle of an engine starts the click routing and the drawing of the user
+  // interface for it (ui_frame.h).
   void OnEnabled() override;
 };
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/device/device.h"
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 
 namespace mt {
 

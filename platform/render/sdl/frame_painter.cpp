@@ -14,7 +14,7 @@
 
 #include "platform/log/log.h"
 #include "platform/render/colour_tags.h"
-#include "platform/ui/image.h"
+#include "platform/render/drawing.h"
 
 namespace mt {
 namespace {

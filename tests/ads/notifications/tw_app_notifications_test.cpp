@@ -45,7 +45,7 @@ class Reminder : public ::testing::Test {
 TEST_F(Reminder, LeavingSchedulesOneReminderThreeHoursAheadTitledWithTheAppsName) {
   engine.SetAppFocus(false);
   ASSERT_EQ(sandbox->pending().size(), 1u);
-  const LocalNotification& sent = sandbox->pending().front().notification;
+  const LocalNotification sent = sandbox->pending().front().notification;
   EXPECT_EQ(sent.title, AddIds::AppName);
   EXPECT_EQ(sent.text, reminder->chosen());
   EXPECT_EQ(sent.text, reminder->messeges.Notifications[size_t(reminder->chosenIndex())]);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
-#include "platform/device/links.h"
 #include "platform/engine/engine.h"
+#include "platform/links/links.h"
 #include "platform/render/frame_renderer.h"
 
 namespace mt {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <variant>
 
 #include "platform/engine/engine.h"
 #include "platform/script/core_steps.h"
@@ -18,30 +19,40 @@ namespace {
 
 // docs/engine.md shows this function as the example of a folder's own steps: keep them alike.
 //
-// give-coins N: adds N to the stored coins. coins-at-least N: holds while there are N or more.
+// give-coins N: adds N to the stored coins, up to the largest value the store holds.
+struct GiveCoins {
+  int32_t coins = 0;
+  StepProgress Start(ScriptRunner& run) const {
+    PreferenceStore& prefs = run.engine().prefs();
+    int64_t total = int64_t(prefs.GetInt("Coins")) + coins;
+    prefs.SetInt("Coins", int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+    return StepProgress::Done;
+  }
+};
+
+std::variant<GiveCoins, std::string> ParseGiveCoins(const ScriptWords& words) {
+  if (auto error = words.NeedArguments(1)) return *error;
+  std::optional<int32_t> coins = ParseInt32(words[1]);
+  if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
+  return GiveCoins{*coins};
+}
+
+// coins-at-least N: holds while there are N or more.
+struct CoinsAtLeast {
+  int32_t coins = 0;
+  bool Holds(ScriptRunner& run) const { return run.engine().prefs().GetInt("Coins") >= coins; }
+};
+
+std::variant<CoinsAtLeast, std::string> ParseCoinsAtLeast(const ScriptWords& words) {
+  if (auto error = words.NeedValues(1)) return *error;
+  std::optional<int32_t> coins = ParseInt32(words[1]);
+  if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
+  return CoinsAtLeast{*coins};
+}
+
 void AddCoinSteps(ScriptLanguage& language) {
-  language.AddStep("give-coins", [](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-    if (auto error = words.NeedArguments(1)) return error;
-    std::optional<int32_t> coins = ParseInt32(words[1]);
-    if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
-    step.action = MakeAction([coins = *coins](ScriptRunner& run) {
-      PreferenceStore& prefs = run.engine().prefs();
-      int64_t total = int64_t(prefs.GetInt("Coins")) + coins;
-      prefs.SetInt("Coins", int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
-    });
-    return std::nullopt;
-  });
-  auto coinsAtLeast = [](const ScriptWords& words, ScriptCondition& condition) -> ScriptError {
-    if (auto error = words.NeedValues(1)) return error;
-    std::optional<int32_t> coins = ParseInt32(words[1]);
-    if (!coins) return "'" + words[1] + "' is not a 32-bit integer";
-    condition.subject = words[1];
-    condition.check = MakeCheck([coins = *coins](ScriptRunner& run) {
-      return run.engine().prefs().GetInt("Coins") >= coins;
-    });
-    return std::nullopt;
-  };
-  language.AddCondition("coins-at-least", coinsAtLeast);
+  AddScriptStep(language, "give-coins", &ParseGiveCoins);
+  AddScriptCondition(language, "coins-at-least", &ParseCoinsAtLeast);
 }
 
 class OwnSteps : public ::testing::Test {
@@ -99,7 +110,7 @@ TEST(OwnStepsExample, IsTheCodeOfThisTest) {
   std::string doc = ReadSource("docs/engine.md");
   size_t section = doc.find("## Adding a script step from your own folder");
   size_t from = doc.find("// give-coins N", section);
-  size_t to = doc.find("\n}\n", from);
+  size_t to = doc.find("\n}\n", doc.find("void AddCoinSteps", from));
   ASSERT_TRUE(section != std::string::npos && from != std::string::npos && to != std::string::npos);
   std::string example = doc.substr(from, to + 3 - from);
   EXPECT_NE(ReadSource("tests/platform/script/script_language_test.cpp").find(example),
@@ -131,15 +142,20 @@ TEST_F(OwnSteps, AreCheckedWithTheWholeFileBeforeAnythingRuns) {
 TEST_F(OwnSteps, AWaitingStepIsAskedAtOnceThenBeforeEveryFrame) {
   // wait-coins N: holds the script until the stored coins reach N.
   std::vector<int64_t> asked;  // the frame of each question
-  language.AddStep("wait-coins", [&](const ScriptWords& words, ScriptStep& step) -> ScriptError {
-    if (auto error = words.NeedArguments(1)) return error;
-    int32_t coins = ParseInt32(words[1]).value_or(0);
-    step.action = MakeAction({}, [&asked, coins](ScriptRunner& run) {
-      asked.push_back(run.engine().time().frame);
-      return run.engine().prefs().GetInt("Coins") >= coins;
-    });
-    return std::nullopt;
-  });
+  struct WaitCoins {
+    int32_t coins = 0;
+    std::vector<int64_t>* asked = nullptr;
+    StepProgress Start(ScriptRunner&) const { return StepProgress::Waiting; }
+    StepProgress Check(ScriptRunner& run) const {
+      asked->push_back(run.engine().time().frame);
+      return run.engine().prefs().GetInt("Coins") >= coins ? StepProgress::Done
+                                                           : StepProgress::Waiting;
+    }
+  };
+  AddScriptStep(language, "wait-coins",
+                [&asked](const ScriptWords& words) -> std::variant<WaitCoins, std::string> {
+                  return WaitCoins{ParseInt32(words[1]).value_or(0), &asked};
+                });
   engine.prefs().SetInt("Coins", 3);
   ParsedScript parsed = language.Parse("wait-coins 3\nwait-coins 5\npref Done 1\n");
   ASSERT_FALSE(parsed.error) << *parsed.error;
@@ -159,18 +175,18 @@ TEST_F(OwnSteps, AWaitingStepIsAskedAtOnceThenBeforeEveryFrame) {
 TEST(ScriptLanguageKinds, RefusesUnusableAndTakenNamesAndKeepsTheFirstKind) {
   ScriptLanguage language;
   AddCoreScriptSteps(language);
-  auto ignored = [](const ScriptWords&, ScriptStep& step) -> ScriptError {
-    step.action = MakeAction([](ScriptRunner&) {});
-    return std::nullopt;
+  struct Ignored {
+    StepProgress Start(ScriptRunner&) const { return StepProgress::Done; }
   };
+  auto ignored = [](const ScriptWords&) -> std::variant<Ignored, std::string> { return Ignored{}; };
   for (const char* name : {"wait", "", "two words", "#hash", "\"quoted\"", "tab\there"})
-    EXPECT_FALSE(language.AddStep(name, ignored)) << name;
-  auto never = [](const ScriptWords&, ScriptCondition& condition) -> ScriptError {
-    condition.check = MakeCheck([](ScriptRunner&) { return false; });
-    return std::nullopt;
+    EXPECT_FALSE(AddScriptStep(language, name, ignored)) << name;
+  struct Never {
+    bool Holds(ScriptRunner&) const { return false; }
   };
-  EXPECT_FALSE(language.AddCondition("scene", never));
-  EXPECT_FALSE(language.AddCondition("not", never));
+  auto never = [](const ScriptWords&) -> std::variant<Never, std::string> { return Never{}; };
+  EXPECT_FALSE(AddScriptCondition(language, "scene", never));
+  EXPECT_FALSE(AddScriptCondition(language, "not", never));
   // The core `wait` is still the one that parses.
   EXPECT_EQ(language.Parse("wait soon").error.value_or("parsed"),
             "line 1: 'soon' is not a number of 0 or more");

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
+#include "platform/script/core_steps.h"
 #include "platform/script/script_runner.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
 namespace mt {
 namespace {
-
-using Kind = ScriptStep::Kind;
 
 TEST(ScriptParse, ReadsEveryStepOfTheLanguage) {
   ParsedScript parsed = ParseScript(
@@ -31,23 +30,44 @@ TEST(ScriptParse, ReadsEveryStepOfTheLanguage) {
       "expect not text Menu/Title \"Hello # not a comment \\\"x\\\"\"\n"
       "quit");
   ASSERT_FALSE(parsed.error) << *parsed.error;
-  std::vector<Kind> kinds;
-  for (const auto& step : parsed.steps) kinds.push_back(step.kind);
-  EXPECT_EQ(kinds,
-            (std::vector<Kind>{
-                Kind::Wait,      Kind::WaitReal,    Kind::Frames,     Kind::Until,  Kind::Tap,
-                Kind::Click,     Kind::Pref,        Kind::PrefFloat,  Kind::Pause,  Kind::Resume,
-                Kind::FocusLost, Kind::FocusGained, Kind::Offline,    Kind::Online, Kind::Clock,
-                Kind::ClockMove, Kind::TimeScale,   Kind::Screenshot, Kind::Expect, Kind::Quit}));
-  EXPECT_EQ(parsed.steps[0].line, 3);
-  EXPECT_EQ(parsed.steps[0].source, "wait 1.5");
-  EXPECT_EQ(parsed.steps[3].number, 20);
-  EXPECT_EQ(parsed.steps[3].condition.subject, "GamePlay");
-  EXPECT_EQ(parsed.steps[15].moveSeconds, 3 * 3600);
-  const ScriptCondition& text = parsed.steps[18].condition;
+  ASSERT_EQ(parsed.steps.size(), 20u);
+  // Each line parses to its own step type, with the values it read.
+  const auto& steps = parsed.steps;
+  using Clock = WaitStep::Clock;
+  std::vector<Clock> clocks;
+  for (size_t i : {0, 1, 2}) {
+    ASSERT_TRUE(steps[i].As<WaitStep>()) << i;
+    clocks.push_back(steps[i].As<WaitStep>()->clock);
+  }
+  EXPECT_EQ(clocks, (std::vector<Clock>{Clock::Game, Clock::Real, Clock::Frames}));
+  EXPECT_EQ(steps[0].As<WaitStep>()->amount, 1.5);
+  EXPECT_EQ(steps[2].As<WaitStep>()->amount, 10);
+  EXPECT_TRUE(steps[4].As<TapStep>() && steps[5].As<ClickStep>() && steps[6].As<PrefStep>() &&
+              steps[7].As<PrefFloatStep>() && steps[16].As<TimeScaleStep>() &&
+              steps[17].As<ScreenshotStep>() && steps[19].As<QuitStep>());
+  EXPECT_FALSE(steps[4].As<ClickStep>());
+  std::vector<bool> states;
+  for (size_t i : {8, 9}) states.push_back(steps[i].As<PauseStep>()->paused);
+  for (size_t i : {10, 11}) states.push_back(steps[i].As<FocusStep>()->focused);
+  for (size_t i : {12, 13}) states.push_back(steps[i].As<NetworkStep>()->online);
+  EXPECT_EQ(states, (std::vector<bool>{true, false, false, true, false, true}));
+  EXPECT_EQ(steps[0].line, 3);
+  EXPECT_EQ(steps[0].source, "wait 1.5");
+  const UntilStep* until = steps[3].As<UntilStep>();
+  ASSERT_TRUE(until);
+  EXPECT_EQ(until->timeout, 20);
+  ASSERT_TRUE(until->condition.As<SceneCondition>());
+  EXPECT_EQ(until->condition.As<SceneCondition>()->scene, "GamePlay");
+  EXPECT_EQ(steps[4].As<TapStep>()->at.y, 1600);
+  EXPECT_EQ(steps[6].As<PrefStep>()->value, 500);
+  EXPECT_TRUE(steps[14].As<ClockStep>()->when);
+  EXPECT_EQ(steps[15].As<ClockStep>()->moveSeconds, 3 * 3600);
+  EXPECT_FALSE(steps[15].As<ClockStep>()->when);
+  ASSERT_TRUE(steps[18].As<ExpectStep>());
+  const ScriptCondition& text = steps[18].As<ExpectStep>()->condition;
   EXPECT_TRUE(text.negated);
-  EXPECT_EQ(text.kind, ScriptCondition::Kind::Text);
-  EXPECT_EQ(text.value, "Hello # not a comment \"x\"");
+  ASSERT_TRUE(text.As<TextCondition>());
+  EXPECT_EQ(text.As<TextCondition>()->text, "Hello # not a comment \"x\"");
 }
 
 struct BadLine {
@@ -105,7 +125,7 @@ class ScriptConditions : public ::testing::Test {
   bool Holds(const std::string& line) {
     ParsedScript parsed = ParseScript("expect " + line);
     EXPECT_FALSE(parsed.error) << line;
-    return !parsed.error && runner.Holds(parsed.steps[0].condition);
+    return !parsed.error && runner.Holds(parsed.steps[0].As<ExpectStep>()->condition);
   }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 
 #include <cctype>
 

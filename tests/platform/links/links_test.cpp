@@ -1,8 +1,8 @@
 // Opening links: only http and https links reach the system, every request is in the trace.
 #include <gtest/gtest.h>
 
-#include "platform/device/links.h"
 #include "platform/engine/engine.h"
+#include "platform/links/links.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
