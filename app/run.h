@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/ads.h"
-#include "platform/device/device_sandboxes.h"
+#include "platform/sandboxes/device_sandboxes.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
