@@ -39,19 +39,16 @@
 #include <string>
 #include <string_view>
 
-#include "ads/networks/ads_interface.h"
+#include "ads/networks/network_adapter.h"
 #include "platform/ads/ad_sandbox.h"
+#include "platform/ads/max_sdk.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
 
-class MaxBackend;
-struct MaxAdListener;
-
-class AppLovinAdsManager : public Component, public IAdsInterface {
+class AppLovinAdsManager : public MediatedAdapter<AppLovinAdsManager, MaxBackend> {
  public:
-  // The registered adapter, or nullptr.
-  static AppLovinAdsManager* Instance() { return _Instance.get(); }
+  static constexpr const char* kTraceName = "AppLovinAdsManager";
 
   // Scene configuration: Logger writes its messages to the log.
   bool ShowDebug = false;
@@ -96,7 +93,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   const TaskHandle& LoadingTask() const { return LoadingTask_; }
 
  protected:
-  void OnCreated() override;
   void OnSceneStart() override;
   void OnDestroying() override;
 
@@ -106,8 +102,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   Task LoadingAds();
 
  private:
-  MaxBackend* Sdk() const;
-  bool HaveMemory() const;
   // Heard from the SDK when its start is over.
   void OnSdkInitialized(bool started);
   // Registers the format's listener, replacing the one registered before.
@@ -118,8 +112,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   TaskHandle LoadingTask_;
   int startListener_ = 0;
   std::array<int, 3> listeners_ = {};  // interstitial, rewarded, app open; 0: none
-
-  static inline Handle<AppLovinAdsManager> _Instance;
 };
 
 }  // namespace mt

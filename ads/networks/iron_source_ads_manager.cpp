@@ -4,16 +4,11 @@
 
 #include "ads/config/add_ids.h"
 #include "ads/config/ads_provider.h"
-#include "ads/facade/adds_calling.h"
-#include "ads/facade/reach.h"
-#include "ads/inhouse/ih_ads_manager.h"
 #include "platform/engine/memory_reclaim.h"
 #include "platform/log/log.h"
 
 namespace mt {
 namespace {
-
-constexpr const char* kFrom = "IronSourceAdsManager";
 
 // The text forms the event log lines join; a record the SDK leaves empty adds nothing.
 std::string Text(const IronSourceAdInfo& info) {
@@ -24,24 +19,6 @@ std::string Text(const IronSourceError& error) {
 }
 std::string Text(const IronSourcePlacement& placement) {
   return placement.name.empty() ? "" : placement.ToString();
-}
-
-void ToFacade(const char* call, void (*forward)(AddsCalling&)) {
-  Reach<AddsCalling>(std::string("AddsCalling.") + call, kFrom, forward);
-}
-
-void HideInHouseBanners() {
-  using Unit = CrossPromoController* IH_AdsManager::*;
-  for (const std::pair<const char*, Unit>& banner :
-       {std::pair<const char*, Unit>{"TopBanner", &IH_AdsManager::TopBanner},
-        std::pair<const char*, Unit>{"SmartBanner", &IH_AdsManager::SmartBanner}}) {
-    Unit unit = banner.second;
-    Reach<IH_AdsManager>(std::string("IH_AdsManager.") + banner.first + ".HideInhouseAd", kFrom,
-                         [unit](IH_AdsManager& registry) {
-                           if (CrossPromoController* controller = registry.*unit)
-                             controller->HideInhouseAd();
-                         });
-  }
 }
 
 }  // namespace
@@ -64,21 +41,7 @@ std::optional<IronSourceBannerSize> IronSourceAdsManager::BannerSizeFor(Adds::Ba
   return std::nullopt;
 }
 
-IronSourceBackend* IronSourceAdsManager::sdk() const {
-  return engine().backends().Get<IronSourceBackend>();
-}
-
-bool IronSourceAdsManager::HaveMemory() const {
-  // Without the ad settings nothing says the device is short of memory.
-  Adds* adds = Adds::Instance();
-  return adds == nullptr || adds->HaveMemory();
-}
-
 // --- Lifecycle -----------------------------------------------------------------------------
-
-void IronSourceAdsManager::OnCreated() {
-  if (!_instance) _instance = handle<IronSourceAdsManager>();
-}
 
 void IronSourceAdsManager::OnEnabled() {
   pauseForwarding_ =
@@ -91,7 +54,7 @@ void IronSourceAdsManager::OnDisabled() {
 }
 
 void IronSourceAdsManager::OnSceneStart() {
-  if (_instance.get() != this) {
+  if (!IsInstance()) {
     // A second adapter would register every handler again and start the SDK twice.
     Log::Warning(std::string(kLogPrefix) +
                  "another ironSource adapter is registered; this one does not start the SDK");
@@ -101,10 +64,10 @@ void IronSourceAdsManager::OnSceneStart() {
 }
 
 void IronSourceAdsManager::OnDestroying() {
-  if (_instance.get() == this) _instance = {};
   if (listener_ != 0)
-    if (IronSourceBackend* backend = sdk()) backend->RemoveListener(listener_);
+    if (IronSourceBackend* backend = Sdk()) backend->RemoveListener(listener_);
   listener_ = 0;
+  MediatedAdapter::OnDestroying();
 }
 
 Task IronSourceAdsManager::StartUp() {
@@ -112,7 +75,7 @@ Task IronSourceAdsManager::StartUp() {
     Say("this device is below the memory requirement; the SDK is not started");
     co_return;
   }
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend == nullptr) {
     Log::Warning(std::string(kLogPrefix) + "no ironSource SDK in this build; nothing is started");
     co_return;
@@ -241,7 +204,8 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
       .bannerLoaded =
           [](const IronSourceAdInfo& info) {
             Say("I got BannerOnAdLoadedEvent With AdInfo " + Text(info));
-            HideInHouseBanners();
+            HideUnit("TopBanner", &IH_AdsManager::TopBanner);
+            HideUnit("SmartBanner", &IH_AdsManager::SmartBanner);
           },
       .bannerLoadFailed =
           [](const IronSourceError& error) {
@@ -272,24 +236,24 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
 // --- Formats -------------------------------------------------------------------------------
 
 bool IronSourceAdsManager::IsInterstitialLoaded() {
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   return backend && backend->IsReady(AdFormat::Interstitial);
 }
 
 void IronSourceAdsManager::ShowInterstitial() {
   // Readiness may come from a derived class; the SDK may still be missing.
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend && IsInterstitialLoaded()) backend->Show(AdFormat::Interstitial);
 }
 
 bool IronSourceAdsManager::IsRewardedLoaded() {
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   return backend && backend->IsReady(AdFormat::Rewarded);
 }
 
 void IronSourceAdsManager::ShowRewarded() {
   // Readiness may come from a derived class; the SDK may still be missing.
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend && IsRewardedLoaded()) backend->Show(AdFormat::Rewarded);
 }
 
@@ -302,7 +266,7 @@ Task IronSourceAdsManager::LoadingAds() {
   ClearMemory();
   co_await WaitGameSeconds(0.5);
   if (HaveMemory()) {
-    IronSourceBackend* backend = sdk();
+    IronSourceBackend* backend = Sdk();
     if (backend && sdkStarted_) {
       if (!backend->IsReady(AdFormat::Interstitial)) backend->Load(AdFormat::Interstitial);
       if (!backend->IsReady(AdFormat::Rewarded)) backend->Load(AdFormat::Rewarded);
@@ -323,20 +287,20 @@ void IronSourceAdsManager::ShowBanner() {
   std::optional<IronSourceBannerSize> size =
       BannerSizeFor(adds->Banner, DeviceTypeChecker::GetDeviceType(engine().device()));
   if (!size) return;
-  if (IronSourceBackend* backend = sdk()) backend->RequestBanner(*size);
+  if (IronSourceBackend* backend = Sdk()) backend->RequestBanner(*size);
 }
 
 void IronSourceAdsManager::HideBanner() {
-  if (IronSourceBackend* backend = sdk()) backend->RemoveBanner();
+  if (IronSourceBackend* backend = Sdk()) backend->RemoveBanner();
 }
 
 void IronSourceAdsManager::OnAplicationPaused(bool isPaused) {
   Say(std::string("OnAplicationPaused: ") + (isPaused ? "True" : "False"));
-  if (IronSourceBackend* backend = sdk()) backend->SetAppPaused(isPaused);
+  if (IronSourceBackend* backend = Sdk()) backend->SetAppPaused(isPaused);
 }
 
 void IronSourceAdsManager::Validate_IronSource() {
-  if (IronSourceBackend* backend = sdk()) backend->CheckIntegration();
+  if (IronSourceBackend* backend = Sdk()) backend->CheckIntegration();
 }
 
 void IronSourceAdsManager::ClearMemory() {

@@ -42,7 +42,7 @@
 #include <string>
 
 #include "ads/config/adds.h"
-#include "ads/networks/ads_interface.h"
+#include "ads/networks/network_adapter.h"
 #include "platform/ads/ironsource_sdk.h"
 #include "platform/android/device_type.h"
 #include "platform/engine/engine.h"
@@ -50,8 +50,9 @@
 
 namespace mt {
 
-class IronSourceAdsManager : public Component, public IAdsInterface {
+class IronSourceAdsManager : public MediatedAdapter<IronSourceAdsManager, IronSourceBackend> {
  public:
+  static constexpr const char* kTraceName = "IronSourceAdsManager";
   // The prefix of every line this adapter logs.
   static constexpr const char* kLogPrefix = "IronSourceAdsManager: ";
   // Real seconds the start waits when there is no remote ad-id file.
@@ -60,8 +61,6 @@ class IronSourceAdsManager : public Component, public IAdsInterface {
   // own limit (the whole transfer in 30 s), so that only a download that never reports an end
   // runs into it.
   static constexpr double kAdIdFileWaitLimit = 35;
-
-  static IronSourceAdsManager* Instance() { return _instance.get(); }
 
   // The loading task now running, if any.
   TaskHandle LoadingTask;
@@ -92,15 +91,12 @@ class IronSourceAdsManager : public Component, public IAdsInterface {
                                                            ENUM_Device_Type device);
 
  protected:
-  void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
   void OnSceneStart() override;
   void OnDestroying() override;
 
  private:
-  IronSourceBackend* sdk() const;
-  bool HaveMemory() const;
   Task StartUp();
   Task LoadingAds();
   void RegisterEvents(IronSourceBackend& sdk);
@@ -110,8 +106,6 @@ class IronSourceAdsManager : public Component, public IAdsInterface {
   EventToken pauseForwarding_ = 0;
   int listener_ = 0;         // the SDK listener's id; 0: none registered
   bool sdkStarted_ = false;  // the SDK reported its initialisation completed
-
-  static inline Handle<IronSourceAdsManager> _instance;
 };
 
 }  // namespace mt
