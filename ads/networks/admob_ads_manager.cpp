@@ -456,7 +456,7 @@ void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error)
-      return admob->AdmobLog("Interstitial ad failed to load with error: " + *result.error);
+      return admob->AdmobLog("Interstitial ad failed to load with error: " + result.error->message);
     if (!result.ad) return admob->AdmobLog("Interstitial ad failed to load.");
     admob->AdmobLog("Interstitial ad loaded.");
     admob->Retire(std::exchange(admob->SlotAd(slot), result.ad));  // two loads: the last wins
@@ -475,8 +475,9 @@ void AdmobAdsManager::LoadRewardedAd() {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error || !result.ad) {
-      admob->AdmobLog(result.error ? "Rewarded ad failed to load with error: " + *result.error
-                                   : std::string("Rewarded ad failed to load."));
+      admob->AdmobLog(result.error
+                          ? "Rewarded ad failed to load with error: " + result.error->message
+                          : std::string("Rewarded ad failed to load."));
       admob->RewardedAdLoaded = false;
       return;
     }
@@ -501,7 +502,7 @@ void AdmobAdsManager::LoadRewardedInterstitial() {
         if (admob == nullptr) return;
         if (result.error || !result.ad) {
           admob->AdmobLog(result.error ? "Rewarded intersitial ad failed to load with error: " +
-                                             *result.error
+                                             result.error->message
                                        : std::string("Rewarded intersitial ad failed to load."));
           admob->RewardedInterstitialAdLoaded = false;
           return;
@@ -528,7 +529,8 @@ void AdmobAdsManager::LoadAppOpenAd() {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error)
-      return admob->AdmobLog("App open ad failed to load with error: " + *result.error);
+      // The whole error, code and domain included, as the app-open load writes it.
+      return admob->AdmobLog("App open ad failed to load with error: " + result.error->ToString());
     if (!result.ad) return admob->AdmobLog("App open ad failed to load.");
     admob->AdmobLog("App Open ad loaded. Please background the app and return.");
     admob->Retire(std::exchange(admob->appOpenAd, result.ad));
