@@ -1,5 +1,7 @@
 #include "ads/networks/iron_source_ads_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ads/config/add_ids.h"
@@ -144,13 +146,18 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
             reload();
           },
       .rewardedAvailable =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got RewardedVideoOnAdAvailable With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get()) adapter->unavailableInARow_ = 0;
           },
       .rewardedUnavailable =
-          [reload] {
+          [self] {
             Say("I got RewardedVideoOnAdUnavailable");
-            reload();
+            if (IronSourceAdsManager* adapter = self.get()) {
+              double wait = adapter->NextBackOff();
+              adapter->unavailableInARow_ = std::min(adapter->unavailableInARow_ + 1, 30);
+              adapter->AskForPass(wait);
+            }
           },
       .rewardedShowFailed =
           [reload](const IronSourceError& error, const IronSourceAdInfo& info) {
@@ -170,8 +177,9 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
                 "And AdInfo " + Text(info));
           },
       .interstitialReady =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got InterstitialOnAdReadyEvent With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get()) adapter->unavailableInARow_ = 0;
           },
       .interstitialLoadFailed =
           [](const IronSourceError& error) {
@@ -258,26 +266,50 @@ void IronSourceAdsManager::ShowRewarded() {
 }
 
 void IronSourceAdsManager::LoadAds() {
-  LoadingTask.Stop();
-  LoadingTask = StartTask(LoadingAds());
+  AskForPass(kPassWait);
 }
 
-Task IronSourceAdsManager::LoadingAds() {
-  ClearMemory();
-  co_await WaitGameSeconds(0.5);
-  if (HaveMemory()) {
-    IronSourceBackend* backend = Sdk();
-    if (backend && sdkStarted_) {
-      if (!backend->IsReady(AdFormat::Interstitial)) backend->Load(AdFormat::Interstitial);
-      if (!backend->IsReady(AdFormat::Rewarded)) backend->Load(AdFormat::Rewarded);
-    } else {
-      // A load before the start can only fail, and a rewarded video's failure would restart
-      // this task at once, again and again; the start's completion runs the first real pass.
-      Say("the SDK has not started; nothing is loaded yet");
-    }
+double IronSourceAdsManager::NextBackOff() const {
+  return std::min(kPassWait * std::ldexp(1.0, unavailableInARow_), kLongestBackOff);
+}
+
+void IronSourceAdsManager::AskForPass(double wait) {
+  if (passLoaded_ && LoadingTask.Running()) {
+    // The running pass reopens the gate first; the shortest wait asked for meanwhile follows.
+    nextPassWait_ = nextPassWait_ ? std::min(*nextPassWait_, wait) : wait;
+    return;
   }
-  co_await WaitGameSeconds(0.5);
-  ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
+  // A pass still waiting to load is replaced, never by one that waits longer than it did.
+  if (LoadingTask.Running()) wait = std::min(wait, passWait_);
+  LoadingTask.Stop();
+  nextPassWait_.reset();
+  LoadingTask = StartTask(LoadingAds(wait));
+}
+
+Task IronSourceAdsManager::LoadingAds(double wait) {
+  for (;;) {
+    passLoaded_ = false;
+    passWait_ = wait;
+    ClearMemory();
+    co_await WaitGameSeconds(wait);
+    if (HaveMemory()) {
+      IronSourceBackend* backend = Sdk();
+      if (backend && sdkStarted_) {
+        if (!backend->IsReady(AdFormat::Interstitial)) backend->Load(AdFormat::Interstitial);
+        if (!backend->IsReady(AdFormat::Rewarded)) backend->Load(AdFormat::Rewarded);
+      } else {
+        // A load before the start can only fail, and a rewarded video's failure would ask for
+        // another pass at once; the start's completion runs the first real pass.
+        Say("the SDK has not started; nothing is loaded yet");
+      }
+    }
+    passLoaded_ = true;
+    co_await WaitGameSeconds(kPassWait);
+    passLoaded_ = false;
+    ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
+    if (!nextPassWait_) co_return;
+    wait = *std::exchange(nextPassWait_, std::nullopt);
+  }
 }
 
 void IronSourceAdsManager::ShowBanner() {
