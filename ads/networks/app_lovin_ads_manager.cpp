@@ -75,6 +75,7 @@ Task AppLovinAdsManager::Init() {
     });
   }
   sdk->SetKey(asset->ApplovinSdkKey.Reveal());
+  FollowConsent();  // the SDK takes the player's privacy answer before it starts
   sdk->Start();
   Logger("Initializing");
 }

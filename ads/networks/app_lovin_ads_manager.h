@@ -7,7 +7,8 @@
 //                 registered nor destroyed, and starts nothing
 //   scene start   the task Init() waits 3 real seconds, then (on a device with the memory the
 //                 ad settings ask for) registers for the SDK's start, hands it the SDK key of
-//                 the "ApplovinSdkKey" asset and starts it
+//                 the "ApplovinSdkKey" asset and the player's privacy answer (told again
+//                 whenever it changes, FollowConsent) and starts it
 //   SDK started   each format registers its events and makes its first load
 //   from then on  every close or display failure of an ad restarts the loading task (LoadAds),
 //                 which gives memory back, waits 1 game second, loads every format that is not

@@ -84,6 +84,7 @@ Task IronSourceAdsManager::StartUp() {
   }
   RegisterEvents(*backend);
   backend->SetPauseGameWhileShown(true);
+  FollowConsent();  // the SDK takes the player's privacy answer before it starts
 
   if (AddIds::JsonLink.empty()) {
     co_await WaitRealSeconds(kNoAdIdFileWait);

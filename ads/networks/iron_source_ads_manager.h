@@ -9,7 +9,8 @@
 //   2. every SDK event handler is registered, in one listener whose fields come in the SDK's
 //      order: initialisation, impression data, the seven rewarded-video events, the seven
 //      interstitial events, the six banner events;
-//   3. the SDK's option that pauses the game while an ad is shown is turned on;
+//   3. the SDK's option that pauses the game while an ad is shown is turned on, and the SDK is
+//      told the player's privacy answer, again whenever it changes (FollowConsent);
 //   4. with no remote ad-id file (AddIds::JsonLink empty) it waits 2 real seconds; otherwise
 //      until AdsProvider::Is_JsonLoaded, checked once per frame, but never longer than
 //      kAdIdFileWaitLimit real seconds, so that a download that never ends (or no AdsProvider at

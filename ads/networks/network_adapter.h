@@ -15,6 +15,12 @@
 //   ToFacade, ShowUnit, HideUnit
 //                  calls into the facade and the in-house units, recorded with kTraceName as
 //                  their `from` (kit_calls.h)
+//   FollowConsent()
+//                  for an SDK that takes the consent signals (SetHasConsent, SetDoNotSell,
+//                  SetAgeRestricted): tells it the consent service's answer now (before the
+//                  SDK's start) and again whenever the answer changes, while the adapter lives;
+//                  a refused or unknown answer asks for non-personalised ads
+//                  (ads/consent/consent_signals.h)
 //
 // MediatedAdapter<Self, Sdk> is the same for a network the facade mediates through
 // IAdsInterface, and gives the interface its name: the facade's trace names the adapter it
@@ -35,9 +41,11 @@
 // Main thread only, like everything an adapter does.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "ads/config/adds.h"
+#include "ads/consent/consent_signals.h"
 #include "ads/facade/kit_calls.h"
 #include "ads/networks/ads_interface.h"
 #include "frame/singleton.h"
@@ -53,7 +61,13 @@ class NetworkAdapter : public Component {
 
  protected:
   void OnCreated() override { instance_.Register(*this); }
-  void OnDestroying() override { instance_.Release(*this); }
+  void OnDestroying() override {
+    if (consentListener_ != 0)
+      if (auto* consent = engine().backends().template Get<ConsentBackend>())
+        consent->RemoveChangeListener(consentListener_);
+    consentListener_ = 0;
+    instance_.Release(*this);
+  }
 
   // This adapter is the registered one: only it starts the SDK and hears its events.
   bool IsInstance() const { return static_cast<const Component*>(instance_.get()) == this; }
@@ -76,7 +90,32 @@ class NetworkAdapter : public Component {
     mt::HideUnit(Self::kTraceName, name, unit);
   }
 
+  void FollowConsent() {
+    ConsentBackend* consent = engine().backends().template Get<ConsentBackend>();
+    PassConsent(consent ? ConsentSignals::From(consent->Status(), consent->CanRequestAds())
+                        : ConsentSignals{});
+    if (consent == nullptr || consentListener_ != 0) return;
+    Handle<Self> self = this->template handle<Self>();
+    consentListener_ = consent->AddChangeListener([self](ConsentStatus status, bool canRequest) {
+      if (Self* adapter = self.get())
+        adapter->PassConsent(ConsentSignals::From(status, canRequest));
+    });
+  }
+  // The signals last told to the SDK, if any.
+  const std::optional<ConsentSignals>& toldConsent() const { return toldConsent_; }
+
  private:
+  void PassConsent(const ConsentSignals& signals) {
+    SdkInterface* sdk = Sdk();
+    if (sdk == nullptr || toldConsent_ == signals) return;  // the SDK has them already
+    toldConsent_ = signals;
+    sdk->SetHasConsent(signals.hasConsent);
+    sdk->SetDoNotSell(signals.doNotSell);
+    sdk->SetAgeRestricted(signals.ageRestricted);
+  }
+
+  uint64_t consentListener_ = 0;
+  std::optional<ConsentSignals> toldConsent_;
   static inline FirstInstance<Self> instance_;
 };
 

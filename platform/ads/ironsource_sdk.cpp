@@ -141,7 +141,7 @@ bool IronSourceSandbox::IsReady(AdFormat format) const {
 }
 
 void IronSourceSandbox::Load(AdFormat format) {
-  core_.TraceCall("load", format, {});
+  core_.TraceCall("load", format, {}, {{"personalised", core_.Personalised()}});
   if (!core_.engine()) return;
   if (format != AdFormat::Interstitial && format != AdFormat::Rewarded) {
     Log::Warning(std::string("ironSource sandbox: the ") + FormatName(format) +

@@ -43,6 +43,9 @@ class Relay : public IronSourceBackend {
   }
   void RemoveListener(int id) override { sandbox.RemoveListener(id); }
   void SetPauseGameWhileShown(bool pause) override { sandbox.SetPauseGameWhileShown(pause); }
+  void SetHasConsent(bool hasConsent) override { sandbox.SetHasConsent(hasConsent); }
+  void SetDoNotSell(bool doNotSell) override { sandbox.SetDoNotSell(doNotSell); }
+  void SetAgeRestricted(bool ageRestricted) override { sandbox.SetAgeRestricted(ageRestricted); }
   void Start(const std::string& appKey) override { sandbox.Start(appKey); }
   void CheckIntegration() override { sandbox.CheckIntegration(); }
   std::string PluginVersion() const override { return sandbox.PluginVersion(); }
@@ -197,15 +200,19 @@ TEST_F(IronSource, StartsInOrderTwoRealSecondsAfterTheSceneAndLoadsWhenItHasStar
   engine.Frame();
   engine.SetTimeScale(0.5);  // the wait is in real time
   RunRealSeconds(1.9);
-  EXPECT_EQ(Sdk(), (Strings{"call listen", "call pause-option"}));
+  // The consent signals come before the start (without a consent service: none given).
+  const Strings beforeStart = {"call listen", "call pause-option", "call has-consent",
+                               "call do-not-sell", "call age-restricted"};
+  EXPECT_EQ(Sdk(), beforeStart);
   EXPECT_TRUE(sdk().pausesGameWhileShown());
   engine.SetTimeScale(1);
   RunRealSeconds(0.2);
   const auto* init = FirstSdk("call init");
   ASSERT_NE(init, nullptr);
   EXPECT_NEAR(init->value("rt", 0.0), 2.0, 0.05);
-  EXPECT_EQ(Sdk(), (Strings{"call listen", "call pause-option", "call check-integration",
-                            "call version", "call init"}));
+  Strings started = beforeStart;
+  started.insert(started.end(), {"call check-integration", "call version", "call init"});
+  EXPECT_EQ(Sdk(), started);
   EXPECT_EQ(Lines(), (Strings{"validating the integration", "plugin version sandbox-1.0",
                               "initialising the SDK"}));
 
