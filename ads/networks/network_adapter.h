@@ -101,8 +101,6 @@ class NetworkAdapter : public Component {
         adapter->PassConsent(ConsentSignals::From(status, canRequest));
     });
   }
-  // The signals last told to the SDK, if any.
-  const std::optional<ConsentSignals>& toldConsent() const { return toldConsent_; }
 
  private:
   void PassConsent(const ConsentSignals& signals) {
@@ -115,7 +113,7 @@ class NetworkAdapter : public Component {
   }
 
   uint64_t consentListener_ = 0;
-  std::optional<ConsentSignals> toldConsent_;
+  std::optional<ConsentSignals> toldConsent_;  // what the SDK was told last
   static inline FirstInstance<Self> instance_;
 };
 

@@ -281,7 +281,8 @@ void IronSourceSandbox::RequestBanner(IronSourceBannerSize size) {
   core_.TraceCall("banner-request", AdFormat::Banner, {},
                   {{"size", IronSourceBannerSizeName(size)},
                    {"dp", nlohmann::json::array({dp.width, dp.height})},
-                   {"position", "top"}});
+                   {"position", "top"},
+                   {"personalised", core_.Personalised()}});
   if (!core_.engine()) return;
   if (AdScreen* screen = core_.screen()) screen->RemoveBanner(bannerOnScreen_);
   bannerOnScreen_ = 0;
