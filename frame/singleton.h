@@ -10,6 +10,22 @@
 // a missing instance is created on an object that survives scene loads, each path is logged,
 // and once any instance has been destroyed nothing is created again for the rest of the run.
 //
+// FirstInstance<T> is the same first-one-wins rule for a component that keeps its own
+// class-level instance without deriving from a holder (the ad kit's components, the activity
+// manager, analytics): the first live T created registers itself in its creation step, a later
+// duplicate is neither registered nor destroyed (Register says which it was), and a destroyed
+// one reads as absent (Release makes it absent at once, in the destruction step):
+//
+//   class Registry : public Component {
+//    public:
+//     static Registry* Instance() { return instance_.get(); }
+//    protected:
+//     void OnCreated() override { instance_.Register(*this); }
+//     void OnDestroying() override { instance_.Release(*this); }
+//    private:
+//     static inline FirstInstance<Registry> instance_;
+//   };
+//
 // Static members exist once per concrete T. A subclass that has its own creation step calls
 // the holder's OnCreated() first.
 #pragma once
@@ -17,6 +33,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/type_name.h"
@@ -25,17 +42,40 @@
 namespace mt {
 
 template <class T>
+class FirstInstance {
+ public:
+  // The registered instance, or nullptr (none registered, or destroyed).
+  T* get() const { return instance_.get(); }
+  explicit operator bool() const { return bool(instance_); }
+  // Registers `component` (a T) unless a live instance is registered; true when it did.
+  bool Register(const Component& component) {
+    if (instance_) return false;
+    instance_ = component.template handle<T>();
+    return bool(instance_);
+  }
+  // Forgets `component` when it is the registered instance.
+  void Release(const Component& component) {
+    if (instance_ && static_cast<const Component*>(instance_.get()) == &component) instance_ = {};
+  }
+  // Registers what a lookup found (a holder's accessor), replacing an absent instance.
+  void Set(Handle<T> found) { instance_ = std::move(found); }
+
+ private:
+  Handle<T> instance_;
+};
+
+template <class T>
 class Singletonn : public Component {
  public:
   static T* Instance() {
     if (!_instance) {
       Engine* engine = Engine::Current();
       if (!engine) return nullptr;
-      if (T* found = engine->FindFirst<T>()) _instance = found->template handle<T>();
+      if (T* found = engine->FindFirst<T>()) _instance.Set(found->template handle<T>());
       if (!_instance) {
         SceneObject& object = engine->CreateObject(ShortTypeName<T>());
         T& created = object.Add<T>();
-        _instance = created.template handle<T>();
+        _instance.Set(created.template handle<T>());
       }
     }
     return _instance.get();
@@ -44,12 +84,10 @@ class Singletonn : public Component {
  protected:
   void OnCreated() override { RegisterInstance(); }
   // The first live component registers itself; later ones are left alone.
-  virtual void RegisterInstance() {
-    if (!_instance) _instance = this->template handle<T>();
-  }
+  virtual void RegisterInstance() { _instance.Register(*this); }
 
  private:
-  static inline Handle<T> _instance;
+  static inline FirstInstance<T> _instance;
 };
 
 template <class T>

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/singleton.h"
 #include "game/activity.h"
 #include "platform/engine/component.h"
 #include "platform/engine/operations.h"
@@ -60,13 +61,11 @@ class ActivityManager : public Component {
   void NexActivityUnlock();
 
  protected:
-  void OnCreated() override {
-    if (!instance_) instance_ = handle<ActivityManager>();
-  }
+  void OnCreated() override { instance_.Register(*this); }
   void OnSceneStart() override;
 
  private:
-  static inline Handle<ActivityManager> instance_;
+  static inline FirstInstance<ActivityManager> instance_;
   bool completed_ = false;  // the chain has run in this scene
 };
 

@@ -27,11 +27,10 @@ std::optional<Adds::AdPrefKey> NetworkOf(const std::string& word) {
 }  // namespace
 
 void Adds::OnCreated() {
-  if (Adds* first = Instance(); first && first != this) {
+  // Unlike the other components with an instance of their own, a duplicate destroys itself.
+  if (!_instance.Register(*this)) {
     duplicate_ = true;
     engine().Destroy(object());
-  } else {
-    _instance = handle<Adds>();
   }
   GetMemory();
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
@@ -77,7 +78,7 @@ class Adds : public Component {
   int deviceMemNeeded = 0;  // the threshold, MB
   bool duplicate_ = false;  // destroyed at creation: runs nothing
 
-  static inline Handle<Adds> _instance;
+  static inline FirstInstance<Adds> _instance;
 };
 
 }  // namespace mt

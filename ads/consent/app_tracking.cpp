@@ -6,11 +6,11 @@
 namespace mt {
 
 void AppTracking::OnCreated() {
-  if (!_Instance) _Instance = handle<AppTracking>();
+  _Instance.Register(*this);
 }
 
 void AppTracking::OnDestroying() {
-  if (_Instance.get() == this) _Instance = {};
+  _Instance.Release(*this);
 }
 
 void AppTracking::OnSceneStart() {

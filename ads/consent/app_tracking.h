@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ads/consent/consent_flow.h"
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
@@ -45,7 +46,7 @@ class AppTracking : public Component {
  private:
   Task TrackingAfterStart();
 
-  static inline Handle<AppTracking> _Instance;
+  static inline FirstInstance<AppTracking> _Instance;
 };
 
 }  // namespace mt

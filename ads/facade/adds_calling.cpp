@@ -4,9 +4,9 @@
 #include "ads/config/adds.h"
 #include "ads/facade/ads_manager.h"
 #include "ads/facade/game_speed.h"
+#include "ads/facade/kit_calls.h"
 #include "ads/facade/native_ads_manager.h"
 #include "ads/facade/popup_view.h"
-#include "ads/facade/reach.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
@@ -37,21 +37,11 @@ void ToIronSource(const char* call, Forward forward) {
 }
 
 // An in-house unit of the registry (Big, Native, TopBanner...), reached through the registry.
-using Unit = CrossPromoController* IH_AdsManager::*;
-
-void ShowUnit(const char* name, Unit unit) {
-  Reach<IH_AdsManager>(std::string("IH_AdsManager.") + name + ".ShowAd", kFrom,
-                       [unit](IH_AdsManager& registry) {
-                         if (CrossPromoController* controller = registry.*unit)
-                           controller->ShowAd();
-                       });
+void ShowUnit(const char* name, InHouseUnit unit) {
+  mt::ShowUnit(kFrom, name, unit);
 }
-void HideUnit(const char* name, Unit unit) {
-  Reach<IH_AdsManager>(std::string("IH_AdsManager.") + name + ".HideInhouseAd", kFrom,
-                       [unit](IH_AdsManager& registry) {
-                         if (CrossPromoController* controller = registry.*unit)
-                           controller->HideInhouseAd();
-                       });
+void HideUnit(const char* name, InHouseUnit unit) {
+  mt::HideUnit(kFrom, name, unit);
 }
 
 // Readiness of a network that may be absent: absent is not ready.
@@ -64,11 +54,8 @@ bool AdmobFlag(bool AdmobAdsManager::*flag) {
   return admob && admob->*flag;
 }
 
-const char* NetworkName(IAdsInterface* network) {
-  if (network == nullptr) return "none";
-  if (network == static_cast<IAdsInterface*>(AppLovinAdsManager::Instance()))
-    return "AppLovinAdsManager";
-  return "IronSourceAdsManager";
+const char* NetworkName(const IAdsInterface* network) {
+  return network ? network->Name() : "none";
 }
 
 }  // namespace
@@ -78,7 +65,7 @@ void AddsCalling::RegisterOperations() {
 }
 
 void AddsCalling::OnCreated() {
-  if (!_instance) _instance = handle<AddsCalling>();
+  _instance.Register(*this);
 }
 
 void AddsCalling::OnSceneStart() {
@@ -94,7 +81,7 @@ void AddsCalling::OnSceneStart() {
 }
 
 void AddsCalling::OnDestroying() {
-  if (_instance.get() == this) _instance = {};
+  _instance.Release(*this);
 }
 
 // --- Predicates ----------------------------------------------------------------------------
@@ -226,15 +213,23 @@ void AddsCalling::AdmobInterstitialAds() {
   } else if (AdmobReady(&AdmobAdsManager::isSecondInterstitialLoaded)) {
     ToAdmob("ShowSecondInterstitial",
             [](AdmobAdsManager& admob) { admob.ShowSecondInterstitial(); });
-  } else if (AdmobFlag(&AdmobAdsManager::RewardedInterstitialAdLoaded)) {
-    ToAdmob("ShowRewardedInterstitial",
-            [](AdmobAdsManager& admob) { admob.ShowRewardedInterstitial(); });
-  } else if (AdmobFlag(&AdmobAdsManager::RewardedAdLoaded)) {
-    ToAdmob("ShowRewardedAd", [](AdmobAdsManager& admob) { admob.ShowRewardedAd(); });
-  } else {
+  } else if (!ShowAdmobRewarded()) {
     ToAdmob("LoadAds", [](AdmobAdsManager& admob) { admob.LoadAds(); });
     InHouseAds();
   }
+}
+
+bool AddsCalling::ShowAdmobRewarded() {
+  if (AdmobFlag(&AdmobAdsManager::RewardedInterstitialAdLoaded)) {
+    ToAdmob("ShowRewardedInterstitial",
+            [](AdmobAdsManager& admob) { admob.ShowRewardedInterstitial(); });
+    return true;
+  }
+  if (AdmobFlag(&AdmobAdsManager::RewardedAdLoaded)) {
+    ToAdmob("ShowRewardedAd", [](AdmobAdsManager& admob) { admob.ShowRewardedAd(); });
+    return true;
+  }
+  return false;
 }
 
 void AddsCalling::RussiaInterstitialAds() {
@@ -262,16 +257,7 @@ void AddsCalling::ShowRewardedAds(std::function<void()> m_Reward) {
 void AddsCalling::RewardedAds() {
   RestrictAppOpen();
   AssignAdNetwork(false);
-  if (ShowMediatedRewarded()) return;
-  if (AdmobFlag(&AdmobAdsManager::RewardedInterstitialAdLoaded)) {
-    ToAdmob("ShowRewardedInterstitial",
-            [](AdmobAdsManager& admob) { admob.ShowRewardedInterstitial(); });
-    return;
-  }
-  if (AdmobFlag(&AdmobAdsManager::RewardedAdLoaded)) {
-    ToAdmob("ShowRewardedAd", [](AdmobAdsManager& admob) { admob.ShowRewardedAd(); });
-    return;
-  }
+  if (ShowMediatedRewarded() || ShowAdmobRewarded()) return;
   ReloadEverything(true);
   ClaimReward();  // nothing to watch: the player gets the reward without an ad
   InHouseAds();
@@ -279,16 +265,10 @@ void AddsCalling::RewardedAds() {
 
 void AddsCalling::AdmobRewardedAds() {
   RestrictAppOpen();
-  if (AdmobFlag(&AdmobAdsManager::RewardedInterstitialAdLoaded)) {
-    ToAdmob("ShowRewardedInterstitial",
-            [](AdmobAdsManager& admob) { admob.ShowRewardedInterstitial(); });
-  } else if (AdmobFlag(&AdmobAdsManager::RewardedAdLoaded)) {
-    ToAdmob("ShowRewardedAd", [](AdmobAdsManager& admob) { admob.ShowRewardedAd(); });
-  } else {
-    // No reward here: it stays pending.
-    ToAdmob("LoadAds", [](AdmobAdsManager& admob) { admob.LoadAds(); });
-    InHouseAds();
-  }
+  if (ShowAdmobRewarded()) return;
+  // No reward here: it stays pending.
+  ToAdmob("LoadAds", [](AdmobAdsManager& admob) { admob.LoadAds(); });
+  InHouseAds();
 }
 
 void AddsCalling::RussiaRewardedAds() {

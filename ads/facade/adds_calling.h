@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/event.h"
 
@@ -127,6 +128,8 @@ class AddsCalling : public Component {
   // Asks the mediated networks in order; true when one showed.
   bool ShowMediatedInterstitial();
   bool ShowMediatedRewarded();
+  // AdMob's rewarded formats, the rewarded interstitial first; true when one showed.
+  bool ShowAdmobRewarded();
   void ReloadEverything(bool withAdmob);
   Task InHouseNativeTask();
   Task DelayedAppOpen();
@@ -137,7 +140,7 @@ class AddsCalling : public Component {
   IAdsInterface* firstAdNetwork_ = nullptr;
   IAdsInterface* secondAdNetwork_ = nullptr;
 
-  static inline Handle<AddsCalling> _instance;
+  static inline FirstInstance<AddsCalling> _instance;
 };
 
 }  // namespace mt

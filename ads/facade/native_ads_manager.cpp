@@ -23,11 +23,11 @@ bool HideIfShowing(CrossPromoController* unit, const char* name) {
 }  // namespace
 
 void NativeAdsManager::OnCreated() {
-  if (!_instance) _instance = handle<NativeAdsManager>();
+  _instance.Register(*this);
 }
 
 void NativeAdsManager::OnDestroying() {
-  if (_instance.get() == this) _instance = {};
+  _instance.Release(*this);
 }
 
 void NativeAdsManager::OnFrame() {

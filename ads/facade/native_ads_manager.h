@@ -13,6 +13,7 @@
 // thread only.
 #pragma once
 
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
@@ -38,7 +39,7 @@ class NativeAdsManager : public Component {
   Task ResetChecks();
 
   TaskHandle resetTask_;
-  static inline Handle<NativeAdsManager> _instance;
+  static inline FirstInstance<NativeAdsManager> _instance;
 };
 
 }  // namespace mt

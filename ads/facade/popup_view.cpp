@@ -43,7 +43,7 @@ void PopupView::RegisterOperations() {
 }
 
 void PopupView::OnCreated() {
-  if (!_instance) _instance = handle<PopupView>();
+  _instance.Register(*this);
 }
 
 void PopupView::OnSceneStart() {

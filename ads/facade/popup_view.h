@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
@@ -42,7 +43,7 @@ class PopupView : public Component {
   void OnFrame() override;
 
  private:
-  static inline Handle<PopupView> _instance;
+  static inline FirstInstance<PopupView> _instance;
 };
 
 }  // namespace mt

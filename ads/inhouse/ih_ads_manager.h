@@ -10,6 +10,7 @@
 
 #include "ads/inhouse/cross_promo_controller.h"
 #include "ads/inhouse/levels_ads_handler.h"
+#include "frame/singleton.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
@@ -25,12 +26,10 @@ class IH_AdsManager : public Component {
   CrossPromoController* InHouseAd = nullptr;
 
  protected:
-  void OnCreated() override {
-    if (!_instance) _instance = handle<IH_AdsManager>();
-  }
+  void OnCreated() override { _instance.Register(*this); }
 
  private:
-  static inline Handle<IH_AdsManager> _instance;
+  static inline FirstInstance<IH_AdsManager> _instance;
 };
 
 }  // namespace mt

@@ -5,11 +5,8 @@
 #include <fmt/format.h>
 
 #include "ads/config/add_ids.h"
-#include "ads/config/adds.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/game_speed.h"
-#include "ads/facade/reach.h"
-#include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
 #include "platform/android/device_type.h"
 #include "platform/engine/memory_reclaim.h"
@@ -17,8 +14,6 @@
 
 namespace mt {
 namespace {
-
-constexpr const char* kFrom = "AdmobAdsManager";
 
 // The SDK's start, one per engine: it outlives scenes and is shared by every adapter, and a
 // start's completion finds it even when the adapter that asked is gone.
@@ -28,36 +23,6 @@ struct AdmobStart {
 };
 std::shared_ptr<std::optional<bool>> StartState(Engine& engine) {
   return engine.services().Get<AdmobStart>().initialized;
-}
-
-template <class Forward>
-void ToFacade(const char* call, Forward forward) {
-  Reach<AddsCalling>(std::string("AddsCalling.") + call, kFrom, forward);
-}
-
-// An in-house unit of the registry, picked by `pick` (the registry's TopBanner, Native...).
-template <class Pick>
-void ShowUnit(const char* name, Pick pick) {
-  Reach<IH_AdsManager>(std::string("IH_AdsManager.") + name + ".ShowAd", kFrom,
-                       [&pick](IH_AdsManager& registry) {
-                         if (auto& unit = pick(registry)) unit->ShowAd();
-                       });
-}
-template <class Pick>
-void HideUnit(const char* name, Pick pick) {
-  Reach<IH_AdsManager>(std::string("IH_AdsManager.") + name + ".HideInhouseAd", kFrom,
-                       [&pick](IH_AdsManager& registry) {
-                         if (auto& unit = pick(registry)) unit->HideInhouseAd();
-                       });
-}
-auto& TopBannerUnit(IH_AdsManager& registry) {
-  return registry.TopBanner;
-}
-auto& SmartBannerUnit(IH_AdsManager& registry) {
-  return registry.SmartBanner;
-}
-auto& NativeUnit(IH_AdsManager& registry) {
-  return registry.Native;
 }
 
 }  // namespace
@@ -104,17 +69,9 @@ std::string Amount(double amount) {
   return fmt::format("{}", amount);
 }
 
-void ClaimTheReward() {
-  ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
-}
-
 }  // namespace
 
 // --- Lifecycle -----------------------------------------------------------------------------
-
-void AdmobAdsManager::OnCreated() {
-  if (!_Instance) _Instance = handle<AdmobAdsManager>();
-}
 
 void AdmobAdsManager::OnSceneStart() {
   AdmobAdsManager::Initialize();  // this class's start-up, whatever a subclass makes of it
@@ -131,11 +88,7 @@ void AdmobAdsManager::OnDestroying() {
       if (destroyWhenOver) sdk->Destroy({id});
   }
   showing_.clear();
-  if (_Instance.get() == this) _Instance = {};
-}
-
-AdMobBackend* AdmobAdsManager::Sdk() const {
-  return engine().backends().Get<AdMobBackend>();
+  NetworkAdapter::OnDestroying();
 }
 
 AdMobBackend* AdmobAdsManager::RequestingSdk() {
@@ -152,11 +105,6 @@ AdMobBackend* AdmobAdsManager::RequestingSdk() {
   }
   requestsRefusedLogged_ = false;
   return sdk;
-}
-
-bool AdmobAdsManager::LowMemory() const {
-  Adds* adds = Adds::Instance();
-  return adds && !adds->HaveMemory();
 }
 
 // --- Start-up and consent ------------------------------------------------------------------
@@ -250,8 +198,8 @@ AdMobBannerEvents AdmobAdsManager::TopBannerEvents(bool adaptive) {
     AdmobAdsManager* admob = self.get();
     if (admob == nullptr) return;
     admob->AdmobLog("Banner ad loaded.");
-    HideUnit("TopBanner", TopBannerUnit);
-    HideUnit("SmartBanner", SmartBannerUnit);
+    HideUnit("TopBanner", &IH_AdsManager::TopBanner);
+    HideUnit("SmartBanner", &IH_AdsManager::SmartBanner);
     admob->BannerShowing = true;
   };
   events.failed = [self, adaptive](const std::string& message) {
@@ -266,7 +214,7 @@ AdMobBannerEvents AdmobAdsManager::TopBannerEvents(bool adaptive) {
     AddsCalling* facade = AddsCalling::Instance();
     if (facade && facade->ShowFailOverBanner)
       Reach<IronSourceAdsManager>(
-          "IronSourceAdsManager.ShowBanner", kFrom,
+          "IronSourceAdsManager.ShowBanner", kTraceName,
           [](IronSourceAdsManager& ironSource) { ironSource.ShowBanner(); });
   };
   events.opened = [self] {
@@ -319,7 +267,8 @@ Task AdmobAdsManager::ShowInHouseAdaptiveBanner() {
   // The failed adaptive view itself stays until the next HideBanner.
   DestroyBannerView(bannerView);
   Adds* adds = Adds::Instance();
-  if (adds && adds->Banner == Adds::BannerType::None) ShowUnit("SmartBanner", SmartBannerUnit);
+  if (adds && adds->Banner == Adds::BannerType::None)
+    ShowUnit("SmartBanner", &IH_AdsManager::SmartBanner);
   BannerShowing = true;
 }
 
@@ -354,7 +303,7 @@ void AdmobAdsManager::RequestNativeBanner() {
   events.loaded = [self] {
     if (AdmobAdsManager* admob = self.get()) {
       admob->AdmobLog("Native Banner ad loaded.");
-      HideUnit("Native", NativeUnit);
+      HideUnit("Native", &IH_AdsManager::Native);
     }
   };
   events.failed = [self](const std::string& message) {
@@ -382,7 +331,7 @@ void AdmobAdsManager::HideNativeBanner() {
 Task AdmobAdsManager::ShowNativeInhouse() {
   co_await WaitRealSeconds(0.1);
   DestroyBannerView(NativebannerView);
-  ShowUnit("Native", NativeUnit);
+  ShowUnit("Native", &IH_AdsManager::Native);
 }
 
 // --- Full-screen ads: readiness ------------------------------------------------------------
@@ -497,7 +446,7 @@ void AdmobAdsManager::LoadSecondInterstitial() {
 }
 
 void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
-  std::string unit = LowMemory() ? AddIds::AdmobInterstitialIdStatic : AddIds::AdmobInterstitialId;
+  std::string unit = HaveMemory() ? AddIds::AdmobInterstitialId : AddIds::AdmobInterstitialIdStatic;
   AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   // The earlier ad goes now; the slot reads not loaded until a new one arrives.
@@ -507,7 +456,7 @@ void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error)
-      return admob->AdmobLog("Interstitial ad failed to load with error: " + *result.error);
+      return admob->AdmobLog("Interstitial ad failed to load with error: " + result.error->message);
     if (!result.ad) return admob->AdmobLog("Interstitial ad failed to load.");
     admob->AdmobLog("Interstitial ad loaded.");
     admob->Retire(std::exchange(admob->SlotAd(slot), result.ad));  // two loads: the last wins
@@ -517,7 +466,7 @@ void AdmobAdsManager::LoadInterstitialInto(Slot slot) {
 }
 
 void AdmobAdsManager::LoadRewardedAd() {
-  if (LowMemory()) return;
+  if (!HaveMemory()) return;
   AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   Retire(std::exchange(rewardedAd, {}));
@@ -526,8 +475,9 @@ void AdmobAdsManager::LoadRewardedAd() {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error || !result.ad) {
-      admob->AdmobLog(result.error ? "Rewarded ad failed to load with error: " + *result.error
-                                   : std::string("Rewarded ad failed to load."));
+      admob->AdmobLog(result.error
+                          ? "Rewarded ad failed to load with error: " + result.error->message
+                          : std::string("Rewarded ad failed to load."));
       admob->RewardedAdLoaded = false;
       return;
     }
@@ -541,7 +491,7 @@ void AdmobAdsManager::LoadRewardedAd() {
 }
 
 void AdmobAdsManager::LoadRewardedInterstitial() {
-  if (LowMemory()) return;
+  if (!HaveMemory()) return;
   AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
   // The slot keeps its ad meanwhile: ShowRewardedInterstitial may still show it.
@@ -552,7 +502,7 @@ void AdmobAdsManager::LoadRewardedInterstitial() {
         if (admob == nullptr) return;
         if (result.error || !result.ad) {
           admob->AdmobLog(result.error ? "Rewarded intersitial ad failed to load with error: " +
-                                             *result.error
+                                             result.error->message
                                        : std::string("Rewarded intersitial ad failed to load."));
           admob->RewardedInterstitialAdLoaded = false;
           return;
@@ -573,13 +523,14 @@ void AdmobAdsManager::LoadAppOpenAd() {
   DestroyAppOpenAd();
   AdMobBackend* sdk = RequestingSdk();
   if (sdk == nullptr) return;
-  std::string unit = LowMemory() ? AddIds::AdmobAOIdStatic : AddIds::AdmobAOId;
+  std::string unit = HaveMemory() ? AddIds::AdmobAOId : AddIds::AdmobAOIdStatic;
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
   sdk->LoadFullScreen(AdFormat::AppOpen, unit, [self](const AdMobLoadResult& result) {
     AdmobAdsManager* admob = Receiver(self, result);
     if (admob == nullptr) return;
     if (result.error)
-      return admob->AdmobLog("App open ad failed to load with error: " + *result.error);
+      // The whole error, code and domain included, as the app-open load writes it.
+      return admob->AdmobLog("App open ad failed to load with error: " + result.error->ToString());
     if (!result.ad) return admob->AdmobLog("App open ad failed to load.");
     admob->AdmobLog("App Open ad loaded. Please background the app and return.");
     admob->Retire(std::exchange(admob->appOpenAd, result.ad));
@@ -610,7 +561,7 @@ void AdmobAdsManager::ShowSecondInterstitial() {
 }
 
 void AdmobAdsManager::ShowRewardedAd() {
-  if (LowMemory()) return;
+  if (!HaveMemory()) return;
   AdMobBackend* sdk = Sdk();
   if (!rewardedAd || !RewardedAdLoaded || sdk == nullptr) return;
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
@@ -618,12 +569,12 @@ void AdmobAdsManager::ShowRewardedAd() {
   sdk->Show(rewardedAd, [self](const AdReward& reward) {
     if (AdmobAdsManager* admob = self.get())
       admob->AdmobLog("Rewarded ad granted a reward: " + Amount(reward.amount));
-    ClaimTheReward();
+    ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
   });
 }
 
 void AdmobAdsManager::ShowRewardedInterstitial() {
-  if (LowMemory()) return;
+  if (!HaveMemory()) return;
   if (!rewardedInterstitialAd) {
     AdmobLog("Rewarded Interstitial ad is not ready yet.");
     return;
@@ -636,7 +587,7 @@ void AdmobAdsManager::ShowRewardedInterstitial() {
   sdk->Show(rewardedInterstitialAd, [self](const AdReward& reward) {
     if (AdmobAdsManager* admob = self.get())
       admob->AdmobLog("Rewarded Interstitial ad Rewarded : " + Amount(reward.amount));
-    ClaimTheReward();
+    ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
   });
 }
 

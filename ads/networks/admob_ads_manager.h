@@ -50,6 +50,7 @@
 #include <string>
 
 #include "ads/consent/consent_flow.h"
+#include "ads/networks/network_adapter.h"
 #include "platform/ads/admob_sdk.h"
 #include "platform/engine/engine.h"
 
@@ -57,14 +58,15 @@ namespace mt {
 
 struct AdmobSentences;  // what the adapter logs for the events of one full-screen kind
 
-class AdmobAdsManager : public Component {
+class AdmobAdsManager : public NetworkAdapter<AdmobAdsManager, AdMobBackend> {
  public:
-  static AdmobAdsManager* Instance() { return _Instance.get(); }
+  static constexpr const char* kTraceName = "AdmobAdsManager";
 
   AdmobAdsManager() = default;
   // A copy (an object copied from a template) takes the configuration only: the SDK's ads and
   // views stay the original's, each owned by one adapter.
-  AdmobAdsManager(const AdmobAdsManager& other) : Component(other), ShowDebug(other.ShowDebug) {}
+  AdmobAdsManager(const AdmobAdsManager& other)
+      : NetworkAdapter(other), ShowDebug(other.ShowDebug) {}
 
   bool ShowDebug = false;          // the adapter's messages go to the log only when true
   TaskHandle LoadingTask;          // the loading task running now, if any
@@ -135,17 +137,14 @@ class AdmobAdsManager : public Component {
   static std::string PaidLog(const std::string& sentence, const AdPaid& paid);
 
  protected:
-  void OnCreated() override;
   void OnSceneStart() override;
   void OnDestroying() override;
 
  private:
   enum class Slot { First, Second };
-  AdMobBackend* Sdk() const;
   // The SDK for a new ad request (a load or a banner), or nullptr while the consent service says
   // ads may not be requested; the refusal is logged once until consent allows requests again.
   AdMobBackend* RequestingSdk();
-  bool LowMemory() const;
   bool Showable(AdMobAd ad) const;
   Task LoadingAds();
   Task LoadAppOpenLater();
@@ -166,8 +165,6 @@ class AdmobAdsManager : public Component {
   std::map<uint64_t, bool> showing_;
   TaskHandle appOpenLater_;
   bool requestsRefusedLogged_ = false;
-
-  static inline Handle<AdmobAdsManager> _Instance;
 };
 
 }  // namespace mt

@@ -1,5 +1,6 @@
 // The interface of a mediated ad network's adapter: what the facade asks of the network it tries
-// first and the one it tries second, without knowing which network answers.
+// first and the one it tries second, without knowing which network answers. An adapter derives
+// from MediatedAdapter (network_adapter.h), which gives it its name.
 #pragma once
 
 namespace mt {
@@ -15,6 +16,9 @@ class IAdsInterface {
   virtual bool IsRewardedLoaded() = 0;
   // Shows it; when the player earns the reward, the adapter calls ClaimReward on the facade.
   virtual void ShowRewarded() = 0;
+
+  // The adapter's name in the trace: "AppLovinAdsManager", "IronSourceAdsManager".
+  virtual const char* Name() const = 0;
 };
 
 }  // namespace mt

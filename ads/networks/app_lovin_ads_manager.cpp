@@ -3,10 +3,7 @@
 #include <optional>
 
 #include "ads/config/add_ids.h"
-#include "ads/config/adds.h"
 #include "ads/config/sdk_key_manager.h"
-#include "ads/facade/adds_calling.h"
-#include "ads/facade/reach.h"
 #include "platform/ads/max_sdk.h"
 #include "platform/engine/memory_reclaim.h"
 #include "platform/log/log.h"
@@ -14,7 +11,6 @@
 namespace mt {
 namespace {
 
-constexpr const char* kFrom = "AppLovinAdsManager";
 constexpr double kStartDelayRealSeconds = 3;
 constexpr double kReloadDelayGameSeconds = 1;
 
@@ -40,13 +36,9 @@ auto ReloadOf(Handle<AppLovinAdsManager> self) {
 
 // --- Lifecycle -----------------------------------------------------------------------------
 
-void AppLovinAdsManager::OnCreated() {
-  if (!_Instance) _Instance = handle<AppLovinAdsManager>();
-}
-
 void AppLovinAdsManager::OnSceneStart() {
   // Only the registered adapter starts the SDK: a second one would hear every event again.
-  if (Instance() == this) StartTask(Init());
+  if (IsInstance()) StartTask(Init());
 }
 
 void AppLovinAdsManager::OnDestroying() {
@@ -57,16 +49,7 @@ void AppLovinAdsManager::OnDestroying() {
   }
   startListener_ = 0;
   listeners_ = {};
-}
-
-MaxBackend* AppLovinAdsManager::Sdk() const {
-  return engine().backends().Get<MaxBackend>();
-}
-
-bool AppLovinAdsManager::HaveMemory() const {
-  // Without ad settings there is no memory requirement to fall short of (as for the facade).
-  Adds* adds = Adds::Instance();
-  return adds == nullptr || adds->HaveMemory();
+  MediatedAdapter::OnDestroying();
 }
 
 Task AppLovinAdsManager::Init() {
@@ -92,6 +75,7 @@ Task AppLovinAdsManager::Init() {
     });
   }
   sdk->SetKey(asset->ApplovinSdkKey.Reveal());
+  FollowConsent();  // the SDK takes the player's privacy answer before it starts
   sdk->Start();
   Logger("Initializing");
 }
@@ -248,13 +232,11 @@ void AppLovinAdsManager::ClearMemory() {
 // --- The facade, the debugger and the log --------------------------------------------------
 
 void AppLovinAdsManager::ReopenAppOpen() const {
-  Reach<AddsCalling>("AddsCalling.AppOpenState", kFrom,
-                     [](AddsCalling& facade) { facade.AppOpenState(true); });
+  ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
 }
 
 void AppLovinAdsManager::ClaimReward() const {
-  Reach<AddsCalling>("AddsCalling.ClaimReward", kFrom,
-                     [](AddsCalling& facade) { facade.ClaimReward(); });
+  ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
 }
 
 void AppLovinAdsManager::OpenDebugger() {

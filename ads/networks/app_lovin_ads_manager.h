@@ -7,7 +7,8 @@
 //                 registered nor destroyed, and starts nothing
 //   scene start   the task Init() waits 3 real seconds, then (on a device with the memory the
 //                 ad settings ask for) registers for the SDK's start, hands it the SDK key of
-//                 the "ApplovinSdkKey" asset and starts it
+//                 the "ApplovinSdkKey" asset and the player's privacy answer (told again
+//                 whenever it changes, FollowConsent) and starts it
 //   SDK started   each format registers its events and makes its first load
 //   from then on  every close or display failure of an ad restarts the loading task (LoadAds),
 //                 which gives memory back, waits 1 game second, loads every format that is not
@@ -39,19 +40,16 @@
 #include <string>
 #include <string_view>
 
-#include "ads/networks/ads_interface.h"
+#include "ads/networks/network_adapter.h"
 #include "platform/ads/ad_sandbox.h"
+#include "platform/ads/max_sdk.h"
 #include "platform/engine/engine.h"
 
 namespace mt {
 
-class MaxBackend;
-struct MaxAdListener;
-
-class AppLovinAdsManager : public Component, public IAdsInterface {
+class AppLovinAdsManager : public MediatedAdapter<AppLovinAdsManager, MaxBackend> {
  public:
-  // The registered adapter, or nullptr.
-  static AppLovinAdsManager* Instance() { return _Instance.get(); }
+  static constexpr const char* kTraceName = "AppLovinAdsManager";
 
   // Scene configuration: Logger writes its messages to the log.
   bool ShowDebug = false;
@@ -96,7 +94,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   const TaskHandle& LoadingTask() const { return LoadingTask_; }
 
  protected:
-  void OnCreated() override;
   void OnSceneStart() override;
   void OnDestroying() override;
 
@@ -106,8 +103,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   Task LoadingAds();
 
  private:
-  MaxBackend* Sdk() const;
-  bool HaveMemory() const;
   // Heard from the SDK when its start is over.
   void OnSdkInitialized(bool started);
   // Registers the format's listener, replacing the one registered before.
@@ -118,8 +113,6 @@ class AppLovinAdsManager : public Component, public IAdsInterface {
   TaskHandle LoadingTask_;
   int startListener_ = 0;
   std::array<int, 3> listeners_ = {};  // interstitial, rewarded, app open; 0: none
-
-  static inline Handle<AppLovinAdsManager> _Instance;
 };
 
 }  // namespace mt

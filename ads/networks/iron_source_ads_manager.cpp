@@ -1,19 +1,16 @@
 #include "ads/networks/iron_source_ads_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ads/config/add_ids.h"
 #include "ads/config/ads_provider.h"
-#include "ads/facade/adds_calling.h"
-#include "ads/facade/reach.h"
-#include "ads/inhouse/ih_ads_manager.h"
 #include "platform/engine/memory_reclaim.h"
 #include "platform/log/log.h"
 
 namespace mt {
 namespace {
-
-constexpr const char* kFrom = "IronSourceAdsManager";
 
 // The text forms the event log lines join; a record the SDK leaves empty adds nothing.
 std::string Text(const IronSourceAdInfo& info) {
@@ -24,24 +21,6 @@ std::string Text(const IronSourceError& error) {
 }
 std::string Text(const IronSourcePlacement& placement) {
   return placement.name.empty() ? "" : placement.ToString();
-}
-
-void ToFacade(const char* call, void (*forward)(AddsCalling&)) {
-  Reach<AddsCalling>(std::string("AddsCalling.") + call, kFrom, forward);
-}
-
-void HideInHouseBanners() {
-  using Unit = CrossPromoController* IH_AdsManager::*;
-  for (const std::pair<const char*, Unit>& banner :
-       {std::pair<const char*, Unit>{"TopBanner", &IH_AdsManager::TopBanner},
-        std::pair<const char*, Unit>{"SmartBanner", &IH_AdsManager::SmartBanner}}) {
-    Unit unit = banner.second;
-    Reach<IH_AdsManager>(std::string("IH_AdsManager.") + banner.first + ".HideInhouseAd", kFrom,
-                         [unit](IH_AdsManager& registry) {
-                           if (CrossPromoController* controller = registry.*unit)
-                             controller->HideInhouseAd();
-                         });
-  }
 }
 
 }  // namespace
@@ -64,21 +43,7 @@ std::optional<IronSourceBannerSize> IronSourceAdsManager::BannerSizeFor(Adds::Ba
   return std::nullopt;
 }
 
-IronSourceBackend* IronSourceAdsManager::sdk() const {
-  return engine().backends().Get<IronSourceBackend>();
-}
-
-bool IronSourceAdsManager::HaveMemory() const {
-  // Without the ad settings nothing says the device is short of memory.
-  Adds* adds = Adds::Instance();
-  return adds == nullptr || adds->HaveMemory();
-}
-
 // --- Lifecycle -----------------------------------------------------------------------------
-
-void IronSourceAdsManager::OnCreated() {
-  if (!_instance) _instance = handle<IronSourceAdsManager>();
-}
 
 void IronSourceAdsManager::OnEnabled() {
   pauseForwarding_ =
@@ -91,7 +56,7 @@ void IronSourceAdsManager::OnDisabled() {
 }
 
 void IronSourceAdsManager::OnSceneStart() {
-  if (_instance.get() != this) {
+  if (!IsInstance()) {
     // A second adapter would register every handler again and start the SDK twice.
     Log::Warning(std::string(kLogPrefix) +
                  "another ironSource adapter is registered; this one does not start the SDK");
@@ -101,10 +66,10 @@ void IronSourceAdsManager::OnSceneStart() {
 }
 
 void IronSourceAdsManager::OnDestroying() {
-  if (_instance.get() == this) _instance = {};
   if (listener_ != 0)
-    if (IronSourceBackend* backend = sdk()) backend->RemoveListener(listener_);
+    if (IronSourceBackend* backend = Sdk()) backend->RemoveListener(listener_);
   listener_ = 0;
+  MediatedAdapter::OnDestroying();
 }
 
 Task IronSourceAdsManager::StartUp() {
@@ -112,13 +77,14 @@ Task IronSourceAdsManager::StartUp() {
     Say("this device is below the memory requirement; the SDK is not started");
     co_return;
   }
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend == nullptr) {
     Log::Warning(std::string(kLogPrefix) + "no ironSource SDK in this build; nothing is started");
     co_return;
   }
   RegisterEvents(*backend);
   backend->SetPauseGameWhileShown(true);
+  FollowConsent();  // the SDK takes the player's privacy answer before it starts
 
   if (AddIds::JsonLink.empty()) {
     co_await WaitRealSeconds(kNoAdIdFileWait);
@@ -181,13 +147,18 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
             reload();
           },
       .rewardedAvailable =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got RewardedVideoOnAdAvailable With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get()) adapter->unavailableInARow_ = 0;
           },
       .rewardedUnavailable =
-          [reload] {
+          [self] {
             Say("I got RewardedVideoOnAdUnavailable");
-            reload();
+            if (IronSourceAdsManager* adapter = self.get()) {
+              double wait = adapter->NextBackOff();
+              adapter->unavailableInARow_ = std::min(adapter->unavailableInARow_ + 1, 30);
+              adapter->AskForPass(wait);
+            }
           },
       .rewardedShowFailed =
           [reload](const IronSourceError& error, const IronSourceAdInfo& info) {
@@ -207,8 +178,9 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
                 "And AdInfo " + Text(info));
           },
       .interstitialReady =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got InterstitialOnAdReadyEvent With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get()) adapter->unavailableInARow_ = 0;
           },
       .interstitialLoadFailed =
           [](const IronSourceError& error) {
@@ -241,7 +213,8 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
       .bannerLoaded =
           [](const IronSourceAdInfo& info) {
             Say("I got BannerOnAdLoadedEvent With AdInfo " + Text(info));
-            HideInHouseBanners();
+            HideUnit("TopBanner", &IH_AdsManager::TopBanner);
+            HideUnit("SmartBanner", &IH_AdsManager::SmartBanner);
           },
       .bannerLoadFailed =
           [](const IronSourceError& error) {
@@ -272,48 +245,72 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
 // --- Formats -------------------------------------------------------------------------------
 
 bool IronSourceAdsManager::IsInterstitialLoaded() {
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   return backend && backend->IsReady(AdFormat::Interstitial);
 }
 
 void IronSourceAdsManager::ShowInterstitial() {
   // Readiness may come from a derived class; the SDK may still be missing.
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend && IsInterstitialLoaded()) backend->Show(AdFormat::Interstitial);
 }
 
 bool IronSourceAdsManager::IsRewardedLoaded() {
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   return backend && backend->IsReady(AdFormat::Rewarded);
 }
 
 void IronSourceAdsManager::ShowRewarded() {
   // Readiness may come from a derived class; the SDK may still be missing.
-  IronSourceBackend* backend = sdk();
+  IronSourceBackend* backend = Sdk();
   if (backend && IsRewardedLoaded()) backend->Show(AdFormat::Rewarded);
 }
 
 void IronSourceAdsManager::LoadAds() {
-  LoadingTask.Stop();
-  LoadingTask = StartTask(LoadingAds());
+  AskForPass(kPassWait);
 }
 
-Task IronSourceAdsManager::LoadingAds() {
-  ClearMemory();
-  co_await WaitGameSeconds(0.5);
-  if (HaveMemory()) {
-    IronSourceBackend* backend = sdk();
-    if (backend && sdkStarted_) {
-      if (!backend->IsReady(AdFormat::Interstitial)) backend->Load(AdFormat::Interstitial);
-      if (!backend->IsReady(AdFormat::Rewarded)) backend->Load(AdFormat::Rewarded);
-    } else {
-      // A load before the start can only fail, and a rewarded video's failure would restart
-      // this task at once, again and again; the start's completion runs the first real pass.
-      Say("the SDK has not started; nothing is loaded yet");
-    }
+double IronSourceAdsManager::NextBackOff() const {
+  return std::min(kPassWait * std::ldexp(1.0, unavailableInARow_), kLongestBackOff);
+}
+
+void IronSourceAdsManager::AskForPass(double wait) {
+  if (passLoaded_ && LoadingTask.Running()) {
+    // The running pass reopens the gate first; the shortest wait asked for meanwhile follows.
+    nextPassWait_ = nextPassWait_ ? std::min(*nextPassWait_, wait) : wait;
+    return;
   }
-  co_await WaitGameSeconds(0.5);
-  ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
+  // A pass still waiting to load is replaced, never by one that waits longer than it did.
+  if (LoadingTask.Running()) wait = std::min(wait, passWait_);
+  LoadingTask.Stop();
+  nextPassWait_.reset();
+  LoadingTask = StartTask(LoadingAds(wait));
+}
+
+Task IronSourceAdsManager::LoadingAds(double wait) {
+  for (;;) {
+    passLoaded_ = false;
+    passWait_ = wait;
+    ClearMemory();
+    co_await WaitGameSeconds(wait);
+    if (HaveMemory()) {
+      IronSourceBackend* backend = Sdk();
+      if (backend && sdkStarted_) {
+        if (!backend->IsReady(AdFormat::Interstitial)) backend->Load(AdFormat::Interstitial);
+        if (!backend->IsReady(AdFormat::Rewarded)) backend->Load(AdFormat::Rewarded);
+      } else {
+        // A load before the start can only fail, and a rewarded video's failure would ask for
+        // another pass at once; the start's completion runs the first real pass.
+        Say("the SDK has not started; nothing is loaded yet");
+      }
+    }
+    passLoaded_ = true;
+    co_await WaitGameSeconds(kPassWait);
+    passLoaded_ = false;
+    ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
+    if (!nextPassWait_) co_return;
+    wait = *std::exchange(nextPassWait_, std::nullopt);
+  }
 }
 
 void IronSourceAdsManager::ShowBanner() {
@@ -323,20 +320,20 @@ void IronSourceAdsManager::ShowBanner() {
   std::optional<IronSourceBannerSize> size =
       BannerSizeFor(adds->Banner, DeviceTypeChecker::GetDeviceType(engine().device()));
   if (!size) return;
-  if (IronSourceBackend* backend = sdk()) backend->RequestBanner(*size);
+  if (IronSourceBackend* backend = Sdk()) backend->RequestBanner(*size);
 }
 
 void IronSourceAdsManager::HideBanner() {
-  if (IronSourceBackend* backend = sdk()) backend->RemoveBanner();
+  if (IronSourceBackend* backend = Sdk()) backend->RemoveBanner();
 }
 
 void IronSourceAdsManager::OnAplicationPaused(bool isPaused) {
   Say(std::string("OnAplicationPaused: ") + (isPaused ? "True" : "False"));
-  if (IronSourceBackend* backend = sdk()) backend->SetAppPaused(isPaused);
+  if (IronSourceBackend* backend = Sdk()) backend->SetAppPaused(isPaused);
 }
 
 void IronSourceAdsManager::Validate_IronSource() {
-  if (IronSourceBackend* backend = sdk()) backend->CheckIntegration();
+  if (IronSourceBackend* backend = Sdk()) backend->CheckIntegration();
 }
 
 void IronSourceAdsManager::ClearMemory() {

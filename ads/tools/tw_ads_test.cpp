@@ -6,7 +6,7 @@
 #include "ads/consent/app_tracking.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/banner_controllers.h"
-#include "ads/facade/reach.h"
+#include "ads/facade/kit_calls.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
@@ -26,19 +26,9 @@ void Call(const std::string& call, Forward forward) {
   Reach<T>(call, kFrom, forward);
 }
 
+// A facade operation without arguments.
 void ToFacade(const char* call, void (AddsCalling::*operation)()) {
-  Call<AddsCalling>(std::string("AddsCalling.") + call,
-                    [operation](AddsCalling& facade) { (facade.*operation)(); });
-}
-
-// An in-house unit of the registry, shown or hidden.
-using Unit = CrossPromoController* IH_AdsManager::*;
-void ToUnit(const char* name, Unit unit, bool show) {
-  Call<IH_AdsManager>(std::string("IH_AdsManager.") + name + (show ? ".ShowAd" : ".HideInhouseAd"),
-                      [unit, show](IH_AdsManager& registry) {
-                        if (CrossPromoController* controller = registry.*unit)
-                          show ? controller->ShowAd() : controller->HideInhouseAd();
-                      });
+  mt::ToFacade(kFrom, call, [operation](AddsCalling& facade) { (facade.*operation)(); });
 }
 
 // A guarded network button: the ad is shown only when the adapter reports it ready, with the
@@ -186,8 +176,8 @@ void TWAdsTest::ShowInterstitial() {
 }
 
 void TWAdsTest::ShowRewarded() {
-  Call<AddsCalling>("AddsCalling.ShowRewardedAds",
-                    [](AddsCalling& facade) { facade.ShowRewardedAds(nullptr); });
+  mt::ToFacade(kFrom, "ShowRewardedAds",
+               [](AddsCalling& facade) { facade.ShowRewardedAds(nullptr); });
 }
 
 void TWAdsTest::ReteUs() {
@@ -220,7 +210,7 @@ void TWAdsTest::NativeAdsController() {
 }
 
 void TWAdsTest::HideNative() {
-  ToUnit("Native", &IH_AdsManager::Native, false);
+  HideUnit(kFrom, "Native", &IH_AdsManager::Native);
   Call<AdmobAdsManager>("AdmobAdsManager.HideNativeBanner",
                         [](AdmobAdsManager& admob) { admob.HideNativeBanner(); });
 }
@@ -230,24 +220,24 @@ void TWAdsTest::ShowAppOpen() {
 }
 
 void TWAdsTest::ShowInhouseAd() {
-  ToUnit("InHouseAd", &IH_AdsManager::InHouseAd, true);
+  ShowUnit(kFrom, "InHouseAd", &IH_AdsManager::InHouseAd);
 }
 
 void TWAdsTest::ShowInhouseBanner() {
   Adds* adds = Adds::Instance();
   if (adds == nullptr) return;
   if (adds->Banner == Adds::BannerType::TopBanner)
-    ToUnit("TopBanner", &IH_AdsManager::TopBanner, true);
+    ShowUnit(kFrom, "TopBanner", &IH_AdsManager::TopBanner);
   else if (adds->Banner == Adds::BannerType::SmartBanner)
-    ToUnit("SmartBanner", &IH_AdsManager::SmartBanner, true);
+    ShowUnit(kFrom, "SmartBanner", &IH_AdsManager::SmartBanner);
 }
 
 void TWAdsTest::ShowInhouseAppOpen() {
-  ToUnit("Big", &IH_AdsManager::Big, true);
+  ShowUnit(kFrom, "Big", &IH_AdsManager::Big);
 }
 
 void TWAdsTest::ShowInhouseNative() {
-  ToUnit("Native", &IH_AdsManager::Native, true);
+  ShowUnit(kFrom, "Native", &IH_AdsManager::Native);
 }
 
 void TWAdsTest::HideInhouse() {

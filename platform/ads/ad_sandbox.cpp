@@ -182,6 +182,9 @@ void AdNetworkSandbox::Detach(Engine& engine) {
   ++attachment_;
   hook_ = 0;
   engine_ = nullptr;
+  hasConsent_.reset();  // the next engine is another run of the app: its adapter says them again
+  doNotSell_.reset();
+  ageRestricted_.reset();
 }
 
 AdScreen* AdNetworkSandbox::screen() const {
@@ -259,6 +262,26 @@ void AdNetworkSandbox::Trace(std::string_view dir, std::string_view op,
   if (fields.is_object())
     for (auto& [key, value] : fields.items()) event[key] = value;
   Trace::Emit("sdk", std::move(event));
+}
+
+void AdNetworkSandbox::SetHasConsent(bool value) {
+  hasConsent_ = value;
+  TraceCall("has-consent", std::nullopt, {}, {{"value", value}});
+}
+
+void AdNetworkSandbox::SetDoNotSell(bool value) {
+  doNotSell_ = value;
+  TraceCall("do-not-sell", std::nullopt, {}, {{"value", value}});
+}
+
+void AdNetworkSandbox::SetAgeRestricted(bool value) {
+  ageRestricted_ = value;
+  TraceCall("age-restricted", std::nullopt, {}, {{"value", value}});
+}
+
+bool AdNetworkSandbox::Personalised() const {
+  return hasConsent_.value_or(false) && !doNotSell_.value_or(false) &&
+         !ageRestricted_.value_or(false);
 }
 
 void AdNetworkSandbox::TraceCall(std::string_view op, std::optional<AdFormat> format,

@@ -170,6 +170,18 @@ class AdNetworkSandbox {
   void TraceEvent(std::string_view op, std::optional<AdFormat> format, std::string_view unit,
                   nlohmann::json fields = nlohmann::json::object()) const;
 
+  // --- Consent and age signals, for the networks whose SDK takes them -----------------------
+  // The player's consent to personalised ads, their wish that their data is not sold, and that
+  // they are to be treated as a child. Each call is traced (op "has-consent", "do-not-sell",
+  // "age-restricted" with its `value`) and holds for every later load, whose call is traced
+  // with `personalised`. A load is personalised only when consent was given and neither of the
+  // others was said; as the SDKs do for a player in the European Economic Area, consent never
+  // given counts as refused. The signals last until the sandbox is detached.
+  void SetHasConsent(bool value);
+  void SetDoNotSell(bool value);
+  void SetAgeRestricted(bool value);
+  bool Personalised() const;
+
   // --- Full-screen ads, the same for every network ------------------------------------------
   // What the network's sandbox reports for one show, each on the main thread; any may be empty.
   struct ShowEvents {
@@ -198,6 +210,7 @@ class AdNetworkSandbox {
 
   AdNetwork network_;
   AdSandboxSettings settings_;
+  std::optional<bool> hasConsent_, doNotSell_, ageRestricted_;
   std::deque<InitOutcome> inits_;
   std::map<AdFormat, std::deque<FillPlan>> fills_;
   std::map<AdFormat, std::deque<ShowPlan>> shows_;

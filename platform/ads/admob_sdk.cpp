@@ -148,6 +148,11 @@ void AdMobSandbox::DestroyBanner(AdMobBanner banner) {
   banners_.erase(banner.id);
 }
 
+std::string AdMobLoadError::ToString() const {
+  return "LoadAdError(code: " + std::to_string(code) + ", domain: " + domain +
+         ", message: " + message + ")";
+}
+
 void AdMobSandbox::LoadFullScreen(AdFormat format, const std::string& unit, AdMobLoaded done) {
   core_.TraceCall("load", format, unit);
   if (!IsFullScreen(format)) {
@@ -155,7 +160,7 @@ void AdMobSandbox::LoadFullScreen(AdFormat format, const std::string& unit, AdMo
                  " format fails");
     core_.After(0, [this, format, unit, done = std::move(done)] {
       core_.TraceEvent("load-failed", format, unit, {{"message", kNotFullScreen}});
-      if (done) done({kNotFullScreen, {}});
+      if (done) done({AdMobLoadError{.code = kAdMobInvalidRequest, .message = kNotFullScreen}, {}});
     });
     return;
   }
@@ -175,7 +180,7 @@ void AdMobSandbox::LoadFullScreen(AdFormat format, const std::string& unit, AdMo
         break;
       case FillOutcome::Error:
         core_.TraceEvent("load-failed", format, unit, {{"message", fill.message}});
-        if (done) done({fill.message, {}});
+        if (done) done({AdMobLoadError{.message = fill.message}, {}});
         break;
     }
   });

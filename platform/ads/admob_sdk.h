@@ -5,7 +5,7 @@
 //     if (!adapters) ...                                         // the start failed
 //   });
 //   sdk->LoadFullScreen(AdFormat::Interstitial, unit, [](const AdMobLoadResult& result) {
-//     if (result.error) ... else if (!result.ad) ... else keep result.ad;
+//     if (result.error) ... result.error->message ... else if (!result.ad) ... else keep result.ad;
 //   });
 //   sdk->SetAdEvents(ad, {.closed = [] { ... }});
 //   if (sdk->CanShow(ad)) sdk->Show(ad);
@@ -84,9 +84,22 @@ struct AdMobBannerEvents {
   std::function<void()> closed = {};  // and closed
 };
 
+// Error codes of a full-screen load.
+inline constexpr int kAdMobInternalError = 0;   // a planned error
+inline constexpr int kAdMobInvalidRequest = 1;  // a format that has no full-screen load
+
+// Why a full-screen load failed. Its full text form, as the SDK writes it:
+// "LoadAdError(code: 0, domain: sandbox, message: Request timed out)".
+struct AdMobLoadError {
+  int code = kAdMobInternalError;
+  std::string domain = "sandbox";
+  std::string message = {};
+  std::string ToString() const;
+};
+
 // A full-screen load's completion: an error, or no ad, or an ad.
 struct AdMobLoadResult {
-  std::optional<std::string> error = {};
+  std::optional<AdMobLoadError> error = {};
   AdMobAd ad = {};
 };
 using AdMobLoaded = std::function<void(const AdMobLoadResult& result)>;

@@ -136,7 +136,7 @@ bool IronSourceSandbox::IsReady(AdFormat format) const {
 }
 
 void IronSourceSandbox::Load(AdFormat format) {
-  core_.TraceCall("load", format, {});
+  core_.TraceCall("load", format, {}, {{"personalised", core_.Personalised()}});
   if (!core_.engine()) return;
   if (format != AdFormat::Interstitial && format != AdFormat::Rewarded) {
     Log::Warning(std::string("ironSource sandbox: the ") + FormatName(format) +
@@ -276,7 +276,8 @@ void IronSourceSandbox::RequestBanner(IronSourceBannerSize size) {
   core_.TraceCall("banner-request", AdFormat::Banner, {},
                   {{"size", IronSourceBannerSizeName(size)},
                    {"dp", nlohmann::json::array({dp.width, dp.height})},
-                   {"position", "top"}});
+                   {"position", "top"},
+                   {"personalised", core_.Personalised()}});
   if (!core_.engine()) return;
   if (AdScreen* screen = core_.screen()) screen->RemoveBanner(bannerOnScreen_);
   bannerOnScreen_ = 0;

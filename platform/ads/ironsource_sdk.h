@@ -19,7 +19,8 @@
 // interstitial reports opened, show succeeded and its impression; a shown rewarded video opened
 // and its impression. A banner request replaces the banner on screen; a tap on the banner is a
 // click, then its screen presented and dismissed. The pause and the integration check are
-// recorded (the check also writes what it found to the log), nothing more.
+// recorded (the check also writes what it found to the log), nothing more. Loads are of
+// personalised ads only when the consent signals allow it (ad_sandbox.h).
 #pragma once
 
 #include <cstdint>
@@ -110,6 +111,10 @@ class IronSourceBackend : public Backend {
   virtual void RemoveListener(int id) = 0;
 
   virtual void SetPauseGameWhileShown(bool pause) = 0;
+  // The player's privacy answer, before the start and whenever it changes (ad_sandbox.h).
+  virtual void SetHasConsent(bool hasConsent) = 0;
+  virtual void SetDoNotSell(bool doNotSell) = 0;
+  virtual void SetAgeRestricted(bool ageRestricted) = 0;
   virtual void Start(const std::string& appKey) = 0;
   virtual void CheckIntegration() = 0;
   virtual std::string PluginVersion() const = 0;
@@ -141,6 +146,9 @@ class IronSourceSandbox : public IronSourceBackend {
   int AddListener(IronSourceListener listener) override;
   void RemoveListener(int id) override;
   void SetPauseGameWhileShown(bool pause) override;
+  void SetHasConsent(bool hasConsent) override { core_.SetHasConsent(hasConsent); }
+  void SetDoNotSell(bool doNotSell) override { core_.SetDoNotSell(doNotSell); }
+  void SetAgeRestricted(bool ageRestricted) override { core_.SetAgeRestricted(ageRestricted); }
   void Start(const std::string& appKey) override;
   void CheckIntegration() override;
   std::string PluginVersion() const override;

@@ -98,7 +98,7 @@ bool MaxSandbox::IsReady(AdFormat format, const std::string& unit) const {
 }
 
 void MaxSandbox::Load(AdFormat format, const std::string& unit) {
-  core_.TraceCall("load", format, unit);
+  core_.TraceCall("load", format, unit, {{"personalised", core_.Personalised()}});
   if (!core_.engine()) return;
   UnitState& state = units_[{format, unit}];
   if (state != UnitState::Empty) {

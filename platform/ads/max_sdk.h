@@ -15,7 +15,8 @@
 // The sandbox: the key is kept but never logged or traced (the trace says whether one is set
 // and its length); a start without a key fails (the start listeners hear a failed start). A load
 // before the start has succeeded fails with kMaxNotStarted; a load while the unit's ad is loading
-// or loaded is ignored; a show of a unit with nothing loaded fails to display. The mediation
+// or loaded is ignored; a show of a unit with nothing loaded fails to display. Loads are of
+// personalised ads only when the consent signals allow it (ad_sandbox.h). The mediation
 // debugger is a log line.
 #pragma once
 
@@ -83,6 +84,10 @@ class MaxBackend : public Backend {
   virtual void RemoveListener(int id) = 0;
 
   virtual void SetKey(const std::string& key) = 0;
+  // The player's privacy answer, before the start and whenever it changes (ad_sandbox.h).
+  virtual void SetHasConsent(bool hasConsent) = 0;
+  virtual void SetDoNotSell(bool doNotSell) = 0;
+  virtual void SetAgeRestricted(bool ageRestricted) = 0;
   virtual void Start() = 0;
 
   // Interstitial, rewarded and app open.
@@ -107,6 +112,9 @@ class MaxSandbox : public MaxBackend {
   int AddListener(AdFormat format, MaxAdListener listener) override;
   void RemoveListener(int id) override;
   void SetKey(const std::string& key) override;
+  void SetHasConsent(bool hasConsent) override { core_.SetHasConsent(hasConsent); }
+  void SetDoNotSell(bool doNotSell) override { core_.SetDoNotSell(doNotSell); }
+  void SetAgeRestricted(bool ageRestricted) override { core_.SetAgeRestricted(ageRestricted); }
   void Start() override;
   bool IsReady(AdFormat format, const std::string& unit) const override;
   void Load(AdFormat format, const std::string& unit) override;

@@ -13,7 +13,7 @@ bool IsIdentifierChar(char c) {
 }  // namespace
 
 void TWAnalytics::OnCreated() {
-  if (!instance_) instance_ = handle<TWAnalytics>();
+  instance_.Register(*this);
 }
 
 // A loop rather than std::regex: three fixed rewrites of a short name, byte by byte, so that

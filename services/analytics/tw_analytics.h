@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/singleton.h"
 #include "platform/engine/component.h"
 
 namespace mt {
@@ -30,7 +31,7 @@ class TWAnalytics : public Component {
   // Drops leading full stops, digits and spaces; spaces become underscores; every run of other
   // characters outside [a-zA-Z0-9_] becomes one underscore.
   static std::string Filter(std::string_view str);
-  static inline Handle<TWAnalytics> instance_;
+  static inline FirstInstance<TWAnalytics> instance_;
 };
 
 }  // namespace mt

@@ -218,8 +218,13 @@ class Recorder : public TraceSink {
       if (dir == "call" && (op == "show" || op == "destroy")) admobAppOpenHeld_ = false;
     }
     if (dir == "call") {
-      if (op == "load" || op == "banner-load" || op == "banner-request")
+      if (op == "load" || op == "banner-load" || op == "banner-request") {
         ++result_.counters["sdk loads"];
+        // AdMob asks only with the consent service's leave; MAX and ironSource say on each
+        // request whether the consent signals allowed personalised ads.
+        bool personalised = net == "admob" || event.value("personalised", false);
+        ++result_.counters[personalised ? "personalised requests" : "non-personalised requests"];
+      }
       if (op == "show" && !format.empty() && format != "banner" && format != "native")
         pendingShow_ = net + " " + format;
       return;

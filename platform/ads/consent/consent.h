@@ -9,8 +9,11 @@
 // Completions reach the game through the engine's main-thread queue (Engine::Post), in a later
 // frame than the call, each exactly once, unless the engine shuts down first (then never). The
 // service keeps its state (the status and whether ads may be requested) across runs until Reset().
+// Whoever passes the answer on (the ad networks' adapters) hears every change of it through
+// AddChangeListener, on the main thread, in a later frame than the change.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +45,8 @@ struct ConsentRequest {
 
 // Called with the error's message, or with none when the call succeeded.
 using ConsentDone = std::function<void(std::optional<std::string> error)>;
+// Called with the new answer: the status and whether ads may be requested.
+using ConsentChanged = std::function<void(ConsentStatus status, bool canRequestAds)>;
 
 class ConsentBackend : public Backend {
  public:
@@ -55,6 +60,9 @@ class ConsentBackend : public Backend {
   virtual ConsentStatus Status() = 0;
   // Forgets the stored consent state: the next update starts as on a fresh install.
   virtual void Reset() = 0;
+  // Hears each change of the status or of the can-request answer until removed; ids start at 1.
+  virtual uint64_t AddChangeListener(ConsentChanged listener) = 0;
+  virtual void RemoveChangeListener(uint64_t id) = 0;
 };
 
 }  // namespace mt

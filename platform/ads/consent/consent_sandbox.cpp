@@ -45,6 +45,7 @@ void ConsentSandbox::Attach(Engine& engine) {
   file_ = engine.device().dataFolder.empty() ? std::filesystem::path{}
                                              : engine.device().dataFolder / kStateFile;
   Load();
+  told_ = {status_, canRequest_};
   hook_ = engine.AddPhaseHook(FramePhase::Network, [this] { answers_.RunDue(Now()); });
 }
 
@@ -254,7 +255,22 @@ void ConsentSandbox::Load() {
   if (state["pinned_can_request"].is_boolean()) pinned_ = state["pinned_can_request"].get<bool>();
 }
 
+uint64_t ConsentSandbox::AddChangeListener(ConsentChanged listener) {
+  return changed_.Add(std::move(listener));
+}
+
+void ConsentSandbox::RemoveChangeListener(uint64_t id) {
+  changed_.Remove(id);
+}
+
 void ConsentSandbox::Store() {
+  if (std::pair{status_, canRequest_} != told_ && engine_) {
+    told_ = {status_, canRequest_};
+    // On the main thread, after the call that changed it, with the answer as it is then.
+    engine_->Post([this] {
+      if (engine_) changed_.Raise(status_, canRequest_);
+    });
+  }
   if (file_.empty()) return;
   nlohmann::ordered_json state = {{"format", kFormat},
                                   {"version", kVersion},

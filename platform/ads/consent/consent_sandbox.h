@@ -34,9 +34,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ads/consent/consent.h"
 #include "platform/engine/due_calls.h"
+#include "platform/engine/event.h"
 
 namespace mt {
 
@@ -59,6 +61,8 @@ class ConsentSandbox : public ConsentBackend {
   void LoadAndShowFormIfRequired(ConsentDone done) override;
   ConsentStatus Status() override;
   void Reset() override;
+  uint64_t AddChangeListener(ConsentChanged listener) override;
+  void RemoveChangeListener(uint64_t id) override;
 
   void SetNextUpdate(std::optional<std::string> error);
   void PinCanRequest(bool answer);
@@ -79,6 +83,7 @@ class ConsentSandbox : public ConsentBackend {
   void Complete(ConsentDone done, std::optional<std::string> error);
   bool RequiresConsent(const ConsentRequest& request);
   void Load();
+  // Keeps the state (in the data folder) and tells the listeners when the answer changed.
   void Store();
   double Now() const;
 
@@ -91,6 +96,8 @@ class ConsentSandbox : public ConsentBackend {
   ConsentStatus status_ = ConsentStatus::Unknown;
   bool canRequest_ = false;
   std::optional<bool> pinned_;
+  Event<ConsentStatus, bool> changed_;
+  std::pair<ConsentStatus, bool> told_{ConsentStatus::Unknown, false};  // the last answer told
 
   std::optional<std::optional<std::string>> nextUpdate_;  // outer: an outcome was asked for
   std::optional<std::optional<std::string>> nextForm_;

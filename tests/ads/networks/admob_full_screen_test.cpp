@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FillOutcome::NoFill, "Rewarded intersitial ad failed to load.",
                     kRewardedInterstitial},
         LoadFailure{"AppOpenError", AdFormat::AppOpen, FillOutcome::Error,
-                    "App open ad failed to load with error: Request timed out", kAppOpen},
+                    "App open ad failed to load with error: LoadAdError(code: 0, domain: sandbox, "
+                    "message: Request timed out)",
+                    kAppOpen},
         LoadFailure{"AppOpenNoFill", AdFormat::AppOpen, FillOutcome::NoFill,
                     "App open ad failed to load.", kAppOpen}),
     [](const auto& test) { return std::string(test.param.name); });

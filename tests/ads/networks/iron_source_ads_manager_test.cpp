@@ -43,6 +43,9 @@ class Relay : public IronSourceBackend {
   }
   void RemoveListener(int id) override { sandbox.RemoveListener(id); }
   void SetPauseGameWhileShown(bool pause) override { sandbox.SetPauseGameWhileShown(pause); }
+  void SetHasConsent(bool hasConsent) override { sandbox.SetHasConsent(hasConsent); }
+  void SetDoNotSell(bool doNotSell) override { sandbox.SetDoNotSell(doNotSell); }
+  void SetAgeRestricted(bool ageRestricted) override { sandbox.SetAgeRestricted(ageRestricted); }
   void Start(const std::string& appKey) override { sandbox.Start(appKey); }
   void CheckIntegration() override { sandbox.CheckIntegration(); }
   std::string PluginVersion() const override { return sandbox.PluginVersion(); }
@@ -197,15 +200,19 @@ TEST_F(IronSource, StartsInOrderTwoRealSecondsAfterTheSceneAndLoadsWhenItHasStar
   engine.Frame();
   engine.SetTimeScale(0.5);  // the wait is in real time
   RunRealSeconds(1.9);
-  EXPECT_EQ(Sdk(), (Strings{"call listen", "call pause-option"}));
+  // The consent signals come before the start (without a consent service: none given).
+  const Strings beforeStart = {"call listen", "call pause-option", "call has-consent",
+                               "call do-not-sell", "call age-restricted"};
+  EXPECT_EQ(Sdk(), beforeStart);
   EXPECT_TRUE(sdk().pausesGameWhileShown());
   engine.SetTimeScale(1);
   RunRealSeconds(0.2);
   const auto* init = FirstSdk("call init");
   ASSERT_NE(init, nullptr);
   EXPECT_NEAR(init->value("rt", 0.0), 2.0, 0.05);
-  EXPECT_EQ(Sdk(), (Strings{"call listen", "call pause-option", "call check-integration",
-                            "call version", "call init"}));
+  Strings started = beforeStart;
+  started.insert(started.end(), {"call check-integration", "call version", "call init"});
+  EXPECT_EQ(Sdk(), started);
   EXPECT_EQ(Lines(), (Strings{"validating the integration", "plugin version sandbox-1.0",
                               "initialising the SDK"}));
 
@@ -548,6 +555,66 @@ TEST_F(IronSource, AReloadDuringTheWaitReplacesThePendingPass) {
   RunRealSeconds(1.5);
   EXPECT_EQ(Count(Sdk(mark), "call load interstitial"), 1u);
   EXPECT_EQ(FacadeCalls("AddsCalling.AppOpenState", mark), 1u);
+}
+
+// A rewarded video that is never available: each pass's load reports unavailable during the
+// pass's second wait. The pass still ends and reopens the gate, and the next one waits twice as
+// long as the one before, never more than a minute; a fill starts the doubling again.
+TEST_F(IronSource, AnUnavailableRewardedVideoBacksOffAndEveryPassReopensTheGate) {
+  constexpr double kWait = 0.5;    // a pass's wait before its loads, and before the gate
+  constexpr double kLongest = 60;  // the longest wait before a pass's loads
+  plans().PlanFill(AdFormat::Rewarded, {.outcome = FillOutcome::NoFill, .always = true});
+  Started();
+  size_t mark = Mark();
+  RunRealSeconds(10);
+  // Game seconds of each rewarded load, and how often the gate was reopened before each.
+  auto loads = [&](size_t from) {
+    std::vector<std::pair<double, size_t>> at;
+    size_t reopened = 0;
+    for (size_t i = from; i < trace.events.size(); ++i) {
+      const auto& event = trace.events[i];
+      if (event.value("kind", "") == "ad" && event.value("call", "") == "AddsCalling.AppOpenState")
+        ++reopened;
+      if (event.value("kind", "") == "sdk" && event.value("net", "") == "ironsource" &&
+          event.value("op", "") == "load" && event.value("format", "") == "rewarded")
+        at.emplace_back(event.value("t", 0.0), reopened);
+    }
+    return at;
+  };
+  auto first = loads(mark);
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_LE(first.size(), 6u) << "no reload storm";
+  for (size_t i = 1; i < first.size(); ++i) {
+    EXPECT_GT(first[i].second, first[i - 1].second) << "the gate reopens after every pass";
+    // From one load to the next: the pass's second wait, then the next pass's first wait.
+    if (i >= 2) {
+      double gap = first[i].first - first[i - 1].first;
+      double before = first[i - 1].first - first[i - 2].first;
+      EXPECT_NEAR(gap - kWait, 2 * (before - kWait), 0.1)
+          << "each pass waits twice as long as the one before";
+    }
+  }
+
+  mark = Mark();
+  RunRealSeconds(600);
+  auto later = loads(mark);
+  ASSERT_GE(later.size(), 2u);
+  for (size_t i = 1; i < later.size(); ++i)
+    EXPECT_LE(later[i].first - later[i - 1].first, kLongest + kWait + 0.1);
+  EXPECT_GE(later.back().first - later[later.size() - 2].first, kLongest);
+
+  // A fill: the next unavailable video is asked for again after the shortest wait.
+  plans().PlanFill(AdFormat::Rewarded, {.outcome = FillOutcome::Fill});
+  RunRealSeconds(kLongest + 2);
+  ASSERT_TRUE(adapter->IsRewardedLoaded());
+  plans().PlanFill(AdFormat::Rewarded, {.outcome = FillOutcome::NoFill, .always = true});
+  mark = Mark();
+  adapter->ShowRewarded();
+  RunRealSeconds(10);  // shown, closed, reloaded: unavailable again
+  auto afterFill = loads(mark);
+  ASSERT_GE(afterFill.size(), 3u);
+  EXPECT_NEAR(afterFill[1].first - afterFill[0].first, 2 * kWait, 0.1) << "a fill resets it";
+  EXPECT_NEAR(afterFill[2].first - afterFill[1].first, 3 * kWait, 0.1);
 }
 
 // --- Low memory ----------------------------------------------------------------------------

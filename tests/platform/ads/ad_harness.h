@@ -63,7 +63,7 @@ class AdMobHarness : public AdHarness {
   void Load(AdFormat format) override {
     std::string name = FormatName(format);
     sdk_.LoadFullScreen(format, UnitOf(format), [this, format, name](const AdMobLoadResult& r) {
-      if (r.error) return Note("load-failed " + name + " " + *r.error);
+      if (r.error) return Note("load-failed " + name + " " + r.error->message);
       if (!r.ad) return Note("no-fill " + name);
       ads[format] = r.ad;
       sdk_.SetAdEvents(r.ad, {

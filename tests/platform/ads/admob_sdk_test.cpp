@@ -135,11 +135,12 @@ TEST_F(AdMobTest, TwoLoadsInFlightGiveTwoAds) {
 }
 
 TEST_F(AdMobTest, AFullScreenLoadOfABannerFormatFailsWithAMessage) {
-  std::optional<std::string> error;
+  std::optional<AdMobLoadError> error;
   sdk.LoadFullScreen(AdFormat::Banner, "unit", [&](const AdMobLoadResult& r) { error = r.error; });
   run.Frames(1);
   ASSERT_TRUE(error);
-  EXPECT_FALSE(error->empty());
+  EXPECT_EQ(error->code, kAdMobInvalidRequest);
+  EXPECT_FALSE(error->message.empty());
 }
 
 // A banner view at the top is planned as `banner`, one at the bottom as `native`.

@@ -134,6 +134,29 @@ TEST_F(Consent, RequiredThenObtainedThroughTheFormAndKeptForTheNextRun) {
   EXPECT_FALSE(again->formAsked) << "consent is kept";
 }
 
+// Listeners hear each change of the answer once, on the main thread after the call that made
+// it, and nothing while it stays the same: the update, the form, a pin and a reset each change it.
+TEST_F(Consent, ListenersHearEveryChangeOfTheAnswerOnceAndLater) {
+  Start();
+  std::vector<std::string> heard;
+  uint64_t id = Service().AddChangeListener([&](ConsentStatus status, bool canRequest) {
+    heard.push_back(std::string(ConsentStatusName(status)) + (canRequest ? " yes" : " no"));
+  });
+  auto flow = Gather(Debug());
+  Finish(flow);             // Required, then Obtained once the form is closed
+  Finish(Gather(Debug()));  // the same answer again: nothing to hear
+  consent->PinCanRequest(false);
+  EXPECT_EQ(heard.size(), 2u) << "a change is heard in a later frame, not inside the call";
+  engine->Frame();
+  Service().Reset();
+  engine->Frame();
+  Service().RemoveChangeListener(id);
+  consent->PinCanRequest(true);
+  engine->Frame();
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"Required no", "Obtained yes", "Obtained no", "Unknown no"}));
+}
+
 TEST_F(Consent, DebugGeographyAppliesOnlyOnAListedTestDevice) {
   Start();
   ConsentRequest request = Debug();
