@@ -69,10 +69,12 @@ TEST_F(MainQueue, ManyThreadsPostAtOnceWhileTheMainThreadRunsFrames) {
   }
   start.arrive_and_wait();
   int frames = 0;
-  while (finished < kThreads) {  // drains race the posts
+  // Drains race the posts; at least one frame runs while they may still come, even when a
+  // loaded machine lets every thread finish before the main thread gets here.
+  do {
     engine.Frame();
     ++frames;
-  }
+  } while (finished < kThreads);
   for (auto& thread : threads) thread.join();
   engine.Frame();  // whatever came after the last drain
 
