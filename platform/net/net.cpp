@@ -132,6 +132,7 @@ class HttpPoller : public EngineService<HttpPoller> {
       return;
     }
     active_.push_back(state);
+    fresh_ = true;
   }
 
   // Ends one transfer before its time (Release, or every handle dropped).
@@ -173,6 +174,11 @@ class HttpPoller : public EngineService<HttpPoller> {
     if (!pacing_) deadline_ = Clock::now();
     pacing_ = true;
     deadline_ += stepDuration;
+    // A transfer asked for since the last such frame gets its whole step even when earlier slow
+    // frames left the deadline behind, so that a prompt reply lands in the same frame on every
+    // run, however loaded the machine.
+    if (fresh_) deadline_ = std::max(deadline_, Clock::now() + stepDuration);
+    fresh_ = false;
     for (;;) {
       Perform();
       if (active_.empty()) break;
@@ -237,6 +243,7 @@ class HttpPoller : public EngineService<HttpPoller> {
   // Headless pacing: the wall time by which the current frame's wait ends; set while frames
   // with transfers in flight follow one another.
   bool pacing_ = false;
+  bool fresh_ = false;  // a transfer was added since the last network phase
   std::chrono::steady_clock::time_point deadline_;
   // Owns nothing: it expires with the poller, so a request released later finds no poller.
   std::shared_ptr<HttpPoller> self_{this, [](HttpPoller*) {}};

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "tests/app/headless_run.h"
 #include "tests/support/http_server.h"
@@ -44,9 +47,19 @@ class NetworkedRun : public HeadlessGame {
 
 const char* const kAdIds = R"({"Android":[{"ad_provider":"MAX","Ads_Percentage":"50"}]})";
 
-Events WithoutRealTime(Events events) {
-  for (auto& event : events) event.erase("rt");
-  return events;
+// What must repeat from run to run: each frame's events, without the real time, in an order of
+// their own (transfers that end in the same frame may be reported in either order), and with
+// libcurl's connect time ("after 0 ms") left out of its error text.
+std::map<int, std::multiset<std::string>> Repeatable(const Events& events) {
+  static const std::regex kElapsed(R"( after [0-9]+ ms)");
+  std::map<int, std::multiset<std::string>> frames;
+  for (auto event : events) {
+    event.erase("rt");
+    if (event.contains("error") && event["error"].is_string())
+      event["error"] = std::regex_replace(event["error"].get<std::string>(), kElapsed, "");
+    frames[event.value("frame", -1)].insert(event.dump());
+  }
+  return frames;
 }
 
 TEST_F(NetworkedRun, TheSameScriptGivesTheSameTraceOnEveryRun) {
@@ -60,14 +73,14 @@ TEST_F(NetworkedRun, TheSameScriptGivesTheSameTraceOnEveryRun) {
     successes +=
         event["kind"] == "http" && event["event"] == "done" && event["result"] == "success";
   EXPECT_EQ(successes, 3) << first.errors;
-  Events expected = WithoutRealTime(first.trace);
+  auto expected = Repeatable(first.trace);
   for (int run = 2; run <= 3; ++run) {
     HeadlessRun again = PlayAfresh(script);
     ASSERT_EQ(again.exitCode, 0) << again.errors;
-    Events played = WithoutRealTime(again.trace);
-    for (size_t i = 0; i < std::min(played.size(), expected.size()); ++i)
-      ASSERT_EQ(played[i], expected[i]) << "event " << i << " of run " << run << " differs";
-    EXPECT_EQ(played.size(), expected.size()) << "events in run " << run;
+    auto played = Repeatable(again.trace);
+    for (const auto& [frame, events] : expected)
+      ASSERT_EQ(played[frame], events) << "frame " << frame << " of run " << run << " differs";
+    EXPECT_EQ(played.size(), expected.size()) << "frames in run " << run;
   }
 }
 
