@@ -21,6 +21,7 @@
 #include "platform/android/android_steps.h"
 #include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
+#include "platform/device/device_steps.h"
 #include "platform/device/links.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -37,6 +38,7 @@
 #include "platform/script/core_steps.h"
 #include "platform/script/script_runner.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/ui_steps.h"
 
 namespace mt {
 namespace {
@@ -104,6 +106,8 @@ ScriptLanguage MakeScriptLanguage() {
   AddConsentSteps(language);
   AddDialogSteps(language);
   AddAndroidSteps(language);
+  AddDeviceSteps(language);
+  AddUiSteps(language);
   return language;
 }
 
@@ -165,6 +169,8 @@ int RunGame(const RunOptions& options) {
   settings.device.screenWidth = options.screenWidth;
   settings.device.screenHeight = options.screenHeight;
   settings.device.dpi = options.dpi;
+  // A screen wider than high is a device held sideways (the desktop reads it again below).
+  settings.device.orientation = OrientationOfScreen(options.screenWidth, options.screenHeight);
   settings.device.systemMemoryMB = options.memoryMB;
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);

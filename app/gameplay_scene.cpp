@@ -7,6 +7,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/pause_on_show.h"
+#include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/scene_parts.h"
@@ -114,6 +115,8 @@ void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, 
   panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
+  // A screen too low for the card (held sideways, beside an ad) shows it smaller, whole.
+  TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));
   SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
   Image& face = cardObject.Add<Image>();
   face.color = style::kSurface;
@@ -227,6 +230,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   *panelHandle = panel.handle();
 
   Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
+  TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));  // as the pause card
   Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
   cardImage.color = style::kSurface;
   cardImage.cornerRadius = dp.Dp(style::kCorner);
@@ -446,7 +450,8 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
 
   SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, screen.size);
   UIManager& ui = canvas.Add<UIManager>();
-  canvas.Add<TwAds::TwAdsSafeArea>();  // the bars keep clear of notches and rounded corners
+  // The bars keep clear of notches, rounded corners and the ads shown over them.
+  canvas.Add<TwAds::TwAdsSafeArea>().MakeRoomForAds = true;
   canvas.Add<SoundSource>();
   ui.level_complete_audio = {"complete", "sounds/complete.wav"};
 

@@ -4,6 +4,7 @@
 
 #include "ads/config/adds.h"
 #include "platform/log/log.h"
+#include "platform/ui/screen_covers.h"
 #include "platform/ui/ui_rect.h"
 
 namespace mt::TwAds {
@@ -19,7 +20,7 @@ void TwAdsSafeArea::OnEnabled() {
 void TwAdsSafeArea::OnSceneStart() {
   Panel = object().Get<UiRect>();
   if (Panel == nullptr) {
-    Log::Error("Cannot apply safe area - no rectangle transform found on " + object().name());
+    Log::Error("Cannot apply safe area - no RectTransform found on " + object().name());
     engine().Destroy(object());
     return;
   }
@@ -27,7 +28,7 @@ void TwAdsSafeArea::OnSceneStart() {
 }
 
 void TwAdsSafeArea::OnFrame() {
-  if (isPortrait_ && Panel != nullptr) Refresh();
+  if ((isPortrait_ || MakeRoomForAds) && Panel != nullptr) Refresh();
 }
 
 const std::array<Rect, 2>* TwAdsSafeArea::Simulated() const {
@@ -59,8 +60,17 @@ Rect TwAdsSafeArea::GetSafeArea() const {
           float(area.height)};
 }
 
+Rect TwAdsSafeArea::RoomLeftByAds(Rect r) const {
+  ScreenCovers* covers = ScreenCovers::Find(engine());
+  if (covers == nullptr) return r;
+  float height = float(engine().device().screenHeight);
+  ScreenRect free = FreeArea({r.x, height - r.y - r.height, r.width, r.height}, covers->Covered());
+  return {free.left, height - free.top - free.height, free.width, free.height};
+}
+
 void TwAdsSafeArea::Refresh() {
   Rect r = GetSafeArea();
+  if (MakeRoomForAds) r = RoomLeftByAds(r);
   const Device& device = engine().device();
   if (r != lastSafeArea_ || device.screenWidth != lastScreenWidth_ ||
       device.screenHeight != lastScreenHeight_ || lastOrientation_ != device.orientation) {
