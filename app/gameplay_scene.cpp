@@ -48,6 +48,11 @@ struct Screen {
   float PixelsPerUnit() const { return size.y / (2 * kHalfHeight); }
 };
 
+// A bar across the canvas follows its width, which the safe area and the ads shown set.
+void SpanWidth(SceneObject& object) {
+  object.Add<TwAds::FitInParent>().FillWidth = true;
+}
+
 SpriteShape Quad(float halfWidth, float halfHeight) {
   return SpriteShape{{{{-halfWidth, -halfHeight},
                        {halfWidth, -halfHeight},
@@ -76,6 +81,7 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
   float height = dp.Dp(style::kTopBar);
   SceneObject& bar =
       UiObject(engine, "TopBar", &canvas, {0.5f, 0}, {0, height / 2}, {screen.size.x, height});
+  SpanWidth(bar);
   bar.Add<Image>().color = style::kSurface;
 
   float margin = dp.Dp(style::kSpaceM);
@@ -161,9 +167,10 @@ void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UI
   const Layout& dp = screen.dp;
   // Paper under the accuracy line, so that a zoomed-in picture passes under it.
   float band = dp.Dp(2 * style::kSpaceXl);
-  Image& paper = UiObject(engine, "AccuracyBand", &canvas, {0.5f, 0},
-                          {0, dp.Dp(style::kTopBar) + band / 2}, {screen.size.x, band})
-                     .Add<Image>();
+  SceneObject& bandObject = UiObject(engine, "AccuracyBand", &canvas, {0.5f, 0},
+                                     {0, dp.Dp(style::kTopBar) + band / 2}, {screen.size.x, band});
+  SpanWidth(bandObject);
+  Image& paper = bandObject.Add<Image>();
   paper.color = style::kBackground;
   paper.catchesPointer = false;
   float top = dp.Dp(style::kTopBar + style::kSpaceM);
@@ -191,6 +198,7 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
   float height = dp.Dp(style::kPaletteBar);
   SceneObject& bar =
       UiObject(engine, "PaletteBar", &canvas, {0.5f, 1}, {0, -height / 2}, {screen.size.x, height});
+  SpanWidth(bar);
   bar.Add<Image>().color = style::kSurface;
   float swatch = dp.Dp(style::kSwatch);
   float gap = dp.Dp(style::kSpaceS);

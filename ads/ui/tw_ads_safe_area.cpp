@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/config/adds.h"
 #include "platform/log/log.h"
 #include "platform/ui/screen_covers.h"
@@ -81,6 +83,21 @@ void TwAdsSafeArea::Refresh() {
   }
 }
 
+void TwAdsSafeArea::ShrinkToFit(const Rect& r) {
+  float fit = 1;
+  if (DesignSize.x > 0 && r.width > 0) fit = std::min(fit, r.width / DesignSize.x);
+  if (DesignSize.y > 0 && r.height > 0) fit = std::min(fit, r.height / DesignSize.y);
+  Panel->scale.x = Panel->scale.y = fit;
+  if (fit >= 1) return;
+  // Scaled about its centre, the panel still covers exactly the room: its anchors span 1/fit.
+  Vec2 centre{(Panel->anchorMin.x + Panel->anchorMax.x) / 2,
+              (Panel->anchorMin.y + Panel->anchorMax.y) / 2};
+  Vec2 half{(Panel->anchorMax.x - Panel->anchorMin.x) / 2 / fit,
+            (Panel->anchorMax.y - Panel->anchorMin.y) / 2 / fit};
+  Panel->anchorMin = {centre.x - half.x, centre.y - half.y};
+  Panel->anchorMax = {centre.x + half.x, centre.y + half.y};
+}
+
 void TwAdsSafeArea::ApplySafeArea(Rect r) {
   lastSafeArea_ = r;
   const Device& device = engine().device();
@@ -103,6 +120,7 @@ void TwAdsSafeArea::ApplySafeArea(Rect r) {
       Panel->stretch = true;
       Panel->anchorMin = {minX, 1 - maxY};
       Panel->anchorMax = {maxX, 1 - minY};
+      if (MakeRoomForAds) ShrinkToFit(r);
     }
   }
   if (Logging)

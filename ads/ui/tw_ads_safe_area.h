@@ -21,6 +21,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 
@@ -66,6 +67,9 @@ class TwAdsSafeArea : public Component {
   // go, so that its controls never lie under an ad (the top bar moves below a top banner while
   // one shows, and back when it hides).
   bool MakeRoomForAds = false;
+  // With MakeRoomForAds: the room, in pixels, the panel's content needs (none: any). When the
+  // ads leave less, the panel is shown smaller, whole, scaled about its centre over the room.
+  Vec2 DesignSize;
 
   // Fits the panel again if the safe area, the screen size or the orientation changed.
   void Refresh();
@@ -87,6 +91,7 @@ class TwAdsSafeArea : public Component {
 
  private:
   const std::array<Rect, 2>* Simulated() const;
+  void ShrinkToFit(const Rect& r);
 
   UiRect* Panel = nullptr;
   Rect lastSafeArea_;

@@ -24,7 +24,11 @@ void BuildMainMenuScene(Engine& engine) {
   // the prompt the ad facade asks for after an in-house fallback.
   root.Add<PopupView>();
   // The menu keeps clear of notches, rounded corners and the ads shown over it.
-  root.Add<TwAds::TwAdsSafeArea>().MakeRoomForAds = true;
+  TwAds::TwAdsSafeArea& fit = root.Add<TwAds::TwAdsSafeArea>();
+  fit.MakeRoomForAds = true;
+  // The title, the column and the row of links one above the other: a landscape phone under a
+  // banner shows them smaller rather than overlapping.
+  fit.DesignSize = dp.Dp(320, 380);
   // The panel's click sound plays on a source of its own, at full volume: the sound switch
   // silences the music source only.
   SoundSource& click = root.Add<SoundSource>();

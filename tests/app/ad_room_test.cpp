@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "ads/inhouse/cross_promo_controller.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "app/first_scene.h"
 #include "app/scenes/in_house_units.h"
@@ -41,6 +43,10 @@ struct Shape {
   float dpi;
   const char* safeArea;  // a simulated phone's profile, or none
 };
+
+void PrintTo(const Shape& shape, std::ostream* out) {
+  *out << shape.name;
+}
 
 const Shape kShapes[] = {
     {"Phone", 1080, 1920, 420, nullptr},           {"PhoneLandscape", 1920, 1080, 420, nullptr},
@@ -74,16 +80,21 @@ bool Tablet(const Device& device) {
 // One kind of banner, put on the screen as its network or unit shows it.
 struct BannerKind {
   const char* name;
-  std::function<void(Engine&, std::function<void()> click)> show;
+  // Shows it and gives what takes it away again.
+  std::function<std::function<void()>(Engine&, std::function<void()> click)> show;
 };
 
-void SdkBanner(Engine& engine, AdNetwork network, AdSizeDp size, BannerPlace place,
-               std::function<void()> click) {
-  AdScreen::Of(engine).AddBanner({network, AdFormat::Banner, "unit", size, place, click});
+std::function<void()> SdkBanner(Engine& engine, AdNetwork network, AdSizeDp size, BannerPlace place,
+                                std::function<void()> click) {
+  uint64_t id =
+      AdScreen::Of(engine).AddBanner({network, AdFormat::Banner, "unit", size, place, click});
+  return [&engine, id] { AdScreen::Of(engine).RemoveBanner(id); };
 }
 
-void InHouseWindow(Engine& engine, const char* unit) {
-  engine.FindPath(std::string("InHouse/") + unit + "/Window")->SetActive(true);
+std::function<void()> InHouseWindow(Engine& engine, const char* unit) {
+  SceneObject* window = engine.FindPath(std::string("InHouse/") + unit + "/Window");
+  window->SetActive(true);
+  return [window] { window->SetActive(false); };
 }
 
 int WidthDp(const Device& device) {
@@ -95,40 +106,42 @@ const std::vector<BannerKind>& BannerKinds() {
       {"AdmobTop",
        [](Engine& engine, std::function<void()> click) {
          AdSizeDp size = Tablet(engine.device()) ? AdSizeDp{468, 90} : AdSizeDp{320, 50};
-         SdkBanner(engine, AdNetwork::AdMob, size, BannerPlace::TopCentre, click);
+         return SdkBanner(engine, AdNetwork::AdMob, size, BannerPlace::TopCentre, click);
        }},
       {"AdmobAdaptive",
        [](Engine& engine, std::function<void()> click) {
-         SdkBanner(engine, AdNetwork::AdMob,
-                   AdMobBannerSize::AnchoredAdaptive(WidthDp(engine.device()),
-                                                     engine.device().orientation)
-                       .dp,
-                   BannerPlace::TopCentre, click);
+         return SdkBanner(engine, AdNetwork::AdMob,
+                          AdMobBannerSize::AnchoredAdaptive(WidthDp(engine.device()),
+                                                            engine.device().orientation)
+                              .dp,
+                          BannerPlace::TopCentre, click);
        }},
       {"AdmobRectangle",
        [](Engine& engine, std::function<void()> click) {
          bool tablet = Tablet(engine.device());
          if (engine.device().orientation == ScreenOrientation::Portrait)
-           SdkBanner(engine, AdNetwork::AdMob, tablet ? AdSizeDp{728, 90} : AdSizeDp{300, 250},
-                     BannerPlace::BottomCentre, click);
-         else
-           SdkBanner(engine, AdNetwork::AdMob, tablet ? AdSizeDp{360, 300} : AdSizeDp{300, 250},
-                     BannerPlace::BottomLeft, click);
+           return SdkBanner(engine, AdNetwork::AdMob,
+                            tablet ? AdSizeDp{728, 90} : AdSizeDp{300, 250},
+                            BannerPlace::BottomCentre, click);
+         return SdkBanner(engine, AdNetwork::AdMob,
+                          tablet ? AdSizeDp{360, 300} : AdSizeDp{300, 250}, BannerPlace::BottomLeft,
+                          click);
        }},
       {"IronSource",
        [](Engine& engine, std::function<void()> click) {
          AdSizeDp size = Tablet(engine.device()) ? AdSizeDp{320, 90} : AdSizeDp{320, 50};
-         SdkBanner(engine, AdNetwork::IronSource, size, BannerPlace::TopCentre, click);
+         return SdkBanner(engine, AdNetwork::IronSource, size, BannerPlace::TopCentre, click);
        }},
       {"IronSourceSmart",
        [](Engine& engine, std::function<void()> click) {
          int width = WidthDp(engine.device());
-         SdkBanner(engine, AdNetwork::IronSource, {width, width >= 728 ? 90 : 50},
-                   BannerPlace::TopCentre, click);
+         return SdkBanner(engine, AdNetwork::IronSource, {width, width >= 728 ? 90 : 50},
+                          BannerPlace::TopCentre, click);
        }},
-      {"InHouseTopBanner", [](Engine& engine, auto) { InHouseWindow(engine, "TopBanner"); }},
-      {"InHouseSmartBanner", [](Engine& engine, auto) { InHouseWindow(engine, "SmartBanner"); }},
-      {"InHouseNative", [](Engine& engine, auto) { InHouseWindow(engine, "Native"); }},
+      {"InHouseTopBanner", [](Engine& engine, auto) { return InHouseWindow(engine, "TopBanner"); }},
+      {"InHouseSmartBanner",
+       [](Engine& engine, auto) { return InHouseWindow(engine, "SmartBanner"); }},
+      {"InHouseNative", [](Engine& engine, auto) { return InHouseWindow(engine, "Native"); }},
   };
   return kinds;
 }
@@ -205,25 +218,21 @@ class Room : public ::testing::Test {
   std::unique_ptr<Engine> engine;
 };
 
-TEST_F(Room, NoControlLiesUnderABannerAndATapReachesEveryOne) {
-  for (const Shape& shape : kShapes) {
+class EveryScreen : public Room, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(EveryScreen, NoControlLiesUnderABannerAndATapReachesEveryOne) {
+  const Shape& shape = GetParam();
+  {
     for (const Screen& screen : kScreens) {
+      Open(shape, screen);
+      if (HasFatalFailure()) return;
+      std::vector<std::string> before;
+      for (Button* button : Controls(screen.root)) before.push_back(button->object().Path());
+      ASSERT_FALSE(before.empty()) << screen.name;
       for (const BannerKind& kind : BannerKinds()) {
         SCOPED_TRACE(std::string(shape.name) + " / " + screen.name + " / " + kind.name);
-        // The main menu itself never carries the in-house native box (its settings panel asks
-        // for one, which goes when the panel closes); held sideways, a phone has no room for the
-        // menu's column above that box.
-        if (std::string_view(screen.name) == "MainMenu" &&
-            std::string_view(kind.name) == "InHouseNative" && shape.width > shape.height &&
-            !Tablet(DeviceOf(shape).device))
-          continue;
-        Open(shape, screen);
-        if (HasFatalFailure()) return;
-        std::vector<std::string> before;
-        for (Button* button : Controls(screen.root)) before.push_back(button->object().Path());
-        ASSERT_FALSE(before.empty());
         int adClicks = 0;
-        kind.show(*engine, [&adClicks] { ++adClicks; });
+        std::function<void()> hide = kind.show(*engine, [&adClicks] { ++adClicks; });
         Frames(2);  // the scene makes room
         std::vector<ScreenRect> covers = ScreenCovers::Of(*engine).Covered();
         ASSERT_FALSE(covers.empty());
@@ -240,6 +249,11 @@ TEST_F(Room, NoControlLiesUnderABannerAndATapReachesEveryOne) {
         for (Button* button : controls) {
           const std::string path = button->object().Path();
           ScreenRect rect = Visible(button->object());
+          SafeArea safe = SafeAreaOf(engine->device());
+          EXPECT_TRUE(rect.left >= float(safe.left) - 0.5f && rect.top >= float(safe.top) - 0.5f &&
+                      rect.left + rect.width <= float(safe.left + safe.width) + 0.5f &&
+                      rect.top + rect.height <= float(safe.top + safe.height) + 0.5f)
+              << path << " leaves the safe area";
           for (const ScreenRect& cover : covers)
             EXPECT_FALSE(Overlap(rect, cover))
                 << path << " at " << rect.left << "," << rect.top << " " << rect.width << "x"
@@ -259,7 +273,43 @@ TEST_F(Room, NoControlLiesUnderABannerAndATapReachesEveryOne) {
           EXPECT_EQ(reached, 1) << "a tap on " << path << " did not reach it";
         }
         EXPECT_EQ(adClicks, 0) << "a tap meant for a control clicked the ad";
+        hide();
+        Frames(2);  // and the scene takes its room back
+        EXPECT_TRUE(ScreenCovers::Of(*engine).Covered().empty());
       }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EveryScreen, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// The in-house windows fit the safe area like the other panels: their Play button and picture
+// stay inside it on every shape, a card too tall for the screen shown smaller, whole.
+TEST_F(Room, TheInHouseWindowsKeepTheirButtonAndPictureInsideTheSafeArea) {
+  for (const Shape& shape : kShapes) {
+    Open(shape, kScreens[0]);
+    SafeArea safe = SafeAreaOf(engine->device());
+    for (const char* unit : {"InHouseAd", "Big", "TopBanner", "SmartBanner", "Native"}) {
+      SCOPED_TRACE(std::string(shape.name) + " / " + unit);
+      InHouseWindow(*engine, unit);
+      Frames(2);
+      CrossPromoController* controller =
+          engine->FindPath(std::string("InHouse/") + unit)->Get<CrossPromoController>();
+      for (const Component* part : {static_cast<const Component*>(controller->OkBtn.get()),
+                                    static_cast<const Component*>(controller->PromoImage.get())}) {
+        ASSERT_NE(part, nullptr);
+        ScreenRect rect = part->object().Get<UiRect>()->ScreenBounds();
+        EXPECT_GE(rect.left, float(safe.left) - 0.5f) << part->object().Path();
+        EXPECT_GE(rect.top, float(safe.top) - 0.5f) << part->object().Path();
+        EXPECT_LE(rect.left + rect.width, float(safe.left + safe.width) + 0.5f)
+            << part->object().Path();
+        EXPECT_LE(rect.top + rect.height, float(safe.top + safe.height) + 0.5f)
+            << part->object().Path();
+      }
+      engine->FindPath(std::string("InHouse/") + unit + "/Window")->SetActive(false);
     }
   }
 }
