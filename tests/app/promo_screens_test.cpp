@@ -18,8 +18,8 @@
 #include "platform/engine/engine.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/button.h"
-#include "tests/support/capture.h"
 #include "tests/app/promo_server.h"
+#include "tests/support/capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace mt {
