@@ -16,6 +16,7 @@
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
 #include "platform/audio/mixer/mixer_backend.h"
+#include "platform/device/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/dialogs/dialog_steps.h"
@@ -30,6 +31,7 @@
 #include "platform/script/core_steps.h"
 #include "platform/script/script_runner.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/ui_steps.h"
 
 namespace mt {
 namespace {
@@ -85,6 +87,8 @@ ScriptLanguage MakeScriptLanguage() {
   AddConsentSteps(language);
   AddDialogSteps(language);
   AddAndroidSteps(language);
+  AddDeviceSteps(language);
+  AddUiSteps(language);
   return language;
 }
 
@@ -158,6 +162,8 @@ EngineSettings SettingsFor(const RunOptions& options) {
   settings.device.screenWidth = options.screenWidth;
   settings.device.screenHeight = options.screenHeight;
   settings.device.dpi = options.dpi;
+  // A screen wider than high is a device held sideways (the desktop reads it again below).
+  settings.device.orientation = OrientationOfScreen(options.screenWidth, options.screenHeight);
   settings.device.systemMemoryMB = options.memoryMB;
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);

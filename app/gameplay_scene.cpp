@@ -7,6 +7,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/pause_on_show.h"
+#include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/scene_parts.h"
@@ -47,6 +48,11 @@ struct Screen {
   float PixelsPerUnit() const { return size.y / (2 * kHalfHeight); }
 };
 
+// A bar across the canvas follows its width, which the safe area and the ads shown set.
+void SpanWidth(SceneObject& object) {
+  object.Add<TwAds::FitInParent>().FillWidth = true;
+}
+
 SpriteShape Quad(float halfWidth, float halfHeight) {
   return SpriteShape{{{{-halfWidth, -halfHeight},
                        {halfWidth, -halfHeight},
@@ -75,6 +81,7 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
   float height = dp.Dp(style::kTopBar);
   SceneObject& bar =
       UiObject(engine, "TopBar", &canvas, {0.5f, 0}, {0, height / 2}, {screen.size.x, height});
+  SpanWidth(bar);
   bar.Add<Image>().color = style::kSurface;
 
   float margin = dp.Dp(style::kSpaceM);
@@ -114,6 +121,8 @@ void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, 
   panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
+  // A screen too low for the card (held sideways, beside an ad) shows it smaller, whole.
+  TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));
   SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
   Image& face = cardObject.Add<Image>();
   face.color = style::kSurface;
@@ -158,9 +167,10 @@ void BuildAccuracy(Engine& engine, const Screen& screen, SceneObject& canvas, UI
   const Layout& dp = screen.dp;
   // Paper under the accuracy line, so that a zoomed-in picture passes under it.
   float band = dp.Dp(2 * style::kSpaceXl);
-  Image& paper = UiObject(engine, "AccuracyBand", &canvas, {0.5f, 0},
-                          {0, dp.Dp(style::kTopBar) + band / 2}, {screen.size.x, band})
-                     .Add<Image>();
+  SceneObject& bandObject = UiObject(engine, "AccuracyBand", &canvas, {0.5f, 0},
+                                     {0, dp.Dp(style::kTopBar) + band / 2}, {screen.size.x, band});
+  SpanWidth(bandObject);
+  Image& paper = bandObject.Add<Image>();
   paper.color = style::kBackground;
   paper.catchesPointer = false;
   float top = dp.Dp(style::kTopBar + style::kSpaceM);
@@ -188,6 +198,7 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
   float height = dp.Dp(style::kPaletteBar);
   SceneObject& bar =
       UiObject(engine, "PaletteBar", &canvas, {0.5f, 1}, {0, -height / 2}, {screen.size.x, height});
+  SpanWidth(bar);
   bar.Add<Image>().color = style::kSurface;
   float swatch = dp.Dp(style::kSwatch);
   float gap = dp.Dp(style::kSpaceS);
@@ -227,6 +238,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
   *panelHandle = panel.handle();
 
   Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
+  TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));  // as the pause card
   Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
   cardImage.color = style::kSurface;
   cardImage.cornerRadius = dp.Dp(style::kCorner);
@@ -446,7 +458,8 @@ void BuildGamePlaySceneFromList(Engine& engine, const std::filesystem::path& lev
 
   SceneObject& canvas = UiObject(engine, "Canvas", nullptr, {0.5f, 0.5f}, {}, screen.size);
   UIManager& ui = canvas.Add<UIManager>();
-  canvas.Add<TwAds::TwAdsSafeArea>();  // the bars keep clear of notches and rounded corners
+  // The bars keep clear of notches, rounded corners and the ads shown over them.
+  canvas.Add<TwAds::TwAdsSafeArea>().MakeRoomForAds = true;
   canvas.Add<SoundSource>();
   ui.level_complete_audio = {"complete", "sounds/complete.wav"};
 

@@ -52,6 +52,9 @@ void Override(std::string& value, std::string_view setting) {
 Deployment ReadDeployment() {
   Deployment d = BuiltIn();
   Override(d.ids.JsonLink, "MIROTALE_AD_IDS_LINK");
+  // An empty setting counts as unset (the built-in link stays), so a deployment without a
+  // remote ad-id file says so with the word "none".
+  if (d.ids.JsonLink == kNoAdIdsFile) d.ids.JsonLink.clear();
   Override(d.ipLookupUrl, "MIROTALE_IP_LOOKUP_URL");
   Override(d.geoLookupBase, "MIROTALE_GEO_LOOKUP_URL");
   Override(d.ids.KeyPath, "MIROTALE_KEY_PATH");

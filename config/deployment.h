@@ -68,6 +68,9 @@ std::string DeveloperPageLink(const Deployment& deployment);
 // percent-encoded, so that no value can add a parameter or end the link.
 std::string EncodeQueryValue(const std::string& value);
 
+// The value of MIROTALE_AD_IDS_LINK for a deployment that has no remote ad-id file.
+inline constexpr const char* kNoAdIdsFile = "none";
+
 // Read at first use (AddIds's values start from it as the program's statics start): the built-in
 // values with the settings that override links applied. The same object for the whole program.
 const Deployment& CurrentDeployment();

@@ -15,6 +15,7 @@
 #include "frame/pref_keys.h"
 #include "platform/engine/operations.h"
 #include "platform/links/links.h"
+#include "platform/log/log.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -40,6 +41,17 @@ void ToIronSource(const char* call, Forward forward) {
 void ShowUnit(const char* name, InHouseUnit unit) {
   mt::ShowUnit(kFrom, name, unit);
 }
+// An in-house full-screen unit (the interstitial card or the app-open window) is on screen.
+bool InHouseFullScreenShown() {
+  IH_AdsManager* registry = IH_AdsManager::Instance();
+  if (registry == nullptr) return false;
+  for (CrossPromoController* unit : {registry->InHouseAd, registry->Big}) {
+    SceneObject* window = unit ? unit->PromoWindow.get() : nullptr;
+    if (window && window->ActiveInHierarchy()) return true;
+  }
+  return false;
+}
+
 void HideUnit(const char* name, InHouseUnit unit) {
   mt::HideUnit(kFrom, name, unit);
 }
@@ -388,6 +400,12 @@ void AddsCalling::ShowAppOpenAd() {
   if (NoAdsPurchased() || !canShowAppOpen_ || prefs.GetInt(pref::kShowAds) != 1 ||
       prefs.GetInt(pref::kMissSecondAd) != 1)
     return;
+  // One full-screen unit at a time: the in-house fallback opens the gate while its card is
+  // still on screen, and a return to the app then must not put another over it.
+  if (InHouseFullScreenShown()) {
+    Log::Info("App-open ad skipped: an in-house full-screen unit is on screen");
+    return;
+  }
   RestrictAppOpen();
   HideUnit("Big", &IH_AdsManager::Big);
   StartTask(SetTime());
@@ -433,10 +451,11 @@ void AddsCalling::OnAppPause(bool paused) {
 }
 
 Task AddsCalling::SetTime() {
-  double remembered = engine().time().timeScale;
-  if (remembered < 1) SetGameSpeed(engine(), 1, "AddsCalling.SetTime");
+  // The clock runs at 1 for half a real second and goes back, unless a pause panel is open (its
+  // pause wins) or a later change superseded the window's (GameSpeed).
+  GameSpeed::Window window = GameSpeed::Of(engine()).BeginNormalSpeed("AddsCalling.SetTime");
   co_await WaitRealSeconds(0.5);
-  SetGameSpeed(engine(), remembered, "AddsCalling.SetTime");
+  GameSpeed::Of(engine()).EndNormalSpeed(window, "AddsCalling.SetTime");
 }
 
 // --- Rating and the store ------------------------------------------------------------------

@@ -11,14 +11,17 @@ void PauseOnShow::PauseApp(bool state) {
     Restore();
     return;
   }
-  if (!holding_) currentTimeScale = float(engine().time().timeScale);
+  if (holding_) return;
   holding_ = true;
-  SetGameSpeed(engine(), kPausedTimeScale, "PauseOnShow.PauseApp");
+  GameSpeed& speed = GameSpeed::Of(engine());
+  speed.HoldPause("PauseOnShow.PauseApp");
+  currentTimeScale = float(speed.speed());
 }
 
 void PauseOnShow::Restore() {
+  if (!holding_) return;
   holding_ = false;
-  SetGameSpeed(engine(), currentTimeScale, "PauseOnShow.PauseApp");
+  GameSpeed::Of(engine()).ReleasePause("PauseOnShow.PauseApp");
 }
 
 void PauseOnShow::OnEnabled() {

@@ -9,10 +9,14 @@
 namespace mt {
 namespace {
 
-// Logs a dialog's answer, while the view that asked is still there and enabled.
+// Logs a dialog's answer while a view handles answers: the one that asked, or, when the player
+// left its scene while the dialog was open, the registered view (the persistent one).
 DialogDone LogAnswer(Handle<PopupView> view) {
   return [view](DialogResult result) {
-    if (!view || !view->IsActiveAndEnabled()) return;
+    auto handles = [](const PopupView* candidate) {
+      return candidate != nullptr && candidate->IsActiveAndEnabled();
+    };
+    if (!handles(view.get()) && !handles(PopupView::Instance())) return;
     switch (result) {
       case DialogResult::Rated:
         Log::Info("Rate Button pressed");
@@ -47,7 +51,7 @@ void PopupView::OnCreated() {
 }
 
 void PopupView::OnSceneStart() {
-  CallLater("ShowRNow", 3);
+  if (RateOnSceneStart) CallLater("ShowRNow", 3);
 }
 
 void PopupView::OnFrame() {

@@ -5,10 +5,13 @@
 //
 // The dialogs come from the engine's dialog backend (platform/dialogs); an engine without one
 // (not an Android device) shows none. The answers are only logged, and only while the component
-// is enabled: its handlers are registered with the package while it is enabled.
+// is enabled: its handlers are registered with the package while it is enabled. An answer to a
+// dialog whose view went with its scene is handled by the registered view.
 //
 // The first one created registers as Instance(); a later one is neither registered nor
-// destroyed. The main menu holds one.
+// destroyed. The ad kit's persistent object holds the registered one, without the scene-start
+// prompt, so that the facade's prompt and the offline message reach the player in every scene;
+// the main menu holds one with the prompt.
 #pragma once
 
 #include <string>
@@ -23,6 +26,10 @@ class PopupView : public Component {
   static PopupView* Instance() { return _instance.get(); }
   // The offline message may still be shown in this run.
   static inline bool internet = true;
+
+  // Schedule the rate-now step 3 seconds after the scene starts (a view that lives across
+  // scenes asks for no prompt of its own).
+  bool RateOnSceneStart = true;
 
   // The rating prompt; a failure while building or showing it is swallowed.
   virtual void ShowNativeRating();

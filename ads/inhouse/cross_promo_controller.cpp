@@ -278,13 +278,15 @@ void CrossPromoController::ShowAd() {
     return;
   }
   std::function<void()> action = getBtnAction(app.Id);
-  auto rewire = [&action](Button* button, HookList::Id& listener) {
-    if (!button) return;
-    if (listener) button->onClick.Remove(listener);
-    listener = button->onClick.AddListener(action);
-  };
-  rewire(PlayBtn.get(), playListener_);
-  rewire(OkBtn.get(), okListener_);
+  // Every listener goes first (also another unit's, or a second one the same button got as both
+  // buttons), so that each button carries exactly one action, for the app shown now; the
+  // scene's own bindings (a close button's) stay.
+  Button* play = PlayBtn.get();
+  Button* ok = OkBtn.get();
+  for (Button* button : {play, ok})
+    if (button) button->onClick.RemoveListeners();
+  if (play) play->onClick.AddListener(action);
+  if (ok && ok != play) ok->onClick.AddListener(action);
   if (inHouse == InHouse::AppOpen)
     if (auto* title = dynamic_cast<Text*>(AppName.get()))
       title->text = config::CurrentDeployment().ids.AppName;

@@ -102,8 +102,6 @@ class CrossPromoController : public Component {
 
   TaskHandle loadTask_;
   bool sceneStarted_ = false;
-  HookList::Id playListener_ = 0;
-  HookList::Id okListener_ = 0;
   bool bridgeMissing_ = false;
 };
 

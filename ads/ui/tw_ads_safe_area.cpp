@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/config/adds.h"
 #include "platform/log/log.h"
+#include "platform/ui/screen_covers.h"
 #include "platform/ui/ui_rect.h"
 
 namespace mt::TwAds {
@@ -19,7 +22,7 @@ void TwAdsSafeArea::OnEnabled() {
 void TwAdsSafeArea::OnSceneStart() {
   Panel = object().Get<UiRect>();
   if (Panel == nullptr) {
-    Log::Error("Cannot apply safe area - no rectangle transform found on " + object().name());
+    Log::Error("Cannot apply safe area - no RectTransform found on " + object().name());
     engine().Destroy(object());
     return;
   }
@@ -27,7 +30,7 @@ void TwAdsSafeArea::OnSceneStart() {
 }
 
 void TwAdsSafeArea::OnFrame() {
-  if (isPortrait_ && Panel != nullptr) Refresh();
+  if ((isPortrait_ || MakeRoomForAds) && Panel != nullptr) Refresh();
 }
 
 const std::array<Rect, 2>* TwAdsSafeArea::Simulated() const {
@@ -59,8 +62,17 @@ Rect TwAdsSafeArea::GetSafeArea() const {
           float(area.height)};
 }
 
+Rect TwAdsSafeArea::RoomLeftByAds(Rect r) const {
+  ScreenCovers* covers = ScreenCovers::Find(engine());
+  if (covers == nullptr) return r;
+  float height = float(engine().device().screenHeight);
+  ScreenRect free = FreeArea({r.x, height - r.y - r.height, r.width, r.height}, covers->Covered());
+  return {free.left, height - free.top - free.height, free.width, free.height};
+}
+
 void TwAdsSafeArea::Refresh() {
   Rect r = GetSafeArea();
+  if (MakeRoomForAds) r = RoomLeftByAds(r);
   const Device& device = engine().device();
   if (r != lastSafeArea_ || device.screenWidth != lastScreenWidth_ ||
       device.screenHeight != lastScreenHeight_ || lastOrientation_ != device.orientation) {
@@ -69,6 +81,21 @@ void TwAdsSafeArea::Refresh() {
     lastOrientation_ = device.orientation;
     ApplySafeArea(r);
   }
+}
+
+void TwAdsSafeArea::ShrinkToFit(const Rect& r) {
+  float fit = 1;
+  if (DesignSize.x > 0 && r.width > 0) fit = std::min(fit, r.width / DesignSize.x);
+  if (DesignSize.y > 0 && r.height > 0) fit = std::min(fit, r.height / DesignSize.y);
+  Panel->scale.x = Panel->scale.y = fit;
+  if (fit >= 1) return;
+  // Scaled about its centre, the panel still covers exactly the room: its anchors span 1/fit.
+  Vec2 centre{(Panel->anchorMin.x + Panel->anchorMax.x) / 2,
+              (Panel->anchorMin.y + Panel->anchorMax.y) / 2};
+  Vec2 half{(Panel->anchorMax.x - Panel->anchorMin.x) / 2 / fit,
+            (Panel->anchorMax.y - Panel->anchorMin.y) / 2 / fit};
+  Panel->anchorMin = {centre.x - half.x, centre.y - half.y};
+  Panel->anchorMax = {centre.x + half.x, centre.y + half.y};
 }
 
 void TwAdsSafeArea::ApplySafeArea(Rect r) {
@@ -93,6 +120,7 @@ void TwAdsSafeArea::ApplySafeArea(Rect r) {
       Panel->stretch = true;
       Panel->anchorMin = {minX, 1 - maxY};
       Panel->anchorMax = {maxX, 1 - minY};
+      if (MakeRoomForAds) ShrinkToFit(r);
     }
   }
   if (Logging)

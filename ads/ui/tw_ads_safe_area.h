@@ -21,6 +21,7 @@
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/geometry.h"
 
 namespace mt {
 
@@ -61,11 +62,21 @@ class TwAdsSafeArea : public Component {
   bool ConformX = true;  // follow the safe area horizontally
   bool ConformY = true;  // follow it vertically
   bool Logging = false;  // log each application
+  // The panel also keeps clear of the banners, rectangles and in-house windows shown over the
+  // scenes (ScreenCovers), in any orientation: it is fitted again every frame as they come and
+  // go, so that its controls never lie under an ad (the top bar moves below a top banner while
+  // one shows, and back when it hides).
+  bool MakeRoomForAds = false;
+  // With MakeRoomForAds: the room, in pixels, the panel's content needs (none: any). When the
+  // ads leave less, the panel is shown smaller, whole, scaled about its centre over the room.
+  Vec2 DesignSize;
 
   // Fits the panel again if the safe area, the screen size or the orientation changed.
   void Refresh();
   // The safe area in pixels.
   Rect GetSafeArea() const;
+  // The largest part of `r` that no ad shown over the scenes covers.
+  Rect RoomLeftByAds(Rect r) const;
   // Stretches the panel over `r` (pixels), within the axis options. Negative or not-a-number
   // fractions, or a screen without width or height, leave the panel as it is.
   void ApplySafeArea(Rect r);
@@ -80,6 +91,7 @@ class TwAdsSafeArea : public Component {
 
  private:
   const std::array<Rect, 2>* Simulated() const;
+  void ShrinkToFit(const Rect& r);
 
   UiRect* Panel = nullptr;
   Rect lastSafeArea_;

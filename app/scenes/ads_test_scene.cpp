@@ -2,6 +2,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/tools/tw_ads_test.h"
+#include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "frame/flow/loading.h"
 #include "frame/scenes.h"
@@ -124,7 +125,7 @@ void BuildIdentifierList(Engine& engine, const Layout& dp, SceneObject& root, TW
 void BuildAdsTestScene(Engine& engine) {
   Layout dp(engine);
   SceneObject& root = ScreenRoot(engine, scene::kAdsTest.name);
-  root.Add<TwAds::TwAdsSafeArea>();
+  root.Add<TwAds::TwAdsSafeArea>().MakeRoomForAds = true;  // clear of notches and ads
   TWAdsTest& test = root.Add<TWAdsTest>();
   root.Add<TWAdsMenuItem>();
 
@@ -151,6 +152,8 @@ void BuildAdsTestScene(Engine& engine) {
   Vec2 listSize{dp.Screen().x, listHeight};
   SceneObject& list =
       UiObject(engine, "Buttons", &root, {0.5f, 0}, {0, listTop + listSize.y / 2}, listSize);
+  // The list follows the root as it makes room for ads.
+  TwAds::FitInParent::SpanHeight(list, listTop, margin);
   ScrollView& scroll = list.Add<ScrollView>();
   scroll.horizontal = false;
   scroll.padding = margin;

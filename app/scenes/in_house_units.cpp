@@ -4,9 +4,12 @@
 
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/inhouse/screen_orientation_handler.h"
+#include "ads/ui/fit_in_parent.h"
+#include "ads/ui/tw_ads_safe_area.h"
 #include "config/deployment.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
+#include "platform/ui/screen_covers.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layer.h"
 
@@ -24,15 +27,28 @@ struct UnitParts {
   SceneObject* window = nullptr;
 };
 
-// A unit on its own full-screen object under `parent`, with its (hidden) window.
+// A rectangle that spans its parent, so that it follows the safe area and a turn of the device.
+SceneObject& Spanning(Engine& engine, const char* name, SceneObject& parent) {
+  SceneObject& object = UiObject(engine, name, &parent, {0.5f, 0.5f}, {}, {});
+  object.Get<UiRect>()->stretch = true;
+  return object;
+}
+
+// Keeps a window's part whole inside the safe area: scaled down when larger, never clipped.
+void KeepInside(Engine& engine, SceneObject& object, bool fillWidth = false) {
+  TwAds::FitInParent& fit = object.Add<TwAds::FitInParent>();
+  fit.Margin = fillWidth ? 0 : Layout(engine).Dp(style::kSpaceS);
+  fit.FillWidth = fillWidth;
+}
+
+// A unit on its own object spanning `parent`, with its (hidden) window.
 UnitParts Unit(Engine& engine, SceneObject& parent, const char* name, InHouse kind) {
-  Layout dp(engine);
-  SceneObject& object = UiObject(engine, name, &parent, {0.5f, 0.5f}, {}, dp.Screen());
+  SceneObject& object = Spanning(engine, name, parent);
   CrossPromoController& unit = object.Add<CrossPromoController>();
   unit.inHouse = kind;
   unit.DescriptorUrl = config::CurrentDeployment().promoDescriptorLink;
   unit.GAString = name;
-  SceneObject& window = UiObject(engine, "Window", &object, {0.5f, 0.5f}, {}, dp.Screen());
+  SceneObject& window = Spanning(engine, "Window", object);
   unit.PromoWindow = window.handle();
   return {&unit, &window};
 }
@@ -56,6 +72,7 @@ void FullScreen(Engine& engine, UnitParts parts, bool withTitle) {
   // the button to the store page.
   Vec2 cardSize = dp.Dp(320, 408);
   SceneObject& card = UiObject(engine, "Card", &window, {0.5f, 0.5f}, {}, cardSize);
+  KeepInside(engine, card);  // a card taller than the screen is scaled to fit
   Image& face = card.Add<Image>();
   face.color = style::kSurface;
   face.cornerRadius = dp.Dp(style::kCorner);
@@ -86,6 +103,8 @@ void Banner(Engine& engine, UnitParts parts) {
   SceneObject& strip =
       UiObject(engine, "Strip", parts.window, {0.5f, 0}, {0, height / 2}, {dp.Screen().x, height});
   strip.Add<Image>().color = style::kSurface;
+  KeepInside(engine, strip, true);
+  strip.Add<CoversScreen>();  // the scenes make room for it
   float side = height - dp.Dp(style::kSpaceS);
   Picture(engine, *parts.unit, strip, {0, 0.5f}, {dp.Dp(style::kSpaceS) + side / 2, 0},
           {side, side});
@@ -104,13 +123,16 @@ void NativeBox(Engine& engine, UnitParts parts) {
   SceneObject& upright = UiObject(engine, "PortraitBox", parts.window, {0.5f, 1},
                                   {0, -portrait.y / 2 - dp.Dp(style::kSpaceXl)}, portrait);
   upright.Add<Image>().color = style::kScrim;
+  KeepInside(engine, upright);
   SceneObject& wide = UiObject(engine, "LandscapeBox", parts.window, {0.5f, 1},
                                {0, -landscape.y / 2 - dp.Dp(style::kSpaceM)}, landscape);
   wide.Add<Image>().color = style::kScrim;
+  KeepInside(engine, wide);
   SceneObject& box = UiObject(engine, "Box", &upright, {0.5f, 0.5f}, {}, portrait);
   Image& face = box.Add<Image>();
   face.color = style::kSurface;
   face.cornerRadius = dp.Dp(style::kSpaceS);
+  box.Add<CoversScreen>();  // in the container of the orientation: the scenes make room for it
   ScreenOrientation_Handler& layout = box.Add<ScreenOrientation_Handler>();
   layout.m_Inhouse = ScreenOrientation_Handler::InHouseType::Native;
   layout.Potrait_Container = upright.handle();
@@ -129,6 +151,8 @@ void BuildInHouseUnits(Engine& engine) {
   Layout dp(engine);
   SceneObject& root = UiObject(engine, "InHouse", nullptr, {0.5f, 0.5f}, {}, dp.Screen());
   root.Add<UiLayer>().order = kInHouseLayer;
+  // The windows fit the safe area like every other panel.
+  root.Add<TwAds::TwAdsSafeArea>();
   engine.MarkPersistent(root);
   IH_AdsManager& registry = root.Add<IH_AdsManager>();
 

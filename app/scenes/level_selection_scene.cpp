@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ads/facade/banner_controllers.h"
+#include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/gameplay_scene.h"
 #include "app/scenes/in_house_units.h"
@@ -67,7 +68,7 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   LevelSelection& selection = root.Add<LevelSelection>();
   // Without a configured banner kind the list carries AdMob's adaptive banner.
   root.Add<TimelineAdsController>();
-  root.Add<TwAds::TwAdsSafeArea>();
+  root.Add<TwAds::TwAdsSafeArea>().MakeRoomForAds = true;  // clear of notches and ads
   selection.audioSource = root.Add<SoundSource>().handle<SoundSource>();
   selection.btnSound = {"click", "sounds/click.wav"};
 
@@ -91,6 +92,8 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
   Vec2 listSize{dp.Screen().x, float(SafeAreaOf(engine.device()).height) - listTop - margin};
   SceneObject& list =
       UiObject(engine, "List", &root, {0.5f, 0}, {0, listTop + listSize.y / 2}, listSize);
+  // The list follows the root as it makes room for ads.
+  TwAds::FitInParent::SpanHeight(list, listTop, margin);
   ScrollView& scroll = list.Add<ScrollView>();
   scroll.horizontal = false;
   constexpr int kColumns = 4;

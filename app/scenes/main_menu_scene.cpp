@@ -2,6 +2,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/popup_view.h"
+#include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "frame/scenes.h"
 #include "frame/ui/scene_parts.h"
@@ -22,7 +23,12 @@ void BuildMainMenuScene(Engine& engine) {
   // The native rating prompt (3 seconds in, from the second visit on), the offline message and
   // the prompt the ad facade asks for after an in-house fallback.
   root.Add<PopupView>();
-  root.Add<TwAds::TwAdsSafeArea>();  // the menu keeps clear of notches and rounded corners
+  // The menu keeps clear of notches, rounded corners and the ads shown over it.
+  TwAds::TwAdsSafeArea& fit = root.Add<TwAds::TwAdsSafeArea>();
+  fit.MakeRoomForAds = true;
+  // The title, the column and the row of links one above the other: a landscape phone under a
+  // banner shows them smaller rather than overlapping.
+  fit.DesignSize = dp.Dp(320, 380);
   // The panel's click sound plays on a source of its own, at full volume: the sound switch
   // silences the music source only.
   SoundSource& click = root.Add<SoundSource>();
@@ -84,6 +90,8 @@ void BuildMainMenuScene(Engine& engine) {
   panel.Get<UiRect>()->stretch = true;  // over the whole menu, however it is fitted
   panel.Add<Image>().color = style::kScrim;
   Vec2 cardSize = dp.Dp(300, 330);
+  // A screen too low for the card (held sideways, beside an ad) shows it smaller, whole.
+  TwAds::FitInParent::KeepContent(panel, cardSize, dp.Dp(style::kSpaceS));
   SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
   Image& cardFace = card.Add<Image>();
   cardFace.color = style::kSurface;

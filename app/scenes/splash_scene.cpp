@@ -7,8 +7,10 @@
 #include "ads/config/adds.h"
 #include "ads/config/ads_provider.h"
 #include "ads/config/get_region.h"
+#include "ads/consent/app_tracking.h"
 #include "ads/facade/adds_calling.h"
 #include "ads/facade/native_ads_manager.h"
+#include "ads/facade/popup_view.h"
 #include "ads/networks/admob_ads_manager.h"
 #include "ads/networks/app_lovin_ads_manager.h"
 #include "ads/networks/iron_source_ads_manager.h"
@@ -95,6 +97,10 @@ void BuildSplashScene(Engine& engine) {
   ads.Add<GetRegion>();
   ads.Add<IronSourceAdsManager>();
   ads.Add<TWAnalytics>();
+  // The consent flow on demand (the ad test panel's buttons), and the native dialogs the facade
+  // asks for, in every scene.
+  ads.Add<AppTracking>();
+  ads.Add<PopupView>().RateOnSceneStart = false;
   // The reminder when the player leaves; the sandbox facility needs no set-up object.
   ads.Add<NotificationController>();
   ads.Add<TWAppNotifications>().messeges.Notifications = {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/screen_covers.h"
+
 namespace mt {
 namespace {
 
@@ -68,6 +70,10 @@ const char* BannerPlaceName(BannerPlace place) {
 AdScreen::AdScreen(Engine& engine) : engine_(engine) {
   overlay_ = FrameOverlays::Of(engine).Add(
       [this](std::vector<FrameModel::UiItem>& items) { Gather(items); });
+  // The banners lie over the scenes, which make room for them.
+  covers_ = ScreenCovers::Of(engine).Add([this](std::vector<ScreenRect>& out) {
+    for (const auto& [id, banner] : banners_) out.push_back(BoundsOf(banner));
+  });
   taker_ = engine.pointer().AddTaker(
       [this](ScreenPoint at) { return HitAt(at).target != Target::None; });
   hook_ = engine.AddPhaseHook(FramePhase::Input, [this] { RunInput(); });
@@ -76,6 +82,7 @@ AdScreen::AdScreen(Engine& engine) : engine_(engine) {
 AdScreen::~AdScreen() {
   // The overlays are an older service, still there while this one ends.
   if (FrameOverlays* overlays = FrameOverlays::Find(engine_)) overlays->Remove(overlay_);
+  if (ScreenCovers* covers = ScreenCovers::Find(engine_)) covers->Remove(covers_);
   engine_.pointer().RemoveTaker(taker_);
   engine_.RemovePhaseHook(hook_);
 }

@@ -97,6 +97,7 @@ class AdScreen : public EngineService<AdScreen> {
 
   Engine& engine_;
   int overlay_ = 0;
+  int covers_ = 0;
   int taker_ = 0;
   int hook_ = 0;
   uint64_t nextId_ = 1;

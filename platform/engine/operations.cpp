@@ -118,6 +118,11 @@ bool HookList::Remove(Id id) {
   return false;
 }
 
+void HookList::RemoveListeners() {
+  for (const auto& entry : listeners_) entry->removed = true;
+  listeners_.clear();
+}
+
 void HookList::Clear() {
   for (Entries* entries : {&bindings_, &listeners_}) {
     for (const auto& entry : *entries) entry->removed = true;

@@ -99,6 +99,8 @@ class HookList {
   Id AddListener(std::function<void()> listener);
   // Takes the binding or listener out; false when the id is not (or no longer) in the list.
   bool Remove(Id id);
+  // Takes every listener out; the bindings stay.
+  void RemoveListeners();
   void Clear();
   bool empty() const { return bindings_.empty() && listeners_.empty(); }
   size_t size() const { return bindings_.size() + listeners_.size(); }

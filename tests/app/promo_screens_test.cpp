@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ads/config/add_ids.h"
@@ -20,37 +18,14 @@
 #include "platform/engine/engine.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/button.h"
+#include "tests/app/promo_server.h"
 #include "tests/support/capture.h"
-#include "tests/support/http_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace mt {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const fs::path kPromo = fs::path(MIROTALE_SOURCE_DIR) / "assets/promo";
-const std::string kHost = "https://share.mirotale-files.net";
-
-// The sample promotions, with their picture links pointed at the server.
-struct PromoServer {
-  PromoServer() {
-    std::string descriptor = ReadAll(kPromo / "more_apps.json");
-    for (size_t at; (at = descriptor.find(kHost)) != std::string::npos;)
-      descriptor.replace(at, kHost.size(), server.Url(""));
-    server.Serve("/promo/more_apps.json", descriptor);
-    for (const auto& entry : fs::directory_iterator(kPromo))
-      if (entry.path().extension() == ".png")
-        server.Serve("/promo/" + entry.path().filename().string(), ReadAll(entry.path()), 200,
-                     "image/png");
-  }
-  testing::TestHttpServer server;
-};
 
 class PromoScreens : public ::testing::Test {
  protected:
@@ -91,7 +66,7 @@ class PromoScreens : public ::testing::Test {
     return true;
   }
 
-  PromoServer promo;
+  testing::PromoServer promo;
   testing::TempFolder data;
   testing::TraceCapture trace;
   Engine engine;

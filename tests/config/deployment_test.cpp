@@ -80,6 +80,11 @@ TEST_F(SettingsFile, ALinkCanBePointedElsewhereForALocalRun) {
   EXPECT_EQ(config::ReadDeployment().ids.JsonLink, "http://127.0.0.1:9/ids.json");
   ::unsetenv("MIROTALE_AD_IDS_LINK");
   EXPECT_EQ(config::ReadDeployment().ids.JsonLink.rfind("https://", 0), 0u);
+  // "none" says there is no remote file; an empty value still counts as unset.
+  Write("MIROTALE_AD_IDS_LINK=none\n");
+  EXPECT_EQ(config::ReadDeployment().ids.JsonLink, "");
+  Write("MIROTALE_AD_IDS_LINK=\n");
+  EXPECT_EQ(config::ReadDeployment().ids.JsonLink.rfind("https://", 0), 0u);
 }
 
 // A program that points the links elsewhere after its statics started (the simulator, for its

@@ -2,14 +2,14 @@
 
 #include <SDL.h>
 
+#include "platform/device/steps/device_steps.h"
 #include "platform/log/log.h"
 
 namespace mt {
 
 void DescribeDesktopDevice(Device& device) {
   if (int memory = SDL_GetSystemRAM(); memory > 0) device.systemMemoryMB = memory;
-  device.orientation = device.screenHeight >= device.screenWidth ? ScreenOrientation::Portrait
-                                                                 : ScreenOrientation::LandscapeLeft;
+  device.orientation = OrientationOfScreen(device.screenWidth, device.screenHeight);
   device.safeInsets = {};
   float diagonal = 0, horizontal = 0, vertical = 0;
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) == 0)

@@ -10,7 +10,9 @@
 
 #include "ads/config/add_ids.h"
 #include "ads/config/adds.h"
+#include "ads/facade/game_speed.h"
 #include "ads/facade/native_ads_manager.h"
+#include "ads/facade/pause_on_show.h"
 #include "ads/facade/popup_view.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/networks/admob_ads_manager.h"
@@ -492,6 +494,82 @@ TEST_F(Facade, AnAppOpenAttemptRunsTheClockAtNormalSpeedForHalfASecond) {
   EXPECT_DOUBLE_EQ(engine.time().timeScale, 1);
   RunRealSeconds(0.2);
   EXPECT_DOUBLE_EQ(engine.time().timeScale, 0.0001);
+}
+
+// The pause panel against the app-open attempt's normal-speed window (0 to 0.5 real seconds):
+// the panel opens and closes before, during or after the window, and the AdMob adapter's reload
+// path asks for normal speed (an ad opened and closed) or not. Whatever the order, the clock
+// crawls exactly while the panel is open and runs at 1 once everything is over.
+struct SpeedOrder {
+  const char* name;
+  double panelOpens, panelCloses;  // real seconds from the attempt; panelOpens < 0: before it
+  double adReload;                 // when the adapter's reload sets normal speed; < 0: never
+};
+
+class SpeedOrdering : public Facade, public ::testing::WithParamInterface<SpeedOrder> {};
+
+TEST_P(SpeedOrdering, ThePanelsPauseWinsAndTheClockNeverStaysFrozen) {
+  const SpeedOrder& order = GetParam();
+  AddNetworks();
+  SceneObject& panel = engine.CreateObject("PausePanel");
+  panel.SetActive(false);
+  panel.Add<PauseOnShow>();
+  engine.Frame();
+  constexpr double kLead = 0.2;  // the run starts before the attempt, for panels opened before it
+  double start = engine.time().realTime;
+  bool attempted = false, reloaded = false;
+  while (engine.time().realTime - start < kLead + 1.5) {
+    double t = engine.time().realTime - start - kLead;
+    if (!attempted && t >= 0) {
+      facade->ShowAppOpenAd();
+      attempted = true;
+    }
+    if (!reloaded && order.adReload >= 0 && t >= order.adReload) {
+      SetGameSpeed(engine, 1, "AdmobAdsManager.LoadAds");
+      reloaded = true;
+    }
+    panel.SetActive(t >= order.panelOpens && t < order.panelCloses);
+    engine.Frame();
+    if (panel.activeSelf()) {
+      ASSERT_DOUBLE_EQ(engine.time().timeScale, PauseOnShow::kPausedTimeScale)
+          << "the game ran under the open panel at " << t;
+    }
+  }
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_DOUBLE_EQ(engine.time().timeScale, 1) << "the clock stayed frozen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PanelAndWindow, SpeedOrdering,
+    ::testing::Values(SpeedOrder{"OpenBeforeClosedDuring", -0.1, 0.2, -1},
+                      SpeedOrder{"OpenDuringClosedAfter", 0.2, 0.8, -1},
+                      SpeedOrder{"OpenAndClosedDuring", 0.1, 0.3, -1},
+                      SpeedOrder{"OpenAcrossTheWindow", -0.1, 0.8, -1},
+                      SpeedOrder{"OpenAndClosedAfter", 0.7, 0.9, -1},
+                      SpeedOrder{"OpenBeforeClosedAfter", -0.1, 1.0, -1},
+                      SpeedOrder{"NoPanel", 99, 99, -1},
+                      SpeedOrder{"OpenBeforeClosedDuringAnAdReloads", -0.1, 0.3, 0.2},
+                      SpeedOrder{"OpenDuringAnAdReloadsUnderIt", 0.1, 0.8, 0.6},
+                      SpeedOrder{"AnAdReloadsBeforeThePanelOpens", 0.4, 1.0, 0.3},
+                      SpeedOrder{"NoPanelAnAdReloads", 99, 99, 0.2}),
+    [](const ::testing::TestParamInfo<SpeedOrder>& row) { return row.param.name; });
+
+TEST_F(Facade, NoAppOpenAdGoesOverAnInHouseFullScreenUnit) {
+  AddNetworks();
+  admob->appOpen = true;
+  IH_AdsManager& registry = *IH_AdsManager::Instance();
+  for (CrossPromoController* unit : {registry.InHouseAd, registry.Big}) {
+    SceneObject& window = engine.CreateObject("Window");
+    unit->PromoWindow = window.handle();
+    facade->AppOpenState(true);
+    journal.clear();
+    facade->ShowAppOpenAd();
+    EXPECT_TRUE(journal.empty()) << "over the unit's window, nothing else shows";
+    window.SetActive(false);
+    facade->ShowAppOpenAd();
+    EXPECT_EQ(journal, Strings{"admob.ShowAppOpenAd"});
+    unit->PromoWindow = {};
+  }
 }
 
 struct FakePopups : PopupView {

@@ -98,15 +98,20 @@ TEST_F(Showing, AClickOpensTheStorePageOfTheAppOnScreenAndShowsAnotherAtOnce) {
   EXPECT_TRUE(encoded);
 }
 
-TEST_F(Showing, AButtonKeepsTheBindingsTheSceneGaveIt) {
+TEST_F(Showing, EveryListenerGoesBeforeTheActionButTheScenesBindingsStay) {
   CrossPromoController& unit = Loaded(InHouse::Big, {"a"});
-  int sounds = 0;
-  unit.PlayBtn->onClick.AddListener([&sounds] { ++sounds; });
+  int foreign = 0;
+  unit.PlayBtn->onClick.AddListener([&foreign] { ++foreign; });
+  unit.OkBtn->onClick.Add({unit.object().handle(), "HideInhouseAd", {}});
   unit.ShowAd();
   unit.ShowAd();
+  size_t links = Links().size();
   unit.PlayBtn->Click();
-  EXPECT_EQ(sounds, 1);
-  EXPECT_EQ(unit.PlayBtn->onClick.size(), 2u);
+  EXPECT_EQ(foreign, 0) << "a listener the unit did not add is gone too";
+  EXPECT_EQ(Links().size(), links + 1) << "one store page per click";
+  EXPECT_EQ(unit.PlayBtn->onClick.size(), 1u);
+  EXPECT_EQ(unit.OkBtn->onClick.size(), 2u) << "the binding and the action";
+  EXPECT_EQ(unit.OkBtn->onClick.bindings().size(), 1u);
 }
 
 TEST_F(Showing, ALevelListUnitShowsItsSlotsEntryAndNeverRefreshes) {

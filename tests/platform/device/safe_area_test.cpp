@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/device.h"
+#include "platform/device/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 
 namespace mt {
@@ -78,6 +79,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Empty", "", 1080, 1920, false, {}},
                       ParseCase{"UnknownName", "notch", 1080, 1920, false, {}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Turning a notched phone: the screen's sides trade places between upright and sideways, and
+// the covered edges go round with the device (the notch on the left when turned anticlockwise).
+TEST(TurnDevice, TheScreenAndItsCoveredEdgesTurnWithTheDevice) {
+  struct Turn {
+    ScreenOrientation to;
+    int width, height;
+    ScreenInsets insets;
+  };
+  const Turn turns[] = {
+      {ScreenOrientation::LandscapeLeft, 2436, 1125, {132, 0, 102, 0}},
+      {ScreenOrientation::PortraitUpsideDown, 1125, 2436, {0, 102, 0, 132}},
+      {ScreenOrientation::LandscapeRight, 2436, 1125, {102, 0, 132, 0}},
+      {ScreenOrientation::LandscapeRight, 2436, 1125, {102, 0, 132, 0}},  // already there
+      {ScreenOrientation::Portrait, 1125, 2436, {0, 132, 0, 102}},
+  };
+  Device device;
+  device.screenWidth = 1125;
+  device.screenHeight = 2436;
+  device.safeInsets = {0, 132, 0, 102};
+  for (const Turn& turn : turns) {
+    TurnDevice(device, turn.to);
+    SCOPED_TRACE(OrientationName(turn.to));
+    EXPECT_EQ(device.orientation, turn.to);
+    EXPECT_EQ(device.screenWidth, turn.width);
+    EXPECT_EQ(device.screenHeight, turn.height);
+    EXPECT_EQ(device.safeInsets.left, turn.insets.left);
+    EXPECT_EQ(device.safeInsets.top, turn.insets.top);
+    EXPECT_EQ(device.safeInsets.right, turn.insets.right);
+    EXPECT_EQ(device.safeInsets.bottom, turn.insets.bottom);
+  }
+  EXPECT_EQ(OrientationOfScreen(1920, 1080), ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(OrientationOfScreen(1080, 1920), ScreenOrientation::Portrait);
+  EXPECT_EQ(OrientationOfScreen(1000, 1000), ScreenOrientation::Portrait);
+}
 
 }  // namespace
 }  // namespace mt
