@@ -16,7 +16,7 @@
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
 #include "platform/audio/mixer/mixer_backend.h"
-#include "platform/device/device_steps.h"
+#include "platform/device/steps/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/dialogs/dialog_steps.h"

@@ -23,7 +23,7 @@
 #include "frame/scenes.h"
 #include "platform/ads/ad_screen.h"
 #include "platform/ads/admob_sdk.h"
-#include "platform/device/device_steps.h"
+#include "platform/device/steps/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/engine/engine.h"
 #include "platform/render/covered_edges.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/device.h"
-#include "platform/device/device_steps.h"
+#include "platform/device/steps/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 
 namespace mt {
