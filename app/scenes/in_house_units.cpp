@@ -5,6 +5,7 @@
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/inhouse/screen_orientation_handler.h"
 #include "config/deployment.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "platform/ui/ui.h"
@@ -50,15 +51,10 @@ Image& Picture(Engine& engine, CrossPromoController& unit, SceneObject& parent, 
 // the store page and a close button. With a title, the card shows the game's name over it.
 void FullScreen(Engine& engine, UnitParts parts, bool withTitle) {
   Layout dp(engine);
-  SceneObject& window = *parts.window;
-  window.Add<Image>().color = style::kScrim;
   // The card: a top row (the title, when there is one, and the close button), the picture and
   // the button to the store page.
   Vec2 cardSize = dp.Dp(320, 408);
-  SceneObject& card = UiObject(engine, "Card", &window, {0.5f, 0.5f}, {}, cardSize);
-  Image& face = card.Add<Image>();
-  face.color = style::kSurface;
-  face.cornerRadius = dp.Dp(style::kCorner);
+  SceneObject& card = MakeModalCardOn(engine, *parts.window, cardSize).card;
   float row = dp.Dp(style::kTouchTarget + 2 * style::kSpaceS);
   if (withTitle) {
     Text& title = Label(engine, "AppName", card, "", style::kTextTitle, style::kText, {0.5f, 0},

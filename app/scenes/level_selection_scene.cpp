@@ -8,7 +8,7 @@
 
 #include "ads/facade/banner_controllers.h"
 #include "ads/ui/tw_ads_safe_area.h"
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "config/deployment.h"
 #include "frame/scenes.h"

@@ -4,6 +4,7 @@
 #include "ads/facade/popup_view.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "frame/scenes.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "game/menus/main_menu.h"
@@ -80,14 +81,10 @@ void BuildMainMenuScene(Engine& engine) {
 
   // The settings panel with the sound switch, drawn over everything else of the menu; a scrim under
   // its card takes every click.
-  SceneObject& panel = UiObject(engine, "Settings", &root, {0.5f, 0.5f}, {}, dp.Screen());
-  panel.Get<UiRect>()->stretch = true;  // over the whole menu, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
   Vec2 cardSize = dp.Dp(300, 330);
-  SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
-  Image& cardFace = card.Add<Image>();
-  cardFace.color = style::kSurface;
-  cardFace.cornerRadius = dp.Dp(style::kCorner);
+  ModalCard modal = MakeModalCard(engine, "Settings", root, cardSize);
+  SceneObject& panel = modal.scrim;
+  SceneObject& card = modal.card;
   Label(engine, "Title", card, "Sound", style::kTextTitle, style::kText, {0.5f, 0}, {0, dp.Dp(40)},
         {cardSize.x, dp.Dp(48)})
       .bold = true;

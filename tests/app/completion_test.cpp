@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "tests/game/gameplay_fixture.h"
+#include "tests/app/gameplay_fixture.h"
 
 namespace mt::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/part_numbers.h"
 #include "game/picture_view.h"
-#include "tests/game/gameplay_fixture.h"
+#include "tests/app/gameplay_fixture.h"
 
 namespace mt::testing {
 namespace {

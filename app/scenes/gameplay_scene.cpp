@@ -1,4 +1,4 @@
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,6 +9,7 @@
 #include "ads/facade/pause_on_show.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "game/activity_hint.h"
@@ -110,14 +111,10 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
 void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                      Button& pause) {
   const Layout& dp = screen.dp;
-  SceneObject& panel = UiObject(engine, "PausePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
-  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
-  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
-  SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
-  Image& face = cardObject.Add<Image>();
-  face.color = style::kSurface;
-  face.cornerRadius = dp.Dp(style::kCorner);
+  Vec2 card{CardWidth(engine, 320), dp.Dp(380)};
+  ModalCard modal = MakeModalCard(engine, "PausePanel", canvas, card);
+  SceneObject& panel = modal.scrim;
+  SceneObject& cardObject = modal.card;
   Label(engine, "Title", cardObject, "Paused", style::kTextTitle, style::kText, {0.5f, 0},
         {0, dp.Dp(40)}, {card.x, dp.Dp(40)})
       .bold = true;
@@ -220,16 +217,11 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
 void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                         Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
   const Layout& dp = screen.dp;
-  SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
-  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
+  Vec2 card{CardWidth(engine, 340), dp.Dp(390)};
+  SceneObject& panel = MakeModalCard(engine, "CompletePanel", canvas, card).scrim;
   panel.Add<HideBanner>();  // no banner over the result
   *panelHandle = panel.handle();
 
-  Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
-  Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
-  cardImage.color = style::kSurface;
-  cardImage.cornerRadius = dp.Dp(style::kCorner);
   // Lines on the card, by their distance from its centre.
   auto at = [&](float dpFromCentre) { return Vec2{0, dp.Dp(dpFromCentre)}; };
   Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, {0.5f, 0.5f},
@@ -297,7 +289,7 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
 Handle<SceneObject> BuildNoLevelNotice(Engine& engine, const Screen& screen, SceneObject& canvas,
                                        UIManager& ui) {
   const Layout& dp = screen.dp;
-  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 200);
+  Vec2 card{CardWidth(engine, 320), dp.Dp(200)};
   SceneObject& notice = UiObject(engine, "NoLevel", &canvas, {0.5f, 0.5f}, {}, card);
   Image& cardImage = notice.Add<Image>();
   cardImage.color = style::kSurface;
