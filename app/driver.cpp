@@ -13,6 +13,7 @@
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
+#include "app/frame_times.h"
 #include "config/deployment.h"
 #include "platform/ads/ad_steps.h"
 #include "platform/ads/ads.h"
@@ -254,9 +255,11 @@ int RunGame(const RunOptions& options) {
   // The desktop loop keeps to the display's rate (60 frames a second without a window).
   std::optional<FramePacer> pacer;
   if (!options.headless) pacer.emplace(1.0 / (window ? window->RefreshRate() : 60.0));
-  bool vsynced = window && window->vsync();
+  FrameTimes frameTimes;
+  if (!options.frameTimesFile.empty() && !frameTimes.Open(options.frameTimesFile))
+    Log::Warning("Frame times cannot be written to '" + options.frameTimesFile + "'");
   while (!engine.quitRequested() && !g_interrupted) {
-    auto frameStart = FramePacer::Clock::now();
+    frameTimes.FrameStarts(FramePacer::Clock::now(), window && window->presented());
     if (scripted) {
       runner.BeforeFrame();
       if (runner.state() == ScriptRunner::State::Failed) break;
@@ -277,11 +280,11 @@ int RunGame(const RunOptions& options) {
     engine.Frame();
     if (options.afterFrame) options.afterFrame(engine);
     if (pacer) {
-      // With vsync the frame's presentation already waited for the display; a frame that
-      // came back at once (a hidden or minimised window) still waits for its deadline.
-      auto now = FramePacer::Clock::now();
-      auto wait = pacer->Wait(now);
-      if (!vsynced || now - frameStart < pacer->period() / 4) std::this_thread::sleep_for(wait);
+      // A present that waited for the display paced the frame already; one that came back at
+      // once (no real vsync, a hidden window) or no present at all waits for the deadline.
+      std::optional<FramePacer::Clock::duration> present;
+      if (window && window->presented()) present = window->lastPresentDuration();
+      std::this_thread::sleep_for(pacer->Wait(FramePacer::Clock::now(), present));
     }
   }
   std::signal(SIGINT, previousHandler);
