@@ -10,6 +10,7 @@
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/ui/modal_card.h"
+#include "frame/ui/pressed_look.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "game/activity_hint.h"
@@ -194,6 +195,22 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
       UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {swatch, swatch});
   swatchTemplate.Add<Image>().shape = CircleShape();
   swatchTemplate.Add<ColorPicker>();
+  swatchTemplate.Add<PressedLook>();
+  // A grey edge that a white or very light swatch shows on the white bar, and the mark of the
+  // swatch chosen last (ColorsMaker switches both).
+  Image& edge =
+      UiObject(engine, "Edge", &swatchTemplate, {0.5f, 0.5f}, {}, {swatch, swatch}).Add<Image>();
+  edge.shape = RingShape(0.04f);
+  edge.color = style::kTrack;
+  edge.catchesPointer = false;
+  float ringSide = swatch + dp.Dp(2 * style::kSpaceXs);
+  Image& chosen =
+      UiObject(engine, "Chosen", &swatchTemplate, {0.5f, 0.5f}, {}, {ringSide, ringSide})
+          .Add<Image>();
+  chosen.shape = RingShape(0.08f);
+  chosen.color = style::kPrimary;
+  chosen.catchesPointer = false;
+  chosen.object().SetActive(false);
   Label(engine, "Number", swatchTemplate, "", style::kTextNumber, style::kText, {0.5f, 0.5f}, {},
         {swatch, swatch})
       .bold = true;

@@ -3,6 +3,7 @@
 // target's size, and the loading overlay.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "frame/flow/loading.h"
@@ -30,8 +31,8 @@ SceneObject& ScreenRoot(Engine& engine, const std::string& name);
 Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,
             float fontSizeDp, Color color, Vec2 anchor, Vec2 offset, Vec2 size);
 
-// A button: a coloured rectangle with a centred label (child "Label"); at least the touch
-// target's size on both sides.
+// A button: a coloured rectangle with a centred label (child "Label"), drawn darker while it is
+// pressed (PressedLook); at least the touch target's size on both sides.
 struct ButtonLook {
   Color fill;
   Color text;
@@ -45,6 +46,10 @@ Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
 // Binds a click to an operation of a component on `target`.
 void Bind(Button& button, SceneObject& target, const std::string& operation,
           OperationArgument argument = {});
+
+// A ring (a circle's edge, `width` a fraction of the box's side) in the unit box, for marks
+// around round things.
+std::shared_ptr<const SpriteShape> RingShape(float width);
 
 // The loading screen of a scene: root "Loading" with its overlay "Loading/Overlay" (a scrim
 // that takes every click, and a "Loading…" line), inactive until a load starts.
