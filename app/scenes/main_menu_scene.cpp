@@ -3,6 +3,7 @@
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/popup_view.h"
 #include "ads/ui/tw_ads_safe_area.h"
+#include "config/deployment.h"
 #include "frame/scenes.h"
 #include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
@@ -75,7 +76,7 @@ void BuildMainMenuScene(Engine& engine) {
                   small),
        root, "Privacy_policy");
 
-  Button& settings = MakeButton(engine, "SettingsButton", root, "Sound", SurfaceLook(), {0, 0},
+  Button& settings = MakeButton(engine, "SettingsButton", root, "Settings", SurfaceLook(), {0, 0},
                                 {small.x / 2 + margin, small.y / 2 + margin}, small);
   Bind(settings, root, "Button_Sound");
 
@@ -85,8 +86,8 @@ void BuildMainMenuScene(Engine& engine) {
   ModalCard modal = MakeModalCard(engine, "Settings", root, cardSize);
   SceneObject& panel = modal.scrim;
   SceneObject& card = modal.card;
-  Label(engine, "Title", card, "Sound", style::kTextTitle, style::kText, {0.5f, 0}, {0, dp.Dp(40)},
-        {cardSize.x, dp.Dp(48)})
+  Label(engine, "Title", card, "Settings", style::kTextTitle, style::kText, {0.5f, 0},
+        {0, dp.Dp(40)}, {cardSize.x, dp.Dp(48)})
       .bold = true;
   Vec2 toggle = dp.Dp(200, style::kButtonHeight);
   Vec2 upper{0, -dp.Dp(25)};  // the switch, with the ad test panel's button under it
@@ -103,11 +104,14 @@ void BuildMainMenuScene(Engine& engine) {
                             {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");
-  // The ad test panel, for trying every ad path by hand.
-  MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 0.5f}, {0, dp.Dp(45)}, toggle)
-      .onClick.AddListener([] {
-        if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
-      });
+  // The ad test panel, for trying every ad path by hand: a developer's tool, which players'
+  // builds do not show.
+  if (config::DeveloperTools())
+    MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 0.5f}, {0, dp.Dp(45)},
+               toggle)
+        .onClick.AddListener([] {
+          if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
+        });
   // The open panel carries a native ad, and no banner covers it.
   panel.Add<NativeAdsController>();
   panel.Add<HideBanner>();

@@ -220,6 +220,25 @@ TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScen
   EXPECT_EQ(run.Where("sound", "event", "play").size(), 1u);
 }
 
+// The settings button and panel are the player's; the ad test panel is a developer's tool that
+// a players' build never shows, and the developer setting opens it to the settings panel.
+TEST_F(MenuScenes, TheSettingsPanelIsThePlayersAndTheAdTestsAreReachedOnlyByADeveloper) {
+  const std::string script =
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "expect text MainMenu/SettingsButton/Label \"Settings\"\n"
+      "click MainMenu/SettingsButton\n"
+      "expect text MainMenu/Settings/Card/Title \"Settings\"\n";
+  PlayedRun player = Play(script + "expect not active MainMenu/Settings/Card/AdTests\nquit\n");
+  ASSERT_EQ(player.exitCode, 0) << player.errors;
+  environment = "MIROTALE_DEVELOPER_TOOLS='1'";
+  PlayedRun developer = Play(script +
+                             "click MainMenu/Settings/Card/AdTests\n"
+                             "until scene AdsTest 10\n"
+                             "quit\n");
+  ASSERT_EQ(developer.exitCode, 0) << developer.errors;
+}
+
 TEST_F(MenuScenes, GameplayMusicGivesWayToTheMenuTrackFromItsStartOnReturningHome) {
   PlayedRun run = Play(
       "until scene MainMenu 5\n"
