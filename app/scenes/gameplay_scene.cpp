@@ -229,24 +229,34 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
   return grid;
 }
 
-// The completion panel: a scrim over the whole screen (it takes every tap while it is open)
-// and a card with the stars, the accuracy and reward lines and the buttons.
+// The completion panel's card, a sheet along the bottom of the safe area (dp).
+constexpr float kCompleteCard = 340;
+
+// The completion panel: a clear scrim over the whole screen (it takes every tap while it is
+// open) and a card along the bottom with the title, the stars, the accuracy and reward lines
+// and the buttons, so that the finished picture shows above it (CompletionRectOf).
 void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                         Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
   const Layout& dp = screen.dp;
-  Vec2 card{CardWidth(engine, 340), dp.Dp(390)};
-  SceneObject& panel = MakeModalCard(engine, "CompletePanel", canvas, card).scrim;
+  Vec2 card{CardWidth(engine, 360), dp.Dp(kCompleteCard)};
+  ModalCard modal = MakeModalCard(engine, "CompletePanel", canvas, card);
+  SceneObject& panel = modal.scrim;
+  panel.Get<Image>()->color = {0, 0, 0, 0};  // the picture stays bright
+  UiRect& cardRect = *modal.card.Get<UiRect>();
+  cardRect.anchor = {0.5f, 1};
+  cardRect.offset = {0, -dp.Dp(style::kSpaceM) - card.y / 2};
   panel.Add<HideBanner>();  // no banner over the result
   *panelHandle = panel.handle();
 
-  // Lines on the card, by their distance from its centre.
-  auto at = [&](float dpFromCentre) { return Vec2{0, dp.Dp(dpFromCentre)}; };
-  Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, {0.5f, 0.5f},
-        at(-150), {card.x, dp.Dp(40)})
+  // Lines on the card, by their distance from its top, on the panel (scripts reach them there).
+  float cardTop = dp.Dp(style::kSpaceM) + card.y;
+  auto at = [&](float dpFromTop) { return Vec2{0, dp.Dp(dpFromTop) - cardTop}; };
+  Vec2 bottom{0.5f, 1};
+  Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, bottom, at(32),
+        {card.x, dp.Dp(40)})
       .bold = true;
 
-  SceneObject& starsRow =
-      UiObject(engine, "Stars", &panel, {0.5f, 0.5f}, at(-88), {card.x, dp.Dp(64)});
+  SceneObject& starsRow = UiObject(engine, "Stars", &panel, bottom, at(90), {card.x, dp.Dp(64)});
   StarEffect& stars = starsRow.Add<StarEffect>();
   float star = dp.Dp(52);
   float pitch = star + dp.Dp(style::kSpaceM);
@@ -273,33 +283,48 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
 
   // A painted completion writes the accuracy here; a skipped one leaves this text.
   ui.completePanel_txt = Label(engine, "Accuracy", panel, "Skipped", style::kTextBody,
-                               style::kTextMuted, {0.5f, 0.5f}, at(-35), {card.x, dp.Dp(28)})
+                               style::kTextMuted, bottom, at(142), {card.x, dp.Dp(28)})
                              .handle<Text>();
   float icon = dp.Dp(24);
-  Image& coin =
-      UiObject(engine, "RewardIcon", &panel, {0.5f, 0.5f}, {-dp.Dp(40), dp.Dp(10)}, {icon, icon})
-          .Add<Image>();
+  Vec2 reward = at(176);
+  Image& coin = UiObject(engine, "RewardIcon", &panel, bottom, {-dp.Dp(40), reward.y}, {icon, icon})
+                    .Add<Image>();
   coin.color = style::kCoin;
   coin.shape = CircleShape();
   coin.catchesPointer = false;
   ui.completeReward_txt = Label(engine, "Reward", panel, "", style::kTextTitle, style::kText,
-                                {0.5f, 0.5f}, {dp.Dp(20), dp.Dp(10)}, dp.Dp(100, 36))
+                                bottom, {dp.Dp(20), reward.y}, dp.Dp(100, 36))
                               .handle<Text>();
 
   float wide = card.x - dp.Dp(2 * style::kSpaceL);
   Vec2 big{wide, dp.Dp(style::kButtonHeight)};
-  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), {0.5f, 0.5f}, at(70), big),
-       ui.object(), "OnclickNext");
+  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), bottom, at(236), big), ui.object(),
+       "OnclickNext");
   float third = (wide - 2 * dp.Dp(style::kSpaceS)) / 3;
   Vec2 small{third, dp.Dp(style::kTouchTarget)};
   const char* names[] = {"Restart", "Home", "Rate"};
   const char* labels[] = {"Restart", "Home", "Rate us"};
   const char* operations[] = {"OnclickRestart", "OnclickHome", "Rate_us"};
   for (int i = 0; i < 3; ++i)
-    Bind(MakeButton(engine, names[i], panel, labels[i], QuietLook(), {0.5f, 0.5f},
-                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), dp.Dp(140)}, small),
+    Bind(MakeButton(engine, names[i], panel, labels[i], QuietLook(), bottom,
+                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), at(304).y}, small),
          ui.object(), operations[i]);
   panel.SetActive(false);
+}
+
+// Where the finished picture shows while the completion panel is open: above its card, under
+// the accuracy line, and small enough that the completion pulse (to twice its size about its
+// centre) stays on the screen.
+ScreenRect CompletionRectOf(const Screen& screen) {
+  const Layout& dp = screen.dp;
+  SafeArea safe = SafeAreaOf(dp.device);
+  float top = float(safe.top) + dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
+  float bottom = float(safe.top + safe.height) - dp.Dp(kCompleteCard + 2 * style::kSpaceM);
+  float centreY = (top + bottom) / 2;
+  float height = std::min({bottom - top, centreY, screen.size.y - centreY});
+  float width = screen.size.x / 2 - dp.Dp(style::kSpaceS);
+  if (height <= 0 || width <= 0) return {};
+  return {(screen.size.x - width) / 2, centreY - height / 2, width, height};
 }
 
 // Shown in place of a picture when the stored level names none: a card that says so, and Home.
@@ -350,6 +375,7 @@ void BuildColouring(Engine& engine, const Screen& screen) {
   GameManager& game = manager.Add<GameManager>();
   game.brush = brushObject.Add<Brush>().handle<Brush>();
   game.pictureView = view.handle<PictureView>();
+  game.completionArea = CompletionRectOf(screen);
   game.bubble_sound = {"bubble", "sounds/pop.wav"};  // made by the build into its assets folder
 }
 
