@@ -145,9 +145,31 @@ void BuildInHouseUnits(Engine& engine) {
   registry.Native = native.unit;
 }
 
+namespace {
+
+// Keeps a level-list slot's cell while the slot is out of the list and its unit may still show
+// (it is loading); gone for good once the slot is back in, has gone, or has nothing to show.
+class ReservedPlace : public Component {
+ public:
+  Handle<SceneObject> slot;
+
+ protected:
+  void OnFrame() override {
+    SceneObject* held = slot.get();
+    const CrossPromoController* unit = held ? held->Get<CrossPromoController>() : nullptr;
+    bool waiting =
+        unit && !held->destroyQueued() && held->parent() != object().parent() && unit->Loading();
+    if (!waiting) object().SetActive(false);
+  }
+};
+
+}  // namespace
+
 SceneObject& MakeLevelListSlot(Engine& engine, SceneObject& content, Vec2 cell, float corner) {
   Layout dp(engine);
+  SceneObject& place = UiObject(engine, "AdSlotPlace", &content, {0.5f, 0.5f}, {}, cell);
   SceneObject& slot = UiObject(engine, "AdSlot", &content, {0.5f, 0.5f}, {}, cell);
+  place.Add<ReservedPlace>().slot = slot.handle();
   CrossPromoController& unit = slot.Add<CrossPromoController>();
   unit.inHouse = InHouse::LevelAd;
   unit.ShowAdOnStart = true;

@@ -104,6 +104,7 @@ FrameModel GatherFrame(Engine& engine) {
             FrameModel::UiItem ui = item(text->color);
             ui.text = text->text;
             ui.fontSize = text->fontSize;
+            ui.minFontSize = text->minFontSize;
             ui.bold = text->bold;
             frame.ui.push_back(ui);
           }

@@ -11,9 +11,11 @@
 
 #include "app/scenes/level_selection_scene.h"
 #include "game/level_list.h"
+#include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/ui.h"
 #include "tests/app/headless_run.h"
 #include "tests/support/capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -316,6 +318,50 @@ TEST(LevelSelectionScene, EveryShippedLevelHasAButtonBoundToItsNumberAndFingerSi
     EXPECT_GE(bounds.left, 0);  // the list scrolls up and down, never sideways
     EXPECT_LE(bounds.left + bounds.width, float(engine.device().screenWidth));
   }
+}
+
+// A card keeps its picture in view when locked ("Locked" sits on the title line under it), and a
+// long title is cut short with "…" rather than drawn smaller than 12 dp.
+TEST(LevelSelectionScene, LockedSitsBesideThePictureAndATitleIsNeverDrawnTooSmall) {
+  mt::testing::TempFolder folder;
+  std::ofstream(folder.path() / "square.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+      << R"(<rect id="a" x="1" y="1" width="8" height="8" fill="#ff0000"/></svg>)";
+  std::ofstream(folder.path() / "levels.json")
+      << R"([{"file": "square.svg", "title": "A title much too long for its card, by far"},)"
+      << R"( {"file": "square.svg", "title": "Square"}])";
+  auto backend = std::make_shared<OffscreenBackend>();
+  EngineSettings settings;
+  settings.backends.render = backend;
+  Engine engine(std::move(settings));
+  engine.RegisterScene("LevelSelection", 3, [&](Engine& e) {
+    BuildLevelSelectionScene(e, folder.path() / "levels.json");
+  });
+  engine.LoadScene("LevelSelection");
+  for (int frame = 0; frame < 3; ++frame) engine.Frame();
+  auto bounds = [&](const std::string& path) {
+    return engine.FindPath("LevelSelection/List/Content/" + path)->Get<UiRect>()->ScreenBounds();
+  };
+  ASSERT_TRUE(engine.FindPath("LevelSelection/List/Content/Level1/Lock")->ActiveInHierarchy());
+  ScreenRect picture = bounds("Level1/Thumbnail"), locked = bounds("Level1/Lock/Tag/Icon");
+  EXPECT_GE(locked.top, picture.top + picture.height) << "\"Locked\" lies over the picture";
+
+  // The long title's ink: rows of its line that are not the card's white, at least 12 dp of
+  // font tall (its capitals and descenders span about 0.9 of the size).
+  ScreenRect name = bounds("Level0/Name");
+  int first = -1, last = -1;
+  for (int y = int(name.top); y < int(name.top + name.height); ++y)
+    for (int x = int(name.left); x < int(name.left + name.width); ++x) {
+      OffscreenBackend::Rgb pixel = backend->PixelAt(x, y);
+      if (pixel.r < 200 && pixel.g < 200) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  ASSERT_GE(first, 0) << "the title is drawn";
+  float dp = engine.device().dpi / 160;
+  EXPECT_GE(float(last - first + 1), 0.6f * 12 * dp) << "the title was shrunk below 12 dp";
 }
 
 }  // namespace

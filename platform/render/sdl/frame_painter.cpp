@@ -331,7 +331,7 @@ void FramePainter::DrawUi(const FrameModel::UiItem& item) {
   SDL_RenderSetClipRect(renderer_, &clip);
   if (!item.text.empty())
     DrawText(item.text, item.fontSize, item.bold, item.color, item.left, item.top, item.width,
-             item.height);
+             item.height, item.minFontSize);
   else if (item.drawing)
     DrawDrawing(*item.drawing, item.color.a, bounds);
   else if (item.bitmap)
@@ -476,24 +476,46 @@ void FramePainter::DrawRect(float left, float top, float width, float height, Co
 }
 
 void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, Color color,
-                            float left, float top, float width, float height) {
+                            float left, float top, float width, float height, float minFontSize) {
   int pixelSize = int(std::lround(fontSize * fit_.scale));
   if (pixelSize < 4) return;
   // Each run of one colour is its own texture, laid side by side.
   std::vector<Cached*> pieces;
   int totalWidth = 0, totalHeight = 0;
-  for (const ColouredRun& run : SplitColourTags(text, color)) {
-    Color shade = run.color;
-    shade.a *= color.a;
-    Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
-    if (!cached || !cached->texture) continue;
-    pieces.push_back(cached);
-    totalWidth += cached->width;
-    totalHeight = std::max(totalHeight, cached->height);
-  }
+  auto layOut = [&](const std::string& shown) {
+    pieces.clear();
+    totalWidth = totalHeight = 0;
+    for (const ColouredRun& run : SplitColourTags(shown, color)) {
+      Color shade = run.color;
+      shade.a *= color.a;
+      Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
+      if (!cached || !cached->texture) continue;
+      pieces.push_back(cached);
+      totalWidth += cached->width;
+      totalHeight = std::max(totalHeight, cached->height);
+    }
+  };
+  layOut(text);
   if (pieces.empty() || totalWidth <= 0) return;
-  // Centred in its rectangle; shrunk to fit when wider.
+  // Centred in its rectangle; shrunk to fit when wider, down to the smallest size allowed, and
+  // cut short with an ellipsis where even that is too wide: the longest start of the text (whole
+  // characters) that fits, found by halving.
   float boxWidth = width * fit_.scale, boxHeight = height * fit_.scale;
+  float least = fontSize > 0 ? std::clamp(minFontSize / fontSize, 0.0f, 1.0f) : 0;
+  if (float(totalWidth) * least > boxWidth) {
+    std::vector<size_t> ends;  // byte offsets after each UTF-8 character
+    for (size_t i = 1; i <= text.size(); ++i)
+      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+        ends.push_back(i);
+    size_t low = 0, high = ends.size();  // characters kept: `low` fits, `high` does not
+    while (high - low > 1) {
+      size_t middle = (low + high) / 2;
+      layOut(text.substr(0, ends[middle - 1]) + "…");
+      (float(totalWidth) * least <= boxWidth ? low : high) = middle;
+    }
+    layOut(low > 0 ? text.substr(0, ends[low - 1]) + "…" : "…");
+    if (pieces.empty() || totalWidth <= 0) return;
+  }
   float shrink = std::min(1.0f, boxWidth / float(totalWidth));
   float x = fit_.offsetX + left * fit_.scale + (boxWidth - float(totalWidth) * shrink) / 2;
   float y = fit_.offsetY + top * fit_.scale + (boxHeight - float(totalHeight) * shrink) / 2;

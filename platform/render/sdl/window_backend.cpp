@@ -44,6 +44,7 @@ bool Same(const FrameModel::LabelItem& a, const FrameModel::LabelItem& b) {
 bool Same(const FrameModel::UiItem& a, const FrameModel::UiItem& b) {
   return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
          Same(a.color, b.color) && a.text == b.text && a.fontSize == b.fontSize &&
+         a.minFontSize == b.minFontSize &&
          a.bold == b.bold && a.shape == b.shape && a.drawing == b.drawing &&
          a.cornerRadius == b.cornerRadius && a.bitmap == b.bitmap && a.clipped == b.clipped &&
          a.clipLeft == b.clipLeft && a.clipTop == b.clipTop && a.clipWidth == b.clipWidth &&
