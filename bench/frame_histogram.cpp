@@ -21,7 +21,11 @@ struct Run {
   std::vector<double> intervals;  // ms
   double cpu = 0, wall = 0;
   long presented = 0;
+  double skipped = 0;  // ms of the run read so far
 };
+
+// The window's opening and the splash's first frames are left out.
+constexpr double kSkipMs = 1000;
 
 bool Read(const std::string& path, Run& run) {
   std::ifstream in(path);
@@ -35,7 +39,9 @@ bool Read(const std::string& path, Run& run) {
       continue;
     }
     double ms = 0;
-    if (std::sscanf(line.c_str(), "%lf", &ms) == 1) run.intervals.push_back(ms);
+    if (std::sscanf(line.c_str(), "%lf", &ms) != 1) continue;
+    run.skipped += ms;
+    if (run.skipped > kSkipMs) run.intervals.push_back(ms);
   }
   return true;
 }
@@ -51,7 +57,7 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double size 
 
 void Panel(cairo_t* cr, const Run& run, double top) {
   const double left = 60, right = kWidth - 20, bottom = top + kPanel - 40,
-               height = bottom - top - 50;
+               height = bottom - top - 64;
   std::vector<long> bins(size_t(kMostMs / kBin) + 1, 0);
   double sum = 0, most = 0;
   for (double ms : run.intervals) {
@@ -72,19 +78,20 @@ void Panel(cairo_t* cr, const Run& run, double top) {
   cairo_set_source_rgb(cr, 0.13, 0.14, 0.18);
   char figures[256];
   std::snprintf(figures, sizeof figures,
-                "%s: %zu frames in %.1f s (%.1f a second), interval %.2f ms +- %.2f, longest %.1f "
-                "ms, CPU %.0f %% of a core",
-                run.title.c_str(), run.intervals.size(), run.wall, n / std::max(run.wall, 1e-9),
-                mean, spread, most, 100 * run.cpu / std::max(run.wall, 1e-9));
-  Text(cr, left, top + 20, figures);
+                "%zu frames after the first second, %.1f a second; interval %.2f ms, standard "
+                "deviation %.2f ms, longest %.1f ms; CPU %.0f %% of one core",
+                run.intervals.size(), n / std::max(sum / 1000, 1e-9), mean, spread, most,
+                100 * run.cpu / std::max(run.wall, 1e-9));
+  Text(cr, left, top + 18, run.title, 14);
+  Text(cr, left, top + 36, figures, 12);
   // The period and the limit.
   for (auto [ms, label] : {std::pair{1000.0 / 60, "16.7 ms"}, std::pair{33.0, "33 ms"}}) {
     cairo_set_source_rgb(cr, ms > 30 ? 0.85 : 0.55, 0.3, 0.3);
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, x(ms), top + 30);
+    cairo_move_to(cr, x(ms), top + 44);
     cairo_line_to(cr, x(ms), bottom);
     cairo_stroke(cr);
-    Text(cr, x(ms) + 3, top + 42, label, 11);
+    Text(cr, x(ms) + 3, top + 56, label, 11);
   }
   cairo_set_source_rgb(cr, 0.38, 0.31, 0.85);
   for (size_t i = 0; i < bins.size(); ++i) {
@@ -98,8 +105,9 @@ void Panel(cairo_t* cr, const Run& run, double top) {
   cairo_move_to(cr, left, bottom + 0.5);
   cairo_line_to(cr, right, bottom + 0.5);
   cairo_stroke(cr);
-  for (int ms = 0; ms <= int(kMostMs); ms += 5)
+  for (int ms = 0; ms < int(kMostMs); ms += 5)
     Text(cr, x(ms) - 6, bottom + 16, std::to_string(ms), 11);
+  Text(cr, x(kMostMs) - 56, bottom + 16, "40 or more", 11);
   Text(cr, right - 150, bottom + 32, "frame interval, ms", 11);
   for (long count = 1; count <= peak; count *= 10) {
     Text(cr, 10, y(count) + 4, std::to_string(count), 11);

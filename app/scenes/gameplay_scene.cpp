@@ -229,8 +229,9 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
   return grid;
 }
 
-// The completion panel's card, a sheet along the bottom of the safe area (dp).
-constexpr float kCompleteCard = 340;
+// The completion panel's card, a sheet along the bottom of the screen over the palette bar: its
+// height over the safe area's bottom edge (dp).
+constexpr float kCompleteCard = 350;
 
 // The completion panel: a clear scrim over the whole screen (it takes every tap while it is
 // open) and a card along the bottom with the title, the stars, the accuracy and reward lines
@@ -238,18 +239,22 @@ constexpr float kCompleteCard = 340;
 void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                         Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
   const Layout& dp = screen.dp;
-  Vec2 card{CardWidth(engine, 360), dp.Dp(kCompleteCard)};
+  // The sheet reaches a corner's radius below the safe area, so that only its top corners are
+  // round, and a screen's height below that again, over a home bar's edge.
+  float below = dp.Dp(style::kCorner) + screen.size.y;
+  Vec2 card{screen.size.x, dp.Dp(kCompleteCard) + below};
   ModalCard modal = MakeModalCard(engine, "CompletePanel", canvas, card);
   SceneObject& panel = modal.scrim;
   panel.Get<Image>()->color = {0, 0, 0, 0};  // the picture stays bright
   UiRect& cardRect = *modal.card.Get<UiRect>();
   cardRect.anchor = {0.5f, 1};
-  cardRect.offset = {0, -dp.Dp(style::kSpaceM) - card.y / 2};
-  panel.Add<HideBanner>();  // no banner over the result
+  cardRect.offset = {0, below - card.y / 2};
+  card.x = CardWidth(engine, 360);  // the lines and buttons keep to a card's width
+  panel.Add<HideBanner>();          // no banner over the result
   *panelHandle = panel.handle();
 
   // Lines on the card, by their distance from its top, on the panel (scripts reach them there).
-  float cardTop = dp.Dp(style::kSpaceM) + card.y;
+  float cardTop = dp.Dp(kCompleteCard);
   auto at = [&](float dpFromTop) { return Vec2{0, dp.Dp(dpFromTop) - cardTop}; };
   Vec2 bottom{0.5f, 1};
   Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, bottom, at(32),
@@ -319,7 +324,7 @@ ScreenRect CompletionRectOf(const Screen& screen) {
   const Layout& dp = screen.dp;
   SafeArea safe = SafeAreaOf(dp.device);
   float top = float(safe.top) + dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
-  float bottom = float(safe.top + safe.height) - dp.Dp(kCompleteCard + 2 * style::kSpaceM);
+  float bottom = float(safe.top + safe.height) - dp.Dp(kCompleteCard + style::kSpaceM);
   float centreY = (top + bottom) / 2;
   float height = std::min({bottom - top, centreY, screen.size.y - centreY});
   float width = screen.size.x / 2 - dp.Dp(style::kSpaceS);

@@ -143,11 +143,11 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
     shade.color = kLockShade;
     shade.cornerRadius = corner;
     float lineTop = thumbPad + thumbSide + dp.Dp(2);
-    Vec2 line{cell.x - 2 * thumbPad, std::max(cell.y - lineTop - dp.Dp(4), dp.Dp(20))};
+    Vec2 line{cell.x - dp.Dp(4), std::max(cell.y - lineTop - dp.Dp(2), dp.Dp(20))};
     SceneObject& tag = UiObject(engine, "Tag", &lock, {0.5f, 0}, {0, lineTop + line.y / 2}, line);
     Image& tagFace = tag.Add<Image>();
     tagFace.color = style::kLocked;
-    tagFace.cornerRadius = line.y / 2;
+    tagFace.cornerRadius = corner;
     tagFace.catchesPointer = false;
     Label(engine, "Icon", tag, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {}, line)
         .minFontSize = dp.Dp(kLeastTitle);

@@ -1,13 +1,20 @@
 #include "app/scenes/main_menu_scene.h"
 
+#include <algorithm>
+#include <vector>
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/popup_view.h"
 #include "ads/ui/tw_ads_safe_area.h"
+
+#include "app/scenes/level_selection_scene.h"
 #include "config/deployment.h"
+#include "frame/pref_keys.h"
 #include "frame/scenes.h"
 #include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
+#include "game/level_list.h"
+#include "game/level_thumbnails.h"
 #include "game/menus/main_menu.h"
 #include "game/sound/sound_manager.h"
 #include "platform/audio/audio.h"
@@ -16,6 +23,40 @@
 namespace mt {
 
 using namespace scenes;
+
+namespace {
+
+// The menu's art, between the title and Play: the picture of the level finished last, in its
+// colours, or, before any is finished, the outline of the next level to paint, on a card.
+void BuildArt(Engine& engine, SceneObject& root) {
+  Layout dp(engine);
+  std::vector<LevelEntry> levels = LoadLevelList(LevelListFile());
+  if (levels.empty()) return;
+  int32_t unlocked = engine.prefs().GetInt(pref::kUnlockLevel);
+  bool done = unlocked > 0;
+  size_t level = std::min(size_t(std::max(done ? unlocked - 1 : 0, 0)), levels.size() - 1);
+  // As large as the room between the title (40 dp below its centre) and Play (52 dp above its
+  // centre) allows.
+  float room = float(SafeAreaOf(engine.device()).height) * 0.36f - dp.Dp(110);
+  float side = std::min({room, dp.Dp(240), dp.Screen().x - 2 * dp.Dp(style::kSpaceXl)});
+  if (side <= 0) return;
+  SceneObject& card = UiObject(
+      engine, "Art", &root, {0.5f, 0.5f},
+      {0, -dp.Dp(style::kButtonHeight) / 2 - dp.Dp(style::kSpaceL) - side / 2}, {side, side});
+  Image& face = card.Add<Image>();
+  face.color = style::kSurface;
+  face.cornerRadius = dp.Dp(style::kCorner);
+  face.catchesPointer = false;
+  float inset = dp.Dp(style::kSpaceM);
+  SceneObject& picture =
+      UiObject(engine, "Picture", &card, {0.5f, 0.5f}, {}, {side - 2 * inset, side - 2 * inset});
+  picture.Add<Image>().catchesPointer = false;
+  PictureThumbnail& look = picture.Add<PictureThumbnail>();
+  look.file = LevelListFile().parent_path() / levels[level].file;
+  look.done = done;
+}
+
+}  // namespace
 
 void BuildMainMenuScene(Engine& engine) {
   Layout dp(engine);
@@ -33,9 +74,10 @@ void BuildMainMenuScene(Engine& engine) {
   sound._button_sound = {"click", "sounds/click.wav"};
 
   float margin = dp.Dp(style::kSpaceM);
-  Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.25f}, {},
+  Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.14f}, {},
         {dp.Screen().x, dp.Dp(80)})
       .bold = true;
+  BuildArt(engine, root);
 
   // The coin counter, top right.
   Vec2 pill = dp.Dp(140, style::kTouchTarget);

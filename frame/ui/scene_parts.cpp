@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/ui/fade_in.h"
 #include "frame/ui/pressed_look.h"
 #include "frame/ui/style.h"
 
@@ -95,6 +96,12 @@ Loading& MakeLoading(Engine& engine) {
   overlay.SetActive(false);
   Loading& loading = root.Add<Loading>();
   loading.loadingPanel = overlay.handle();
+  // Over everything of the scene, the entrance that eases it in.
+  SceneObject& fade = UiObject(engine, "Fade", &root, {0.5f, 0.5f}, {}, layout.Screen());
+  Image& veil = fade.Add<Image>();
+  veil.color = style::kBackground;
+  veil.catchesPointer = false;
+  fade.Add<FadeIn>();
   return loading;
 }
 

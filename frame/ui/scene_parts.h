@@ -52,7 +52,8 @@ void Bind(Button& button, SceneObject& target, const std::string& operation,
 std::shared_ptr<const SpriteShape> RingShape(float width);
 
 // The loading screen of a scene: root "Loading" with its overlay "Loading/Overlay" (a scrim
-// that takes every click, and a "Loading…" line), inactive until a load starts.
+// that takes every click, and a "Loading…" line), inactive until a load starts, and the
+// scene's entrance "Loading/Fade" (FadeIn), which eases the scene in over its first frames.
 Loading& MakeLoading(Engine& engine);
 
 }  // namespace mt::scenes

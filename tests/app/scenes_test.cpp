@@ -338,7 +338,7 @@ TEST(LevelSelectionScene, LockedSitsBesideThePictureAndATitleIsNeverDrawnTooSmal
     BuildLevelSelectionScene(e, folder.path() / "levels.json");
   });
   engine.LoadScene("LevelSelection");
-  for (int frame = 0; frame < 3; ++frame) engine.Frame();
+  for (int frame = 0; frame < 30; ++frame) engine.Frame();  // the scene has eased in
   auto bounds = [&](const std::string& path) {
     return engine.FindPath("LevelSelection/List/Content/" + path)->Get<UiRect>()->ScreenBounds();
   };
