@@ -35,7 +35,7 @@ bool HalfPaintedLevel(mt::Engine& engine, const mt::bench::LevelFolder& level) {
     part.isFilled = part.isMatched = true;
     part.object().Get<mt::Sprite>()->color = palette.colors[i]->object().Get<mt::Image>()->color;
   }
-  engine.Frame();  // the painted parts' numbers go
+  mt::bench::SettleLevel(engine);  // the painted parts' numbers go, the entrance clears
   return true;
 }
 

@@ -74,7 +74,7 @@ class LevelFolder {
 
 // Builds the gameplay scene over the level list, as the scene table does, on the engine's
 // device (by default a phone of 1080x1920 pixels), and runs frames until the level is shown and
-// its palette made (false if it never is).
+// its palette made (false if it never is). The scene's entrance may still be easing it in.
 // With `buildSeconds`, the time the scene's builder took is written there.
 inline bool StartLevel(Engine& engine, const std::filesystem::path& list,
                        double* buildSeconds = nullptr) {
@@ -94,6 +94,16 @@ inline bool StartLevel(Engine& engine, const std::filesystem::path& list,
       return true;
   }
   return false;
+}
+
+// Runs frames until the scene's entrance (Loading/Fade) has cleared, as it has a fifth of a
+// second after a level starts, so that a steady frame is measured without it.
+inline void SettleLevel(Engine& engine) {
+  for (int frame = 0; frame < 120; ++frame) {
+    const SceneObject* fade = engine.FindPath("Loading/Fade");
+    if (!fade || !fade->activeSelf()) return;
+    engine.Frame();
+  }
 }
 
 }  // namespace mt::bench

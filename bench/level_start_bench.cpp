@@ -7,9 +7,10 @@
 //   level_ms  the scene's first frames, until the level is shown: reading the SVG file, building
 //             the picture's objects, making the palette's swatches and numbering every part and
 //             swatch
-//   frame_ms  the first frame drawn offscreen at 1080x1920 by a backend that has drawn nothing
-//             of the level yet, so that every part, the outline and every number is rasterised,
-//             as in a level's first frame
+//   frame_ms  the first frame that draws the level, offscreen at 1080x1920, by a backend that
+//             has drawn nothing of it yet, so that every part, the outline and every number is
+//             rasterised (the scene's very first frame is veiled by its entrance and draws
+//             nothing under it; measured here once the entrance has cleared)
 //
 // Every part is white with its number, as when a level starts.
 #include <benchmark/benchmark.h>
@@ -46,6 +47,9 @@ void LevelStart(benchmark::State& state) {
       auto shownAt = Clock::now();
 
       state.PauseTiming();
+      // The scene's first frame is wholly veiled by its entrance (which covers the rest, so that
+      // nothing under it is drawn); the level's own drawing starts in the frames after.
+      mt::bench::SettleLevel(engine);
       // The window is there before the level: a backend that has drawn a frame, but nothing
       // of this level.
       mt::OffscreenBackend backend({.width = 1080, .height = 1920});

@@ -15,10 +15,11 @@ bool SameColor(const Color& a, const Color& b) {
 }  // namespace
 
 void PressedLook::OnFrame() {
+  const Pointer& pointer = engine().pointer();
+  if (!shown_ && !pointer.held()) return;  // the common case, kept cheap for a long palette
   Image* image = object().Get<Image>();
   const UiRect* rect = object().Get<UiRect>();
   if (!image || !rect) return;
-  const Pointer& pointer = engine().pointer();
   const ClickRouter& router = ClickRouter::Of(engine());
   bool down = pointer.held() && !router.dragged() && router.pressedObject() == &object() &&
               rect->ScreenBounds().Contains(pointer.position());

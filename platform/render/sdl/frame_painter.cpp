@@ -245,13 +245,27 @@ void FramePainter::Paint(const FrameModel& frame) {
   SDL_RenderFillRect(renderer_, &screen);
   SDL_RenderSetClipRect(renderer_, &screen);
 
-  if (frame.view)
+  // What lies under an opaque box over the whole screen cannot be seen (a scene's entrance in
+  // its first frame): drawing starts from the last such box, and what it covers is neither
+  // drawn nor rasterised in this frame.
+  size_t firstUi = 0;
+  bool covered = false;
+  for (size_t i = frame.ui.size(); i-- > 0 && !covered;) {
+    const FrameModel::UiItem& item = frame.ui[i];
+    covered = item.text.empty() && !item.shape && !item.drawing && !item.bitmap &&
+              item.cornerRadius <= 0 && !item.clipped && item.color.a >= 1 && item.left <= 0 &&
+              item.top <= 0 && item.left + item.width >= float(frame.screenWidth) &&
+              item.top + item.height >= float(frame.screenHeight);
+    if (covered) firstUi = i;
+  }
+  if (frame.view && !covered)
     for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
-  for (const FrameModel::LabelItem& label : frame.labels)
-    DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
-             label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
+  if (!covered)
+    for (const FrameModel::LabelItem& label : frame.labels)
+      DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
+               label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
   screen_ = screen;
-  for (const FrameModel::UiItem& item : frame.ui) DrawUi(item);
+  for (size_t i = firstUi; i < frame.ui.size(); ++i) DrawUi(frame.ui[i]);
   for (const FrameModel::UiItem& item : frame.overlay) DrawUi(item);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
