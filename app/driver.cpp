@@ -10,15 +10,16 @@
 #include <fmt/format.h>
 
 #include "ads/ui/tw_ads_safe_area.h"
+#include "app/frame_times.h"
 #include "app/run.h"
 #include "config/deployment.h"
 #include "platform/ads/ad_steps.h"
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
 #include "platform/audio/mixer/mixer_backend.h"
-#include "platform/device/steps/device_steps.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
+#include "platform/device/steps/device_steps.h"
 #include "platform/dialogs/dialog_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/input/sdl/sdl_events.h"
@@ -228,6 +229,9 @@ int PlayScript(Engine& engine, std::vector<ScriptStep> steps, const RunOptions& 
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
+  FrameTimes frameTimes;
+  if (!options.frameTimesFile.empty() && !frameTimes.Open(options.frameTimesFile))
+    Log::Warning("Frame times cannot be written to '" + options.frameTimesFile + "'");
   FrameLoop loop;
   loop.before = [&](Engine& e) {
     if (g_interrupted) return FrameTurn::Stop;
@@ -252,7 +256,12 @@ int PlayScript(Engine& engine, std::vector<ScriptStep> steps, const RunOptions& 
   loop.events = events.get();
   // The desktop loop keeps to the display's rate (60 frames a second without a window).
   if (!options.headless) loop.framesPerSecond = window ? window->RefreshRate() : 60.0;
-  loop.vsynced = window && window->vsync();
+  if (window)
+    loop.lastPresent = [&]() -> std::optional<FramePacer::Clock::duration> {
+      if (!window->presented()) return std::nullopt;
+      return window->lastPresentDuration();
+    };
+  loop.frameTimes = &frameTimes;
   PlayFrames(engine, loop);
   std::signal(SIGINT, previousHandler);
 

@@ -24,6 +24,7 @@ struct RunOptions {
   std::string safeArea;  // `--safe-area`: insets in pixels or a simulated phone; empty: none
   int memoryMB = 4096;
   double seconds = 0;  // stop after this many real seconds; 0: no limit
+  std::string frameTimesFile;  // every frame's interval in the window (app/frame_times.h)
   // Called after every frame, on the main thread; it may quit the engine. The soak program
   // samples the process's memory here and ends its run at a frame count.
   std::function<void(Engine&)> afterFrame;

@@ -1,6 +1,6 @@
 #include "app/first_scene.h"
 
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "app/scenes/ads_test_scene.h"
 #include "app/scenes/level_selection_scene.h"
 #include "app/scenes/main_menu_scene.h"

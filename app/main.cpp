@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
   cli.add_option("--log", options.logFile, "Append the platform log to this file")
       ->check(kNotEmpty);
   cli.add_option("--data-dir", options.dataDir, "Persistent data folder")->check(kNotEmpty);
+  cli.add_option("--frame-times", options.frameTimesFile,
+                 "Write every frame's interval and the processor time used to this file")
+      ->check(kNotEmpty);
   auto* seedOption = cli.add_option("--seed", seed, "Seed of the random generator")
                          ->check(WholeNumberIn(0, UINT32_MAX));
   auto* screenOption =

@@ -5,6 +5,7 @@
 
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
+#include "app/frame_times.h"
 #include "platform/input/sdl/sdl_events.h"
 #include "platform/trace/trace.h"
 
@@ -29,7 +30,10 @@ void PlayFrames(Engine& engine, const FrameLoop& loop) {
   std::optional<FramePacer> pacer;
   if (loop.framesPerSecond > 0) pacer.emplace(1.0 / loop.framesPerSecond);
   while (!engine.quitRequested()) {
-    auto frameStart = FramePacer::Clock::now();
+    std::optional<FramePacer::Clock::duration> present;
+    if (loop.lastPresent) present = loop.lastPresent();
+    if (loop.frameTimes)
+      loop.frameTimes->FrameStarts(FramePacer::Clock::now(), present.has_value());
     FrameTurn turn = loop.before ? loop.before(engine) : FrameTurn::Play;
     if (turn == FrameTurn::Stop) break;
     if (turn == FrameTurn::PlayLast) engine.Quit();
@@ -37,12 +41,11 @@ void PlayFrames(Engine& engine, const FrameLoop& loop) {
     engine.Frame();
     if (loop.after) loop.after(engine);
     if (pacer) {
-      // With vsync the frame's presentation already waited for the display; a frame that
-      // came back at once (a hidden or minimised window) still waits for its deadline.
-      auto now = FramePacer::Clock::now();
-      auto wait = pacer->Wait(now);
-      if (!loop.vsynced || now - frameStart < pacer->period() / 4)
-        std::this_thread::sleep_for(wait);
+      // A present that waited for the display paced the frame already; one that came back at
+      // once (no real vsync, a hidden window) or no present at all waits for the deadline.
+      present.reset();
+      if (loop.lastPresent) present = loop.lastPresent();
+      std::this_thread::sleep_for(pacer->Wait(FramePacer::Clock::now(), present));
     }
   }
 }

@@ -11,15 +11,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "app/frame_pacer.h"
 #include "platform/ads/ads.h"
-#include "platform/sandboxes/device_sandboxes.h"
 #include "platform/engine/engine.h"
+#include "platform/sandboxes/device_sandboxes.h"
 
 namespace mt {
 
+class FrameTimes;
 class SdlEventPump;
 
 // No ad SDK and none of the device's SDKs exist here: every run has their sandboxes.
@@ -54,9 +57,11 @@ struct FrameLoop {
   // Frames a second the loop keeps to by the wall clock (the display's rate); 0: as fast as
   // they come, as headless runs play.
   double framesPerSecond = 0;
-  // The window's presentation waits for the display, so a frame that took a while already
-  // waited.
-  bool vsynced = false;
+  // How long the window's last present took; none when the frame presented nothing (or there
+  // is no window). The pacer measures from it whether presents wait for the display.
+  std::function<std::optional<FramePacer::Clock::duration>()> lastPresent = nullptr;
+  // Where each frame's interval is recorded (`--frame-times`); none: nowhere.
+  FrameTimes* frameTimes = nullptr;
 };
 
 // The main loop: plays frames until the engine is asked to quit or `before` stops it.

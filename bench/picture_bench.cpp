@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "game/part_numbers.h"
 #include "game/picture_loader.h"
 #include "game/shape_holder.h"

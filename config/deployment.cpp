@@ -121,6 +121,14 @@ Secret SdkAccountKey(int n) {
   return Secret(Setting("MIROTALE_SDK_KEY_" + std::to_string(n)).value_or(""));
 }
 
+bool DeveloperTools() {
+#ifdef MIROTALE_DEVELOPER_BUILD
+  return true;
+#else
+  return Setting("MIROTALE_DEVELOPER_TOOLS").value_or("") == "1";
+#endif
+}
+
 std::filesystem::path AssetsFolder() {
   if (auto folder = Setting("MIROTALE_ASSETS_DIR")) return *folder;
   std::error_code error;

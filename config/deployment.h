@@ -10,6 +10,7 @@
 //   MIROTALE_GEO_LOOKUP_URL  the geolocation service's base; the address and "/json/" follow
 //   MIROTALE_KEY_PATH        the signing keystore
 //   MIROTALE_ASSETS_DIR      the folder of the app's data assets
+// and MIROTALE_DEVELOPER_TOOLS=1 opens the developer's tools to the game's screens.
 #pragma once
 
 #include <array>
@@ -88,6 +89,11 @@ std::string LoginUsername();  // MIROTALE_LOGIN_USERNAME
 Secret LoginPassword();       // MIROTALE_LOGIN_PASSWORD
 Secret ApplovinSdkKey();      // MIROTALE_APPLOVIN_SDK_KEY: fills an asset that leaves it empty
 Secret SdkAccountKey(int n);  // MIROTALE_SDK_KEY_1 ... MIROTALE_SDK_KEY_5
+
+// Whether the developer's tools are reached from the game's screens (the ad test panel from the
+// settings panel): in a build configured with MIROTALE_DEVELOPER_BUILD=ON, or with the setting
+// MIROTALE_DEVELOPER_TOOLS=1. Players' builds show them nowhere.
+bool DeveloperTools();
 
 // The folder of the app's assets (level pictures, data assets, the demo, the sounds): the one
 // place they are looked up. MIROTALE_ASSETS_DIR when set; else an installed copy beside the

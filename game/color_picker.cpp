@@ -16,9 +16,7 @@ void ColorPicker::OnPointerClick(const PointerClick&) {
   if (!image) return;
   game->LoadBrush(image->color);
   game->currentColorIndex = index;
-  if (ColorsMaker* palette = ColorsMaker::Instance()) palette->SetDefaultScale();
-  if (UiRect* rect = object().Get<UiRect>())
-    Tween::Scale(*rect, {1.5f, 1.5f, 1.5f}, {.seconds = 0.3, .time = TweenTime::Real});
+  if (ColorsMaker* palette = ColorsMaker::Instance()) palette->Choose(*this);
   Log::Info("its inside");
 }
 

@@ -9,6 +9,15 @@
 #include "platform/ui/ui_rect.h"
 
 namespace mt {
+namespace {
+
+SceneObject* ChildNamed(const SceneObject& parent, std::string_view name) {
+  for (SceneObject* child : parent.children())
+    if (child->name() == name) return child;
+  return nullptr;
+}
+
+}  // namespace
 
 void ColorsMaker::AssignColors() {
   ActivityManager* activities = ActivityManager::Instance();
@@ -31,12 +40,32 @@ void ColorsMaker::AssignColors() {
     colors.push_back(picker->handle<ColorPicker>());
     picker->index = int32_t(i);
     Sprite* sprite = part->object().Get<Sprite>();
-    if (Image* image = copy.Get<Image>(); image && sprite) image->color = sprite->color;
+    if (Image* image = copy.Get<Image>(); image && sprite) {
+      image->color = sprite->color;
+      if (SceneObject* edge = ChildNamed(copy, "Edge")) edge->SetActive(IsLight(sprite->color));
+    }
+    if (SceneObject* chosen = ChildNamed(copy, "Chosen")) chosen->SetActive(false);
     if (sprite) sprite->color = Color::White();
     NumberSwatch(copy, int(i) + 1);
   }
   NumberParts(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
               outline, PictureView::kMostZoom);
+}
+
+bool ColorsMaker::IsLight(Color color) {
+  // Relative luminance of the sRGB colour, near enough for the choice.
+  return 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b > 0.85f;
+}
+
+void ColorsMaker::Choose(ColorPicker& swatch) {
+  pop_.Stop();
+  SetDefaultScale();
+  for (const Handle<ColorPicker>& other : colors)
+    if (ColorPicker* picker = other.get())
+      if (SceneObject* chosen = ChildNamed(picker->object(), "Chosen"))
+        chosen->SetActive(picker == &swatch);
+  if (UiRect* rect = swatch.object().Get<UiRect>())
+    pop_ = Tween::Scale(*rect, {1.5f, 1.5f, 1.5f}, {.seconds = 0.3, .time = TweenTime::Real});
 }
 
 void ColorsMaker::SetDefaultScale() {

@@ -31,6 +31,7 @@ void GameManager::OnFrame() {
   PictureView* view = pictureView.get();
   std::optional<ScreenPoint> tap;
   if (view) tap = view->Follow(pointer, !isShapeFilled && !panelOpen);
+  if (panelOpen && !finishedShown_) ShowFinishedPicture();  // completed by Skip
   ScreenPoint at = pointer.position();
   if (at.x >= 0 && at.x <= float(device.screenWidth) && at.y >= 0 &&
       at.y <= float(device.screenHeight)) {
@@ -123,7 +124,7 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart st
 
   if (ui)
     if (SceneObject* confetti = ui->confettiParticle.get()) confetti->SetActive(true);
-  if (PictureView* view = pictureView.get()) view->Fit();  // the whole picture pulses
+  ShowFinishedPicture();  // the whole picture pulses
   Placement* root = shape->object().Get<Placement>();
   if (!root) {
     PictureCompleted();
@@ -143,6 +144,16 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart st
                 if (GameManager* game = self.get()) game->PictureCompleted();
               }});
        }});
+}
+
+void GameManager::ShowFinishedPicture() {
+  finishedShown_ = true;
+  PictureView* view = pictureView.get();
+  if (!view) return;
+  if (completionArea.width > 0 && completionArea.height > 0)
+    view->ShowIn(completionArea);
+  else
+    view->Fit();
 }
 
 void GameManager::PictureCompleted() {

@@ -18,8 +18,11 @@
 //
 // With a PictureView (game/picture_view.h) the picture zooms and pans under the pointer, and the
 // view decides which presses are taps: only those on the picture's area, and, zoomed in, only
-// those released without a drag. The view goes back to the fitted picture when the last part
-// is painted. Without one, every press on the screen is a tap at once.
+// those released without a drag. When the last part is painted the view shows the whole picture
+// in `completionArea` (where the completion panel leaves it in view, and small enough that the
+// pulse to twice its size stays on the screen), or the fitted picture without one; a completion
+// by Skip shows it there too once the panel is open. Without a view, every press on the screen
+// is a tap at once.
 //
 // Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
 // the swatch it was painted with, whether that matched, and the picture's accuracy after it.
@@ -47,6 +50,7 @@ class GameManager : public Singletonn<GameManager> {
   Handle<ShapeHolder> currentShape;
   bool isShapeFilled = false;
   Handle<PictureView> pictureView;  // none: no zoom, and every press is a tap
+  ScreenRect completionArea;        // where the finished picture shows; empty: the fitted view
 
   // Loads the brush with a colour the player chose (a swatch or a "BrushColor" source).
   void LoadBrush(Color color);
@@ -65,12 +69,15 @@ class GameManager : public Singletonn<GameManager> {
   };
   void PaintCompleted(const Handle<ImagePart>& part, PaintStart start);
   void PictureCompleted();
+  // The view shows the whole picture for the completion.
+  void ShowFinishedPicture();
 
   Handle<SoundSource> audioSource;
   Vec3 Postion;  // the pointer in the world, z fixed at -5
   Handle<UIManager> uimanager;
   Handle<Camera> camera_;    // the primary camera, looked up again only when it goes away
   uint32_t brushLoads_ = 0;  // colours chosen in this scene
+  bool finishedShown_ = false;
 };
 
 }  // namespace mt

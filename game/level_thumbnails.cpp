@@ -175,4 +175,14 @@ void LevelThumbnailPager::OnFrame() {
   }
 }
 
+void PictureThumbnail::OnFrame() {
+  if (shown_) return;
+  Image* image = object().Get<Image>();
+  if (!image) return;
+  if (std::shared_ptr<const Drawing> look = LevelThumbnails::Of(engine()).Get(file, done)) {
+    image->drawing = std::move(look);
+    shown_ = true;
+  }
+}
+
 }  // namespace mt

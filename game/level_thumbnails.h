@@ -86,4 +86,18 @@ class LevelThumbnailPager : public Component {
   size_t from_ = 0, to_ = 0;  // the levels in range last frame
 };
 
+// One picture's look on this object's image (the main menu's art): asked of LevelThumbnails each
+// frame until it has it.
+class PictureThumbnail : public Component {
+ public:
+  std::filesystem::path file;
+  bool done = false;  // in its colours; else its outline
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  bool shown_ = false;
+};
+
 }  // namespace mt

@@ -140,9 +140,32 @@ void PictureView::PanBy(ScreenPoint from, ScreenPoint to) {
 void PictureView::Fit() {
   pressing_ = dragging_ = pinching_ = false;
   if (!fitted_ || zoom_ == 1) return;
-  zoom_ = 1;
+  zoom_ = 1;  // from a zoom above 1, or from ShowIn's below
   Apply();
   if (const ShapeHolder* shape = picture_.get()) ZoomNumbers(shape->imageParts, 1);
+}
+
+void PictureView::ShowIn(ScreenRect rect) {
+  pressing_ = dragging_ = pinching_ = false;
+  if (!Ready() || rect.width <= 0 || rect.height <= 0) return;
+  Camera* camera = camera_.get();
+  Placement* eye = camera->object().Get<Placement>();
+  const Device& device = engine().device();
+  float width = float(std::max(device.screenWidth, 1)),
+        height = float(std::max(device.screenHeight, 1));
+  float pictureWidth = maxX_ - minX_, pictureHeight = maxY_ - minY_;
+  if (pictureWidth <= 0 || pictureHeight <= 0) return;
+  // Screen pixels per world unit that fit the picture in the rectangle; the camera's half
+  // height shows the screen's height at that scale.
+  float perUnit = std::min(rect.width / pictureWidth, rect.height / pictureHeight);
+  float halfHeight = height / (2 * perUnit);
+  ScreenPoint centre = rect.Centre();
+  centre_ = {(minX_ + maxX_) / 2 - (centre.x - width / 2) / perUnit,
+             (minY_ + maxY_) / 2 + (centre.y - height / 2) / perUnit};
+  zoom_ = fittedHalfHeight_ / halfHeight;
+  camera->halfHeight = halfHeight;
+  eye->SetPosition({centre_.x, centre_.y, fittedEye_.z});
+  if (const ShapeHolder* shape = picture_.get()) ZoomNumbers(shape->imageParts, zoom_);
 }
 
 void PictureView::Pinch(const Pointer::Touch& a, const Pointer::Touch& b) {

@@ -24,8 +24,9 @@
 // fitted view did not reach. At zoom 1 the camera is exactly where the scene put it.
 //
 // The part numbers follow the zoom (ZoomNumbers, game/part_numbers.h). Fit() returns to zoom 1
-// at once; the colouring loop calls it when the picture is complete, so the pulse and the
-// completion show the whole picture.
+// at once; ShowIn() shows the whole picture in a smaller part of the screen, which the colouring
+// loop asks for when the picture is complete, so that the pulse and the completion panel show
+// the whole picture.
 #pragma once
 
 #include <optional>
@@ -60,6 +61,10 @@ class PictureView : public Component {
   void PanBy(ScreenPoint from, ScreenPoint to);
   // Back to zoom 1, the camera where the scene put it.
   void Fit();
+  // Shows the whole picture as large as it fits in `rect` of the screen, centred on it (the
+  // completion shows the finished picture above its panel): a view that no gesture reaches,
+  // smaller than the fitted one. Fit() returns from it.
+  void ShowIn(ScreenRect rect);
 
  private:
   // Finds the camera and the picture, and keeps the camera's fitted view; false without them.

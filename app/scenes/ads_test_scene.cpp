@@ -6,6 +6,7 @@
 #include "ads/ui/tw_ads_safe_area.h"
 #include "frame/flow/loading.h"
 #include "frame/scenes.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "platform/ui/grid_layout.h"
@@ -76,18 +77,15 @@ const PanelButton kButtons[] = {
 
 // The identifier list: a panel over the whole screen with a scrolling card of lines.
 void BuildIdentifierList(Engine& engine, const Layout& dp, SceneObject& root, TWAdsTest& test) {
-  SceneObject& panel = UiObject(engine, "AddIds", &root, {0.5f, 0.5f}, {}, dp.Screen());
-  panel.Get<UiRect>()->stretch = true;
-  panel.Add<Image>().color = style::kScrim;
+  ModalCard modal = MakeModalCard(engine, "AddIds", root, {});
+  SceneObject& panel = modal.scrim;
+  SceneObject& card = modal.card;
   float margin = dp.Dp(style::kSpaceM);
-  SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, {});
+  // The card nearly fills the screen, whatever its shape.
   UiRect& cardRect = *card.Get<UiRect>();
   cardRect.stretch = true;
   cardRect.anchorMin = {0.03f, 0.04f};
   cardRect.anchorMax = {0.97f, 0.96f};
-  Image& face = card.Add<Image>();
-  face.color = style::kSurface;
-  face.cornerRadius = dp.Dp(style::kCorner);
 
   SceneObject& list = UiObject(engine, "List", &card, {0.5f, 0.5f}, {0, -dp.Dp(30)}, {});
   UiRect& listRect = *list.Get<UiRect>();

@@ -1,6 +1,7 @@
 // The ad test panel's scene (AdsTest): a button for every ad path of the ad kit (TWAdsTest,
 // ads/tools/tw_ads_test.h), the remote ad-id file's status, and the list of ad identifiers. The
-// main menu's settings panel opens it ("Ad tests"); Back returns to the main menu.
+// main menu's settings panel opens it ("Ad tests") where the developer's tools are open (a
+// developer's build or the setting MIROTALE_DEVELOPER_TOOLS=1); Back returns to the main menu.
 //
 // Objects scripts reach: AdsTest/Back, AdsTest/JsonStatus, AdsTest/Buttons/Content/HANDLER for
 // each handler's button (the banner-kind button is "Banner Type"; the consent buttons are

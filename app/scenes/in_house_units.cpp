@@ -7,6 +7,7 @@
 #include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "config/deployment.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "platform/ui/screen_covers.h"
@@ -66,16 +67,11 @@ Image& Picture(Engine& engine, CrossPromoController& unit, SceneObject& parent, 
 // the store page and a close button. With a title, the card shows the game's name over it.
 void FullScreen(Engine& engine, UnitParts parts, bool withTitle) {
   Layout dp(engine);
-  SceneObject& window = *parts.window;
-  window.Add<Image>().color = style::kScrim;
   // The card: a top row (the title, when there is one, and the close button), the picture and
   // the button to the store page.
   Vec2 cardSize = dp.Dp(320, 408);
-  SceneObject& card = UiObject(engine, "Card", &window, {0.5f, 0.5f}, {}, cardSize);
+  SceneObject& card = MakeModalCardOn(engine, *parts.window, cardSize).card;
   KeepInside(engine, card);  // a card taller than the screen is scaled to fit
-  Image& face = card.Add<Image>();
-  face.color = style::kSurface;
-  face.cornerRadius = dp.Dp(style::kCorner);
   float row = dp.Dp(style::kTouchTarget + 2 * style::kSpaceS);
   if (withTitle) {
     Text& title = Label(engine, "AppName", card, "", style::kTextTitle, style::kText, {0.5f, 0},
@@ -173,9 +169,31 @@ void BuildInHouseUnits(Engine& engine) {
   registry.Native = native.unit;
 }
 
+namespace {
+
+// Keeps a level-list slot's cell while the slot is out of the list and its unit may still show
+// (it is loading); gone for good once the slot is back in, has gone, or has nothing to show.
+class ReservedPlace : public Component {
+ public:
+  Handle<SceneObject> slot;
+
+ protected:
+  void OnFrame() override {
+    SceneObject* held = slot.get();
+    const CrossPromoController* unit = held ? held->Get<CrossPromoController>() : nullptr;
+    bool waiting =
+        unit && !held->destroyQueued() && held->parent() != object().parent() && unit->Loading();
+    if (!waiting) object().SetActive(false);
+  }
+};
+
+}  // namespace
+
 SceneObject& MakeLevelListSlot(Engine& engine, SceneObject& content, Vec2 cell, float corner) {
   Layout dp(engine);
+  SceneObject& place = UiObject(engine, "AdSlotPlace", &content, {0.5f, 0.5f}, {}, cell);
   SceneObject& slot = UiObject(engine, "AdSlot", &content, {0.5f, 0.5f}, {}, cell);
+  place.Add<ReservedPlace>().slot = slot.handle();
   CrossPromoController& unit = slot.Add<CrossPromoController>();
   unit.inHouse = InHouse::LevelAd;
   unit.ShowAdOnStart = true;

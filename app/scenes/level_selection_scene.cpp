@@ -9,7 +9,7 @@
 #include "ads/facade/banner_controllers.h"
 #include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "app/scenes/in_house_units.h"
 #include "config/deployment.h"
 #include "frame/scenes.h"
@@ -32,7 +32,9 @@ std::filesystem::path LevelListFile() {
 namespace {
 
 // Over a locked level's card: the card's colour fades, its outline still shows.
-constexpr Color kLockShade{style::kLocked.r, style::kLocked.g, style::kLocked.b, 0.72f};
+constexpr Color kLockShade{style::kLocked.r, style::kLocked.g, style::kLocked.b, 0.45f};
+// The smallest a card's title is drawn (dp): a longer one ends in "…".
+constexpr float kLeastTitle = 12;
 
 // A rounded frame of `thickness` pixels just inside a `size` rectangle, as a shape in the unit
 // box: the outer outline and the inner one, so that the card shows through the middle.
@@ -134,14 +136,24 @@ void BuildLevelSelectionScene(Engine& engine, const std::filesystem::path& level
         .bold = true;
     float nameWidth = std::max(cell.x - 2 * thumbPad - numberWidth, 0.0f);
     Label(engine, "Name", card, entry.title, style::kTextSmall, style::kTextMuted, {0.5f, 1},
-          {numberWidth / 2, -nameHeight / 2 - dp.Dp(2)}, {nameWidth, nameHeight});
+          {numberWidth / 2, -nameHeight / 2 - dp.Dp(2)}, {nameWidth, nameHeight})
+        .minFontSize = dp.Dp(kLeastTitle);
 
+    // A locked card fades, and says so on its title line, under the picture: the picture still
+    // shows what the level is.
     SceneObject& lock = UiObject(engine, "Lock", &card, {0.5f, 0.5f}, {}, cell);
     Image& shade = lock.Add<Image>();
     shade.color = kLockShade;
     shade.cornerRadius = corner;
-    Label(engine, "Icon", lock, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {},
-          {cell.x, dp.Dp(24)});
+    float lineTop = thumbPad + thumbSide + dp.Dp(2);
+    Vec2 line{cell.x - dp.Dp(4), std::max(cell.y - lineTop - dp.Dp(2), dp.Dp(20))};
+    SceneObject& tag = UiObject(engine, "Tag", &lock, {0.5f, 0}, {0, lineTop + line.y / 2}, line);
+    Image& tagFace = tag.Add<Image>();
+    tagFace.color = style::kLocked;
+    tagFace.cornerRadius = corner;
+    tagFace.catchesPointer = false;
+    Label(engine, "Icon", tag, "Locked", style::kTextSmall, style::kText, {0.5f, 0.5f}, {}, line)
+        .minFontSize = dp.Dp(kLeastTitle);
 
     // A small badge in the picture's top right corner.
     Vec2 badge = dp.Dp(40, 20);

@@ -1,12 +1,21 @@
 #include "app/scenes/main_menu_scene.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ads/facade/banner_controllers.h"
 #include "ads/facade/popup_view.h"
 #include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
+#include "app/scenes/level_selection_scene.h"
+#include "config/deployment.h"
+#include "frame/pref_keys.h"
 #include "frame/scenes.h"
+#include "frame/ui/modal_card.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
+#include "game/level_list.h"
+#include "game/level_thumbnails.h"
 #include "game/menus/main_menu.h"
 #include "game/sound/sound_manager.h"
 #include "platform/audio/audio.h"
@@ -15,6 +24,40 @@
 namespace mt {
 
 using namespace scenes;
+
+namespace {
+
+// The menu's art, between the title and Play: the picture of the level finished last, in its
+// colours, or, before any is finished, the outline of the next level to paint, on a card.
+void BuildArt(Engine& engine, SceneObject& root) {
+  Layout dp(engine);
+  std::vector<LevelEntry> levels = LoadLevelList(LevelListFile());
+  if (levels.empty()) return;
+  int32_t unlocked = engine.prefs().GetInt(pref::kUnlockLevel);
+  bool done = unlocked > 0;
+  size_t level = std::min(size_t(std::max(done ? unlocked - 1 : 0, 0)), levels.size() - 1);
+  // As large as the room between the title (40 dp below its centre) and Play (52 dp above its
+  // centre) allows.
+  float room = float(SafeAreaOf(engine.device()).height) * 0.36f - dp.Dp(110);
+  float side = std::min({room, dp.Dp(240), dp.Screen().x - 2 * dp.Dp(style::kSpaceXl)});
+  if (side <= 0) return;
+  SceneObject& card = UiObject(
+      engine, "Art", &root, {0.5f, 0.5f},
+      {0, -dp.Dp(style::kButtonHeight) / 2 - dp.Dp(style::kSpaceL) - side / 2}, {side, side});
+  Image& face = card.Add<Image>();
+  face.color = style::kSurface;
+  face.cornerRadius = dp.Dp(style::kCorner);
+  face.catchesPointer = false;
+  float inset = dp.Dp(style::kSpaceM);
+  SceneObject& picture =
+      UiObject(engine, "Picture", &card, {0.5f, 0.5f}, {}, {side - 2 * inset, side - 2 * inset});
+  picture.Add<Image>().catchesPointer = false;
+  PictureThumbnail& look = picture.Add<PictureThumbnail>();
+  look.file = LevelListFile().parent_path() / levels[level].file;
+  look.done = done;
+}
+
+}  // namespace
 
 void BuildMainMenuScene(Engine& engine) {
   Layout dp(engine);
@@ -37,9 +80,10 @@ void BuildMainMenuScene(Engine& engine) {
   sound._button_sound = {"click", "sounds/click.wav"};
 
   float margin = dp.Dp(style::kSpaceM);
-  Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.25f}, {},
+  Label(engine, "Title", root, "Mirotale", style::kTextDisplay, style::kText, {0.5f, 0.14f}, {},
         {dp.Screen().x, dp.Dp(80)})
       .bold = true;
+  BuildArt(engine, root);
 
   // The coin counter, top right.
   Vec2 pill = dp.Dp(140, style::kTouchTarget);
@@ -80,24 +124,20 @@ void BuildMainMenuScene(Engine& engine) {
                   small),
        root, "Privacy_policy");
 
-  Button& settings = MakeButton(engine, "SettingsButton", root, "Sound", SurfaceLook(), {0, 0},
+  Button& settings = MakeButton(engine, "SettingsButton", root, "Settings", SurfaceLook(), {0, 0},
                                 {small.x / 2 + margin, small.y / 2 + margin}, small);
   Bind(settings, root, "Button_Sound");
 
   // The settings panel with the sound switch, drawn over everything else of the menu; a scrim under
   // its card takes every click.
-  SceneObject& panel = UiObject(engine, "Settings", &root, {0.5f, 0.5f}, {}, dp.Screen());
-  panel.Get<UiRect>()->stretch = true;  // over the whole menu, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
   Vec2 cardSize = dp.Dp(300, 330);
+  ModalCard modal = MakeModalCard(engine, "Settings", root, cardSize);
+  SceneObject& panel = modal.scrim;
+  SceneObject& card = modal.card;
   // A screen too low for the card (held sideways, beside an ad) shows it smaller, whole.
   TwAds::FitInParent::KeepContent(panel, cardSize, dp.Dp(style::kSpaceS));
-  SceneObject& card = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, cardSize);
-  Image& cardFace = card.Add<Image>();
-  cardFace.color = style::kSurface;
-  cardFace.cornerRadius = dp.Dp(style::kCorner);
-  Label(engine, "Title", card, "Sound", style::kTextTitle, style::kText, {0.5f, 0}, {0, dp.Dp(40)},
-        {cardSize.x, dp.Dp(48)})
+  Label(engine, "Title", card, "Settings", style::kTextTitle, style::kText, {0.5f, 0},
+        {0, dp.Dp(40)}, {cardSize.x, dp.Dp(48)})
       .bold = true;
   Vec2 toggle = dp.Dp(200, style::kButtonHeight);
   Vec2 upper{0, -dp.Dp(25)};  // the switch, with the ad test panel's button under it
@@ -114,11 +154,14 @@ void BuildMainMenuScene(Engine& engine) {
                             {0, -dp.Dp(style::kSpaceM) - toggle.y / 2}, toggle);
   Bind(done, root, "Button_Sound");
   Bind(done, root, "Changes_done");
-  // The ad test panel, for trying every ad path by hand.
-  MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 0.5f}, {0, dp.Dp(45)}, toggle)
-      .onClick.AddListener([] {
-        if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
-      });
+  // The ad test panel, for trying every ad path by hand: a developer's tool, which players'
+  // builds do not show.
+  if (config::DeveloperTools())
+    MakeButton(engine, "AdTests", card, "Ad tests", QuietLook(), {0.5f, 0.5f}, {0, dp.Dp(45)},
+               toggle)
+        .onClick.AddListener([] {
+          if (Loading* loading = Loading::Instance()) loading->LoadScene(scene::kAdsTest.name);
+        });
   // The open panel carries a native ad, and no banner covers it.
   panel.Add<NativeAdsController>();
   panel.Add<HideBanner>();

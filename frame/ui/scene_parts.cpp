@@ -1,7 +1,11 @@
 #include "frame/ui/scene_parts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
+#include "frame/ui/fade_in.h"
+#include "frame/ui/pressed_look.h"
 #include "frame/ui/style.h"
 
 namespace mt::scenes {
@@ -60,12 +64,26 @@ Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
   fill.color = look.fill;
   fill.cornerRadius = std::min(size.y / 2, layout.Dp(style::kCorner) * 0.75f);
   Label(engine, "Label", object, label, look.fontSizeDp, look.text, {0.5f, 0.5f}, {}, size);
+  object.Add<PressedLook>();
   return object.Add<Button>();
 }
 
 void Bind(Button& button, SceneObject& target, const std::string& operation,
           OperationArgument argument) {
   button.onClick.Add({target.handle(), operation, std::move(argument)});
+}
+
+std::shared_ptr<const SpriteShape> RingShape(float width) {
+  auto ring = std::make_shared<SpriteShape>();
+  constexpr int kPoints = 64;
+  float radius = 0.5f - width / 2;  // the stroke's outer edge touches the box
+  Ring& points = ring->rings.emplace_back();
+  for (int i = 0; i < kPoints; ++i) {
+    double angle = 2 * std::numbers::pi * i / kPoints;
+    points.push_back({radius * float(std::cos(angle)), radius * float(std::sin(angle))});
+  }
+  ring->lineWidth = width;
+  return ring;
 }
 
 Loading& MakeLoading(Engine& engine) {
@@ -78,6 +96,12 @@ Loading& MakeLoading(Engine& engine) {
   overlay.SetActive(false);
   Loading& loading = root.Add<Loading>();
   loading.loadingPanel = overlay.handle();
+  // Over everything of the scene, the entrance that eases it in.
+  SceneObject& fade = UiObject(engine, "Fade", &root, {0.5f, 0.5f}, {}, layout.Screen());
+  Image& veil = fade.Add<Image>();
+  veil.color = style::kBackground;
+  veil.catchesPointer = false;
+  fade.Add<FadeIn>();
   return loading;
 }
 

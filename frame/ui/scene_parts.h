@@ -3,6 +3,7 @@
 // target's size, and the loading overlay.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "frame/flow/loading.h"
@@ -30,8 +31,8 @@ SceneObject& ScreenRoot(Engine& engine, const std::string& name);
 Text& Label(Engine& engine, const std::string& name, SceneObject& parent, const std::string& text,
             float fontSizeDp, Color color, Vec2 anchor, Vec2 offset, Vec2 size);
 
-// A button: a coloured rectangle with a centred label (child "Label"); at least the touch
-// target's size on both sides.
+// A button: a coloured rectangle with a centred label (child "Label"), drawn darker while it is
+// pressed (PressedLook); at least the touch target's size on both sides.
 struct ButtonLook {
   Color fill;
   Color text;
@@ -46,8 +47,13 @@ Button& MakeButton(Engine& engine, const std::string& name, SceneObject& parent,
 void Bind(Button& button, SceneObject& target, const std::string& operation,
           OperationArgument argument = {});
 
+// A ring (a circle's edge, `width` a fraction of the box's side) in the unit box, for marks
+// around round things.
+std::shared_ptr<const SpriteShape> RingShape(float width);
+
 // The loading screen of a scene: root "Loading" with its overlay "Loading/Overlay" (a scrim
-// that takes every click, and a "Loading…" line), inactive until a load starts.
+// that takes every click, and a "Loading…" line), inactive until a load starts, and the
+// scene's entrance "Loading/Fade" (FadeIn), which eases the scene in over its first frames.
 Loading& MakeLoading(Engine& engine);
 
 }  // namespace mt::scenes

@@ -293,6 +293,7 @@ void Engine::ReplaceScene(const Scene& scene) {
   DestroyQueued();
   BeginBatch();
   activeScene_ = scene.name;
+  ++sceneLoads_;
   Trace::Emit("scene", {{"name", scene.name}, {"build", scene.buildNumber}});
   scene.builder(*this);
   EndBatch();

@@ -141,6 +141,8 @@ class Engine {
   // Replaces the scene at the end of the next frame; the returned load reports done after it.
   SceneLoad LoadSceneAsync(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
+  // How many times a scene has replaced the one before (a reload of the same scene counts).
+  uint64_t sceneLoads() const { return sceneLoads_; }
 
   // --- Time ----------------------------------------------------------------------------------
   const FrameTime& time() const { return time_; }
@@ -259,6 +261,7 @@ class Engine {
 
   std::vector<Scene> scenes_;
   std::string activeScene_;
+  uint64_t sceneLoads_ = 0;
   PendingLoad pendingLoad_;
 
   // Every phase's hooks in one list, raised with the phase running: each hook answers its own.

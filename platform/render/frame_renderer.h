@@ -44,6 +44,7 @@ struct FrameModel {
     Color color;
     std::string text;  // empty for an image
     float fontSize = 0;
+    float minFontSize = 0;               // text: shrunk to fit no further, then cut with "…"
     bool bold = false;                   // text
     const SpriteShape* shape = nullptr;  // an image drawn as this shape, filling the rectangle
     const Drawing* drawing = nullptr;    // an image drawn as this drawing, filling the rectangle

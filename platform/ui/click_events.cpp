@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui_layer.h"
 #include "platform/ui/ui_rect.h"
 
@@ -20,6 +21,14 @@ bool CatchesPointer(const SceneObject& object) {
   const Image* image = object.Get<Image>();
   if (image && image->catchesPointer && image->IsActiveAndEnabled()) return true;
   return LiveReceiverOn(object) != nullptr;
+}
+
+// The object lies in the content of a scroll view.
+bool InScrollView(const SceneObject& object) {
+  for (const SceneObject* up = object.parent(); up; up = up->parent())
+    if (const ScrollView* view = up->Get<ScrollView>(); view && view->IsActiveAndEnabled())
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -46,11 +55,20 @@ void ClickRouter::RunPhase() {
     ClickReceiver* receiver = ReceiverAt(pointer.position());
     auto* component = dynamic_cast<Component*>(receiver);
     pressed_ = component ? component->weakSelf() : std::weak_ptr<Component>{};
+    pressedAt_ = pointer.position();
+    dragged_ = false;
+  }
+  if (pointer.held() || pointer.releasedThisFrame()) {
+    const Device& device = engine_.device();
+    float slop = kDragSlopDp * (device.dpi > 0 ? device.dpi : 160) / 160;
+    float dx = pointer.position().x - pressedAt_.x, dy = pointer.position().y - pressedAt_.y;
+    if (dx * dx + dy * dy > slop * slop) dragged_ = true;
   }
   if (!pointer.releasedThisFrame()) return;
   auto pressed = pressed_.lock();
   pressed_.reset();
   if (!pressed) return;
+  if (dragged_ && InScrollView(pressed->object())) return;  // the list was dragged
   ClickReceiver* receiver = ReceiverAt(pointer.position());
   if (receiver && dynamic_cast<Component*>(receiver) == pressed.get())
     receiver->OnPointerClick({pointer.position()});

@@ -7,6 +7,10 @@
 // its children, children in order). The click goes to the first live receiver on that object
 // or, failing that, on its nearest ancestor. An Image with nothing to receive its click still
 // stops the click from reaching what lies under it.
+//
+// Inside a scroll view a press that travels is a drag of the list, not a click: a receiver
+// within a ScrollView gets no click once the pointer has moved more than kDragSlopDp from
+// where it went down, wherever it is released.
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -29,6 +33,8 @@ class ClickReceiver {
 
 class ClickRouter : public EngineService<ClickRouter> {
  public:
+  static constexpr float kDragSlopDp = 8;  // density-independent pixels (160 per inch)
+
   explicit ClickRouter(Engine& engine) : engine_(engine) {
     engine.AddPhaseHook(FramePhase::Input, [this] { RunPhase(); });
   }
@@ -39,11 +45,15 @@ class ClickRouter : public EngineService<ClickRouter> {
     auto receiver = pressed_.lock();
     return receiver ? &receiver->object() : nullptr;
   }
+  // The current press has moved beyond the drag slop since it went down.
+  bool dragged() const { return dragged_; }
   void RunPhase();
 
  private:
   Engine& engine_;
   std::weak_ptr<Component> pressed_;  // the receiver the current press began on
+  ScreenPoint pressedAt_;             // where the current press went down
+  bool dragged_ = false;              // it has moved beyond the slop since
 };
 
 // The user-interface object selected last: the button that took the latest click (from the

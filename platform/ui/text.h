@@ -16,6 +16,9 @@ class Text : public Component, public ShownText {
   Color color{0, 0, 0, 1};
   float fontSize = 48;  // pixels
   bool bold = false;
+  // A text wider than its rectangle is drawn smaller to fit, but never below this size
+  // (pixels); what still does not fit then ends in "…". 0: it shrinks as far as it must.
+  float minFontSize = 0;
 
   const std::string& shownText() const override { return text; }
 };

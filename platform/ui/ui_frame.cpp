@@ -80,6 +80,7 @@ void GatherUi(Engine& engine, FrameModel& frame) {
             FrameModel::UiItem ui = item(text->color);
             ui.text = text->text;
             ui.fontSize = text->fontSize;
+            ui.minFontSize = text->minFontSize;
             ui.bold = text->bold;
             frame.ui.push_back(ui);
           }

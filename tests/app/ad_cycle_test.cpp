@@ -103,6 +103,7 @@ class AdCycle : public testing::HeadlessGame {
     server.Serve("/ip", "203.0.113.7", 200, "text/plain");
     server.Serve("/geo/203.0.113.7/json/", R"({"country_name":"Germany"})");
     environment = "MIROTALE_APPLOVIN_SDK_KEY='sandbox-sdk-key'";  // MAX starts only with a key
+    environment += " MIROTALE_DEVELOPER_TOOLS='1'";  // the ad test panel, every third round
   }
 
   testing::TestHttpServer server;

@@ -15,6 +15,10 @@ namespace {
 
 class AdKitRun : public HeadlessGame {
  protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    environment += " MIROTALE_DEVELOPER_TOOLS='1'";  // the settings panel shows the ad test panel
+  }
   static constexpr const char* kToThePanel =
       "until scene MainMenu 20\n"
       "frames 1\n"

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 class AdTestPanelRun : public testing::HeadlessGame {};
 
 TEST_F(AdTestPanelRun, AScriptOpensThePanelFromTheMenuAndPressesItsButtons) {
+  environment = "MIROTALE_DEVELOPER_TOOLS='1'";  // the settings panel shows the way to it
   testing::HeadlessRun run = Play(
       "until scene MainMenu 10\n"
       "frames 1\n"

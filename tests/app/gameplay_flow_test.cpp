@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/first_scene.h"
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "frame/pref_keys.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"

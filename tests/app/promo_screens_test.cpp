@@ -18,6 +18,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
 #include "tests/app/promo_server.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_folder.h"
@@ -79,14 +80,26 @@ TEST_F(PromoScreens, TheLevelListWithItsAdSlotAndTheInHouseInterstitial) {
   engine.LoadScene(scene::kLevelSelection.name);
   engine.Frame();
   PointAtServer();
+  // The cards after the slot hold still while it loads and when it arrives: its place was kept.
+  auto cardAfter = [this] {
+    return engine.FindPath("LevelSelection/List/Content/Level8")->Get<UiRect>()->ScreenBounds();
+  };
+  testing::RunFrames(engine, 1);
+  ScreenRect before = cardAfter();
   SceneObject* slot = nullptr;
   ASSERT_TRUE(testing::RunUntil(engine, [&] {
+    EXPECT_EQ(cardAfter().top, before.top);
+    EXPECT_EQ(cardAfter().left, before.left);
     slot = engine.FindPath("LevelSelection/List/Content/AdSlot");
     return slot && slot->Find("Window")->ActiveInHierarchy();
   }));
   testing::RunFrames(engine, 5);
-  // The slot is in the list among the cards, at its place after the second row.
-  EXPECT_EQ(slot->SiblingIndex(), 8);
+  EXPECT_EQ(cardAfter().top, before.top);
+  EXPECT_EQ(cardAfter().left, before.left);
+  // The slot is in the list among the cards, at its place after the second row, where its kept
+  // place was.
+  EXPECT_EQ(slot->SiblingIndex(), 9);
+  EXPECT_FALSE(engine.FindPath("LevelSelection/List/Content/AdSlotPlace")->activeSelf());
   Shoot("11-level-list-with-ad-slot.png");
 
   AddsCalling::Instance()->InHouseAds();

@@ -11,9 +11,11 @@
 
 #include "app/scenes/level_selection_scene.h"
 #include "game/level_list.h"
+#include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/ui.h"
 #include "tests/app/headless_run.h"
 #include "tests/support/capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -220,6 +222,25 @@ TEST_F(MenuScenes, TheSoundPanelSwitchesTheMusicSourceAndTheStateOutlivesTheScen
   EXPECT_EQ(run.Where("sound", "event", "play").size(), 1u);
 }
 
+// The settings button and panel are the player's; the ad test panel is a developer's tool that
+// a players' build never shows, and the developer setting opens it to the settings panel.
+TEST_F(MenuScenes, TheSettingsPanelIsThePlayersAndTheAdTestsAreReachedOnlyByADeveloper) {
+  const std::string script =
+      "until scene MainMenu 5\n"
+      "frames 1\n"
+      "expect text MainMenu/SettingsButton/Label \"Settings\"\n"
+      "click MainMenu/SettingsButton\n"
+      "expect text MainMenu/Settings/Card/Title \"Settings\"\n";
+  PlayedRun player = Play(script + "expect not active MainMenu/Settings/Card/AdTests\nquit\n");
+  ASSERT_EQ(player.exitCode, 0) << player.errors;
+  environment = "MIROTALE_DEVELOPER_TOOLS='1'";
+  PlayedRun developer = Play(script +
+                             "click MainMenu/Settings/Card/AdTests\n"
+                             "until scene AdsTest 10\n"
+                             "quit\n");
+  ASSERT_EQ(developer.exitCode, 0) << developer.errors;
+}
+
 TEST_F(MenuScenes, GameplayMusicGivesWayToTheMenuTrackFromItsStartOnReturningHome) {
   PlayedRun run = Play(
       "until scene MainMenu 5\n"
@@ -297,6 +318,50 @@ TEST(LevelSelectionScene, EveryShippedLevelHasAButtonBoundToItsNumberAndFingerSi
     EXPECT_GE(bounds.left, 0);  // the list scrolls up and down, never sideways
     EXPECT_LE(bounds.left + bounds.width, float(engine.device().screenWidth));
   }
+}
+
+// A card keeps its picture in view when locked ("Locked" sits on the title line under it), and a
+// long title is cut short with "…" rather than drawn smaller than 12 dp.
+TEST(LevelSelectionScene, LockedSitsBesideThePictureAndATitleIsNeverDrawnTooSmall) {
+  mt::testing::TempFolder folder;
+  std::ofstream(folder.path() / "square.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+      << R"(<rect id="a" x="1" y="1" width="8" height="8" fill="#ff0000"/></svg>)";
+  std::ofstream(folder.path() / "levels.json")
+      << R"([{"file": "square.svg", "title": "A title much too long for its card, by far"},)"
+      << R"( {"file": "square.svg", "title": "Square"}])";
+  auto backend = std::make_shared<OffscreenBackend>();
+  EngineSettings settings;
+  settings.backends.render = backend;
+  Engine engine(std::move(settings));
+  engine.RegisterScene("LevelSelection", 3, [&](Engine& e) {
+    BuildLevelSelectionScene(e, folder.path() / "levels.json");
+  });
+  engine.LoadScene("LevelSelection");
+  for (int frame = 0; frame < 30; ++frame) engine.Frame();  // the scene has eased in
+  auto bounds = [&](const std::string& path) {
+    return engine.FindPath("LevelSelection/List/Content/" + path)->Get<UiRect>()->ScreenBounds();
+  };
+  ASSERT_TRUE(engine.FindPath("LevelSelection/List/Content/Level1/Lock")->ActiveInHierarchy());
+  ScreenRect picture = bounds("Level1/Thumbnail"), locked = bounds("Level1/Lock/Tag/Icon");
+  EXPECT_GE(locked.top, picture.top + picture.height) << "\"Locked\" lies over the picture";
+
+  // The long title's ink: rows of its line that are not the card's white, at least 12 dp of
+  // font tall (its capitals and descenders span about 0.9 of the size).
+  ScreenRect name = bounds("Level0/Name");
+  int first = -1, last = -1;
+  for (int y = int(name.top); y < int(name.top + name.height); ++y)
+    for (int x = int(name.left); x < int(name.left + name.width); ++x) {
+      OffscreenBackend::Rgb pixel = backend->PixelAt(x, y);
+      if (pixel.r < 200 && pixel.g < 200) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  ASSERT_GE(first, 0) << "the title is drawn";
+  float dp = engine.device().dpi / 160;
+  EXPECT_GE(float(last - first + 1), 0.6f * 12 * dp) << "the title was shrunk below 12 dp";
 }
 
 }  // namespace

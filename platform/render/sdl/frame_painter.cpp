@@ -245,13 +245,27 @@ void FramePainter::Paint(const FrameModel& frame) {
   SDL_RenderFillRect(renderer_, &screen);
   SDL_RenderSetClipRect(renderer_, &screen);
 
-  if (frame.view)
+  // What lies under an opaque box over the whole screen cannot be seen (a scene's entrance in
+  // its first frame): drawing starts from the last such box, and what it covers is neither
+  // drawn nor rasterised in this frame.
+  size_t firstUi = 0;
+  bool covered = false;
+  for (size_t i = frame.ui.size(); i-- > 0 && !covered;) {
+    const FrameModel::UiItem& item = frame.ui[i];
+    covered = item.text.empty() && !item.shape && !item.drawing && !item.bitmap &&
+              item.cornerRadius <= 0 && !item.clipped && item.color.a >= 1 && item.left <= 0 &&
+              item.top <= 0 && item.left + item.width >= float(frame.screenWidth) &&
+              item.top + item.height >= float(frame.screenHeight);
+    if (covered) firstUi = i;
+  }
+  if (frame.view && !covered)
     for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
-  for (const FrameModel::LabelItem& label : frame.labels)
-    DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
-             label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
+  if (!covered)
+    for (const FrameModel::LabelItem& label : frame.labels)
+      DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
+               label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
   screen_ = screen;
-  for (const FrameModel::UiItem& item : frame.ui) DrawUi(item);
+  for (size_t i = firstUi; i < frame.ui.size(); ++i) DrawUi(frame.ui[i]);
   for (const FrameModel::UiItem& item : frame.overlay) DrawUi(item);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -331,7 +345,7 @@ void FramePainter::DrawUi(const FrameModel::UiItem& item) {
   SDL_RenderSetClipRect(renderer_, &clip);
   if (!item.text.empty())
     DrawText(item.text, item.fontSize, item.bold, item.color, item.left, item.top, item.width,
-             item.height);
+             item.height, item.minFontSize);
   else if (item.drawing)
     DrawDrawing(*item.drawing, item.color.a, bounds);
   else if (item.bitmap)
@@ -476,24 +490,46 @@ void FramePainter::DrawRect(float left, float top, float width, float height, Co
 }
 
 void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, Color color,
-                            float left, float top, float width, float height) {
+                            float left, float top, float width, float height, float minFontSize) {
   int pixelSize = int(std::lround(fontSize * fit_.scale));
   if (pixelSize < 4) return;
   // Each run of one colour is its own texture, laid side by side.
   std::vector<Cached*> pieces;
   int totalWidth = 0, totalHeight = 0;
-  for (const ColouredRun& run : SplitColourTags(text, color)) {
-    Color shade = run.color;
-    shade.a *= color.a;
-    Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
-    if (!cached || !cached->texture) continue;
-    pieces.push_back(cached);
-    totalWidth += cached->width;
-    totalHeight = std::max(totalHeight, cached->height);
-  }
+  auto layOut = [&](const std::string& shown) {
+    pieces.clear();
+    totalWidth = totalHeight = 0;
+    for (const ColouredRun& run : SplitColourTags(shown, color)) {
+      Color shade = run.color;
+      shade.a *= color.a;
+      Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
+      if (!cached || !cached->texture) continue;
+      pieces.push_back(cached);
+      totalWidth += cached->width;
+      totalHeight = std::max(totalHeight, cached->height);
+    }
+  };
+  layOut(text);
   if (pieces.empty() || totalWidth <= 0) return;
-  // Centred in its rectangle; shrunk to fit when wider.
+  // Centred in its rectangle; shrunk to fit when wider, down to the smallest size allowed, and
+  // cut short with an ellipsis where even that is too wide: the longest start of the text (whole
+  // characters) that fits, found by halving.
   float boxWidth = width * fit_.scale, boxHeight = height * fit_.scale;
+  float least = fontSize > 0 ? std::clamp(minFontSize / fontSize, 0.0f, 1.0f) : 0;
+  if (float(totalWidth) * least > boxWidth) {
+    std::vector<size_t> ends;  // byte offsets after each UTF-8 character
+    for (size_t i = 1; i <= text.size(); ++i)
+      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+        ends.push_back(i);
+    size_t low = 0, high = ends.size();  // characters kept: `low` fits, `high` does not
+    while (high - low > 1) {
+      size_t middle = (low + high) / 2;
+      layOut(text.substr(0, ends[middle - 1]) + "…");
+      (float(totalWidth) * least <= boxWidth ? low : high) = middle;
+    }
+    layOut(low > 0 ? text.substr(0, ends[low - 1]) + "…" : "…");
+    if (pieces.empty() || totalWidth <= 0) return;
+  }
   float shrink = std::min(1.0f, boxWidth / float(totalWidth));
   float x = fit_.offsetX + left * fit_.scale + (boxWidth - float(totalWidth) * shrink) / 2;
   float y = fit_.offsetY + top * fit_.scale + (boxHeight - float(totalHeight) * shrink) / 2;

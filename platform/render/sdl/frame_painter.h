@@ -77,7 +77,7 @@ class FramePainter {
   void DrawBitmap(const Bitmap& bitmap, Color color, SDL_FRect bounds);
   void DrawRect(float left, float top, float width, float height, Color color, float radius);
   void DrawText(const std::string& text, float fontSize, bool bold, Color color, float left,
-                float top, float width, float height);
+                float top, float width, float height, float minFontSize = 0);
   Cached* ShapeTexture(const SpriteShape& shape, float perUnitX, float perUnitY, Color color);
   Cached* TextTexture(const std::string& text, int pixelSize, bool bold, Color color);
   Cached* RoundedTexture(int width, int height, int radius, Color color);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,48 @@ bool HasGraphicsProcessor() {
 #endif
 }
 
+bool Same(const Color& a, const Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+bool Same(const Vec3& a, const Vec3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool Same(const FrameModel::SpriteItem& a, const FrameModel::SpriteItem& b) {
+  return a.shape == b.shape && Same(a.map.offset, b.map.offset) && Same(a.map.scale, b.map.scale) &&
+         Same(a.color, b.color);
+}
+bool Same(const FrameModel::LabelItem& a, const FrameModel::LabelItem& b) {
+  return a.x == b.x && a.y == b.y && a.text == b.text && Same(a.color, b.color) &&
+         a.fontSize == b.fontSize;
+}
+bool Same(const FrameModel::UiItem& a, const FrameModel::UiItem& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+         Same(a.color, b.color) && a.text == b.text && a.fontSize == b.fontSize &&
+         a.minFontSize == b.minFontSize &&
+         a.bold == b.bold && a.shape == b.shape && a.drawing == b.drawing &&
+         a.cornerRadius == b.cornerRadius && a.bitmap == b.bitmap && a.clipped == b.clipped &&
+         a.clipLeft == b.clipLeft && a.clipTop == b.clipTop && a.clipWidth == b.clipWidth &&
+         a.clipHeight == b.clipHeight;
+}
+template <typename T>
+bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const T& x, const T& y) { return Same(x, y); });
+}
+
 }  // namespace
+
+// Whether two frames show the same: the same items with the same values, in the same order.
+// Shapes, drawings and pictures are compared by identity, as the painter's caches know them.
+bool WindowBackend::SameFrame(const FrameModel& a, const FrameModel& b) {
+  if (a.screenWidth != b.screenWidth || a.screenHeight != b.screenHeight) return false;
+  if (a.view.has_value() != b.view.has_value()) return false;
+  if (a.view && (!Same(a.view->eye, b.view->eye) || a.view->halfHeight != b.view->halfHeight ||
+                 a.view->aspect != b.view->aspect))
+    return false;
+  return Same(a.sprites, b.sprites) && Same(a.labels, b.labels) && Same(a.ui, b.ui) &&
+         Same(a.overlay, b.overlay);
+}
 
 WindowBackend::WindowBackend() = default;
 
@@ -126,9 +168,30 @@ uint32_t WindowBackend::windowId() const {
 }
 
 void WindowBackend::DrawFrame(const FrameModel& frame) {
+  presented_ = false;
   if (!painter_) return;
+  int pixelsWide = 0, pixelsHigh = 0;
+  SDL_GetRendererOutputSize(renderer_, &pixelsWide, &pixelsHigh);
+  bool resized = pixelsWide != shownWide_ || pixelsHigh != shownHigh_;
+  // A frame that shows what the window shows already is not drawn again: a still screen costs
+  // the processor (and a phone's battery) nothing but the gathering. Now and then, and after
+  // the window was uncovered or resized, it is drawn all the same.
+  if (!resized && !redraw_ && framesSkipped_ < kMostSkipped && shown_ &&
+      SameFrame(frame, *shown_)) {
+    ++framesSkipped_;
+    return;
+  }
   painter_->Paint(frame);
+  auto start = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
+  lastPresent_ = std::chrono::steady_clock::now() - start;
+  presentedAtTicks_ = SDL_GetTicks();
+  presented_ = true;
+  redraw_ = false;
+  framesSkipped_ = 0;
+  shownWide_ = pixelsWide;
+  shownHigh_ = pixelsHigh;
+  shown_ = frame;
 }
 
 void WindowBackend::WindowSize(int* width, int* height) const {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "platform/input/sdl/sdl_events.h"
+#include "platform/render/render.h"
 #include "platform/render/sdl/window_backend.h"
+#include "platform/ui/ui.h"
 
 namespace mt {
 namespace {
@@ -178,6 +180,36 @@ TEST_F(SdlEvents, WindowFocusAndMinimisingBecomeTheAppsFocusAndPause) {
   quit.type = SDL_QUIT;
   events->Handle(quit);
   EXPECT_TRUE(engine.quitRequested());
+}
+
+// A press made while a long frame replaced the scene was aimed at the screen the player saw then:
+// it is dropped, not handed to the new screen; a press made once the new screen is shown
+// arrives.
+TEST_F(SdlEvents, APressMadeBeforeANewSceneWasShownIsDroppedAndOneMadeAfterArrives) {
+  engine.RegisterScene("Next", 1, [](Engine& e) {
+    SceneObject& screen = e.CreateObject("NextScreen");
+    screen.Add<UiRect>().size = {1080, 1920};
+    screen.Add<Image>();
+  });
+  events->Pump();
+  window.DrawFrame(GatherFrame(engine));  // the old screen is shown
+  ASSERT_TRUE(engine.LoadScene("Next"));
+  engine.Frame();  // the scene is replaced; meanwhile the player presses and lets go
+  SDL_Event press = Mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+  SDL_Event release = Mouse(SDL_MOUSEBUTTONUP, 100, 100);
+  SDL_PushEvent(&press);
+  SDL_PushEvent(&release);
+  window.DrawFrame(GatherFrame(engine));  // the new screen is shown
+  events->Pump();
+  engine.Frame();
+  EXPECT_FALSE(engine.pointer().pressedThisFrame());
+  engine.Frame();
+  EXPECT_FALSE(engine.pointer().releasedThisFrame());
+
+  SDL_PushEvent(&press);  // a press on the new screen
+  events->Pump();
+  engine.Frame();
+  EXPECT_TRUE(engine.pointer().pressedThisFrame());
 }
 
 }  // namespace

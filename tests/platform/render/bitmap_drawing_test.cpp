@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/render/bitmap.h"
+#include "platform/render/frame_renderer.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
@@ -80,6 +81,33 @@ TEST_F(BitmapDrawing, IsTintedByTheImagesColourAndGoesWhenTheObjectIsHidden) {
   image.object().SetActive(false);
   engine->Frame();
   EXPECT_EQ(Sum(screen->PixelAt(140, 140)), Sum(before)) << "the backdrop shows again";
+}
+
+// An opaque box over the whole screen hides what lies under it: that is neither drawn nor
+// rasterised (a scene's entrance veil in its first frame); what lies over it still is.
+TEST(CoveredFrame, WhatAnOpaqueBoxOverTheScreenCoversIsNotDrawn) {
+  OffscreenBackend backend({.width = 200, .height = 100});
+  FrameModel frame;
+  frame.screenWidth = 200;
+  frame.screenHeight = 100;
+  auto circle = std::make_shared<SpriteShape>();
+  circle->rings.push_back({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.3f}});
+  FrameModel::UiItem under = FrameModel::UiItem::Box(10, 10, 50, 50, {1, 0, 0, 1});
+  under.shape = circle.get();
+  frame.ui.push_back(under);
+  frame.ui.push_back(FrameModel::UiItem::Box(0, 0, 200, 100, {0, 0, 1, 1}));  // the veil
+  frame.ui.push_back(FrameModel::UiItem::Box(150, 40, 20, 20, {0, 1, 0, 1}));
+  backend.DrawFrame(frame);
+  EXPECT_EQ(backend.cachedShapes(), 0u) << "the covered shape was rasterised";
+  OffscreenBackend::Rgb veiled = backend.PixelAt(30, 30), over = backend.PixelAt(160, 50);
+  EXPECT_EQ(veiled.b, 255);
+  EXPECT_EQ(veiled.r, 0);
+  EXPECT_EQ(over.g, 255);
+  // Once the veil lets anything through, everything is drawn.
+  frame.ui[1].color.a = 0.5f;
+  backend.DrawFrame(frame);
+  EXPECT_EQ(backend.cachedShapes(), 1u);
+  EXPECT_GT(backend.PixelAt(30, 30).r, 100);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "game/part_numbers.h"
 #include "game/picture_view.h"
-#include "tests/game/gameplay_fixture.h"
+#include "tests/app/gameplay_fixture.h"
 
 namespace mt::testing {
 namespace {
@@ -152,9 +152,13 @@ TEST_F(PictureViewTest, TheWheelOutsideThePictureOrUnderTheOpenPanelDoesNothing)
   EXPECT_FLOAT_EQ(view().zoom(), 1);  // over the palette bar
   Path("Canvas/TopBar/Skip").Get<Button>()->Click();
   ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  Frames(1);  // the picture shows above the panel
+  float shown = view().zoom();
+  Vec3 shownEye = eye();
+  EXPECT_LT(shown, 1);
   Wheel(PartOnScreen(0), 3);
-  EXPECT_FLOAT_EQ(view().zoom(), 1);
-  EXPECT_EQ(eye(), fittedEye);
+  EXPECT_FLOAT_EQ(view().zoom(), shown);
+  EXPECT_EQ(eye(), shownEye);
 }
 
 TEST_F(PictureViewTest, ZoomedInATapPaintsThePartDrawnUnderIt) {
@@ -432,6 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {}}),
     [](const ::testing::TestParamInfo<PinchCase>& param) { return std::string(param.param.name); });
 
+// Zoomed in, the last paint shows the whole picture, smaller than fitted, where the completion
+// panel leaves it in view.
 TEST_F(PictureViewTest, TheLastPaintShowsTheWholePictureAgain) {
   Wheel(PartOnScreen(0), 5);
   TapSwatch(0);
@@ -443,11 +449,13 @@ TEST_F(PictureViewTest, TheLastPaintShowsTheWholePictureAgain) {
   Tap(PartOnScreen(1));
   Frames(12);
   ASSERT_TRUE(GameManager::Instance()->isShapeFilled);
-  EXPECT_FLOAT_EQ(view().zoom(), 1);
-  EXPECT_EQ(eye(), fittedEye);
-  EXPECT_EQ(camera().halfHeight, fittedHalfHeight);
+  EXPECT_LT(view().zoom(), 1);
+  EXPECT_GT(camera().halfHeight, fittedHalfHeight);
   Frames(90);
   EXPECT_EQ(Stars(), 3);
+  view().Fit();
+  EXPECT_EQ(eye(), fittedEye);
+  EXPECT_EQ(camera().halfHeight, fittedHalfHeight);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "game/activity_manager.h"
 #include "game/game_manager.h"
-#include "tests/game/gameplay_fixture.h"
+#include "tests/app/gameplay_fixture.h"
 #include "tests/game/painting_fixture.h"
 
 namespace mt::testing {

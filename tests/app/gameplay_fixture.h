@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "frame/pref_keys.h"
 #include "game/activity_manager.h"
 #include "game/colors_maker.h"

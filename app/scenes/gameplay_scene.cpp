@@ -1,4 +1,4 @@
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,6 +10,8 @@
 #include "ads/ui/fit_in_parent.h"
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/scenes/level_selection_scene.h"
+#include "frame/ui/modal_card.h"
+#include "frame/ui/pressed_look.h"
 #include "frame/ui/scene_parts.h"
 #include "frame/ui/style.h"
 #include "game/activity_hint.h"
@@ -117,16 +119,12 @@ void BuildTopBar(Engine& engine, const Screen& screen, SceneObject& canvas, UIMa
 void BuildPausePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                      Button& pause) {
   const Layout& dp = screen.dp;
-  SceneObject& panel = UiObject(engine, "PausePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
-  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
-  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 380);
+  Vec2 card{CardWidth(engine, 320), dp.Dp(380)};
+  ModalCard modal = MakeModalCard(engine, "PausePanel", canvas, card);
+  SceneObject& panel = modal.scrim;
+  SceneObject& cardObject = modal.card;
   // A screen too low for the card (held sideways, beside an ad) shows it smaller, whole.
   TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));
-  SceneObject& cardObject = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card);
-  Image& face = cardObject.Add<Image>();
-  face.color = style::kSurface;
-  face.cornerRadius = dp.Dp(style::kCorner);
   Label(engine, "Title", cardObject, "Paused", style::kTextTitle, style::kText, {0.5f, 0},
         {0, dp.Dp(40)}, {card.x, dp.Dp(40)})
       .bold = true;
@@ -208,6 +206,22 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
       UiObject(engine, "Swatch", &canvas, {0.5f, 0.5f}, {}, {swatch, swatch});
   swatchTemplate.Add<Image>().shape = CircleShape();
   swatchTemplate.Add<ColorPicker>();
+  swatchTemplate.Add<PressedLook>();
+  // A grey edge that a white or very light swatch shows on the white bar, and the mark of the
+  // swatch chosen last (ColorsMaker switches both).
+  Image& edge =
+      UiObject(engine, "Edge", &swatchTemplate, {0.5f, 0.5f}, {}, {swatch, swatch}).Add<Image>();
+  edge.shape = RingShape(0.04f);
+  edge.color = style::kTrack;
+  edge.catchesPointer = false;
+  float ringSide = swatch + dp.Dp(2 * style::kSpaceXs);
+  Image& chosen =
+      UiObject(engine, "Chosen", &swatchTemplate, {0.5f, 0.5f}, {}, {ringSide, ringSide})
+          .Add<Image>();
+  chosen.shape = RingShape(0.08f);
+  chosen.color = style::kPrimary;
+  chosen.catchesPointer = false;
+  chosen.object().SetActive(false);
   Label(engine, "Number", swatchTemplate, "", style::kTextNumber, style::kText, {0.5f, 0.5f}, {},
         {swatch, swatch})
       .bold = true;
@@ -226,30 +240,39 @@ GridLayout& BuildPalette(Engine& engine, const Screen& screen, SceneObject& canv
   return grid;
 }
 
-// The completion panel: a scrim over the whole screen (it takes every tap while it is open)
-// and a card with the stars, the accuracy and reward lines and the buttons.
+// The completion panel's card, a sheet along the bottom of the screen over the palette bar: its
+// height over the safe area's bottom edge (dp).
+constexpr float kCompleteCard = 350;
+
+// The completion panel: a clear scrim over the whole screen (it takes every tap while it is
+// open) and a card along the bottom with the title, the stars, the accuracy and reward lines
+// and the buttons, so that the finished picture shows above it (CompletionRectOf).
 void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canvas, UIManager& ui,
                         Handle<SceneObject>* panelHandle, Handle<StarEffect>* starsHandle) {
   const Layout& dp = screen.dp;
-  SceneObject& panel = UiObject(engine, "CompletePanel", &canvas, {0.5f, 0.5f}, {}, screen.size);
-  panel.Get<UiRect>()->stretch = true;  // over the whole canvas, however it is fitted
-  panel.Add<Image>().color = style::kScrim;
-  panel.Add<HideBanner>();  // no banner over the result
+  // The sheet reaches a corner's radius below the safe area, so that only its top corners are
+  // round, and a screen's height below that again, over a home bar's edge.
+  float below = dp.Dp(style::kCorner) + screen.size.y;
+  Vec2 card{screen.size.x, dp.Dp(kCompleteCard) + below};
+  ModalCard modal = MakeModalCard(engine, "CompletePanel", canvas, card);
+  SceneObject& panel = modal.scrim;
+  panel.Get<Image>()->color = {0, 0, 0, 0};  // the picture stays bright
+  UiRect& cardRect = *modal.card.Get<UiRect>();
+  cardRect.anchor = {0.5f, 1};
+  cardRect.offset = {0, below - card.y / 2};
+  card.x = CardWidth(engine, 360);  // the lines and buttons keep to a card's width
+  panel.Add<HideBanner>();          // no banner over the result
   *panelHandle = panel.handle();
 
-  Vec2 card = dp.Dp(std::min(340.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 390);
-  TwAds::FitInParent::KeepContent(panel, card, dp.Dp(style::kSpaceS));  // as the pause card
-  Image& cardImage = UiObject(engine, "Card", &panel, {0.5f, 0.5f}, {}, card).Add<Image>();
-  cardImage.color = style::kSurface;
-  cardImage.cornerRadius = dp.Dp(style::kCorner);
-  // Lines on the card, by their distance from its centre.
-  auto at = [&](float dpFromCentre) { return Vec2{0, dp.Dp(dpFromCentre)}; };
-  Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, {0.5f, 0.5f},
-        at(-150), {card.x, dp.Dp(40)})
+  // Lines on the card, by their distance from its top, on the panel (scripts reach them there).
+  float cardTop = dp.Dp(kCompleteCard);
+  auto at = [&](float dpFromTop) { return Vec2{0, dp.Dp(dpFromTop) - cardTop}; };
+  Vec2 bottom{0.5f, 1};
+  Label(engine, "Title", panel, "Well done!", style::kTextTitle, style::kText, bottom, at(32),
+        {card.x, dp.Dp(40)})
       .bold = true;
 
-  SceneObject& starsRow =
-      UiObject(engine, "Stars", &panel, {0.5f, 0.5f}, at(-88), {card.x, dp.Dp(64)});
+  SceneObject& starsRow = UiObject(engine, "Stars", &panel, bottom, at(90), {card.x, dp.Dp(64)});
   StarEffect& stars = starsRow.Add<StarEffect>();
   float star = dp.Dp(52);
   float pitch = star + dp.Dp(style::kSpaceM);
@@ -276,40 +299,55 @@ void BuildCompletePanel(Engine& engine, const Screen& screen, SceneObject& canva
 
   // A painted completion writes the accuracy here; a skipped one leaves this text.
   ui.completePanel_txt = Label(engine, "Accuracy", panel, "Skipped", style::kTextBody,
-                               style::kTextMuted, {0.5f, 0.5f}, at(-35), {card.x, dp.Dp(28)})
+                               style::kTextMuted, bottom, at(142), {card.x, dp.Dp(28)})
                              .handle<Text>();
   float icon = dp.Dp(24);
-  Image& coin =
-      UiObject(engine, "RewardIcon", &panel, {0.5f, 0.5f}, {-dp.Dp(40), dp.Dp(10)}, {icon, icon})
-          .Add<Image>();
+  Vec2 reward = at(176);
+  Image& coin = UiObject(engine, "RewardIcon", &panel, bottom, {-dp.Dp(40), reward.y}, {icon, icon})
+                    .Add<Image>();
   coin.color = style::kCoin;
   coin.shape = CircleShape();
   coin.catchesPointer = false;
   ui.completeReward_txt = Label(engine, "Reward", panel, "", style::kTextTitle, style::kText,
-                                {0.5f, 0.5f}, {dp.Dp(20), dp.Dp(10)}, dp.Dp(100, 36))
+                                bottom, {dp.Dp(20), reward.y}, dp.Dp(100, 36))
                               .handle<Text>();
 
   float wide = card.x - dp.Dp(2 * style::kSpaceL);
   Vec2 big{wide, dp.Dp(style::kButtonHeight)};
-  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), {0.5f, 0.5f}, at(70), big),
-       ui.object(), "OnclickNext");
+  Bind(MakeButton(engine, "Next", panel, "Next", PrimaryLook(), bottom, at(236), big), ui.object(),
+       "OnclickNext");
   float third = (wide - 2 * dp.Dp(style::kSpaceS)) / 3;
   Vec2 small{third, dp.Dp(style::kTouchTarget)};
   const char* names[] = {"Restart", "Home", "Rate"};
   const char* labels[] = {"Restart", "Home", "Rate us"};
   const char* operations[] = {"OnclickRestart", "OnclickHome", "Rate_us"};
   for (int i = 0; i < 3; ++i)
-    Bind(MakeButton(engine, names[i], panel, labels[i], QuietLook(), {0.5f, 0.5f},
-                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), dp.Dp(140)}, small),
+    Bind(MakeButton(engine, names[i], panel, labels[i], QuietLook(), bottom,
+                    {(third + dp.Dp(style::kSpaceS)) * float(i - 1), at(304).y}, small),
          ui.object(), operations[i]);
   panel.SetActive(false);
+}
+
+// Where the finished picture shows while the completion panel is open: above its card, under
+// the accuracy line, and small enough that the completion pulse (to twice its size about its
+// centre) stays on the screen.
+ScreenRect CompletionRectOf(const Screen& screen) {
+  const Layout& dp = screen.dp;
+  SafeArea safe = SafeAreaOf(dp.device);
+  float top = float(safe.top) + dp.Dp(style::kTopBar + 2 * style::kSpaceXl);
+  float bottom = float(safe.top + safe.height) - dp.Dp(kCompleteCard + style::kSpaceM);
+  float centreY = (top + bottom) / 2;
+  float height = std::min({bottom - top, centreY, screen.size.y - centreY});
+  float width = screen.size.x / 2 - dp.Dp(style::kSpaceS);
+  if (height <= 0 || width <= 0) return {};
+  return {(screen.size.x - width) / 2, centreY - height / 2, width, height};
 }
 
 // Shown in place of a picture when the stored level names none: a card that says so, and Home.
 Handle<SceneObject> BuildNoLevelNotice(Engine& engine, const Screen& screen, SceneObject& canvas,
                                        UIManager& ui) {
   const Layout& dp = screen.dp;
-  Vec2 card = dp.Dp(std::min(320.0f, screen.size.x / dp.Dp(1) - 2 * style::kSpaceL), 200);
+  Vec2 card{CardWidth(engine, 320), dp.Dp(200)};
   SceneObject& notice = UiObject(engine, "NoLevel", &canvas, {0.5f, 0.5f}, {}, card);
   Image& cardImage = notice.Add<Image>();
   cardImage.color = style::kSurface;
@@ -353,6 +391,7 @@ void BuildColouring(Engine& engine, const Screen& screen) {
   GameManager& game = manager.Add<GameManager>();
   game.brush = brushObject.Add<Brush>().handle<Brush>();
   game.pictureView = view.handle<PictureView>();
+  game.completionArea = CompletionRectOf(screen);
   game.bubble_sound = {"bubble", "sounds/pop.wav"};  // made by the build into its assets folder
 }
 

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/first_scene.h"
-#include "app/gameplay_scene.h"
+#include "app/scenes/gameplay_scene.h"
 #include "app/scenes/level_selection_scene.h"
 #include "frame/pref_keys.h"
 #include "frame/ui/style.h"

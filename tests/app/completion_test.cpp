@@ -4,16 +4,80 @@
 // missing activity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
-#include "tests/game/gameplay_fixture.h"
+#include "tests/app/gameplay_fixture.h"
 
 namespace mt::testing {
 namespace {
 
 constexpr int32_t kMaxCoins = std::numeric_limits<int32_t>::max();
 
-class Completion : public GamePlayFixture {};
+class Completion : public GamePlayFixture {
+ protected:
+  // The screen rectangle the picture's parts cover now.
+  ScreenRect PictureOnScreen() {
+    const Camera& camera = *Camera::Primary(engine);
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const Handle<ImagePart>& part : shape().imageParts) {
+      WorldMap map = WorldMapOf(part->object());
+      for (const Ring& ring : part->object().Get<Sprite>()->shape->rings)
+        for (Vec2 local : ring) {
+          Vec2 world = map.Apply(local);
+          ScreenPoint at = camera.WorldToScreen({world.x, world.y, 0});
+          left = std::min(left, at.x);
+          right = std::max(right, at.x);
+          top = std::min(top, at.y);
+          bottom = std::max(bottom, at.y);
+        }
+    }
+    return {left, top, right - left, bottom - top};
+  }
+  bool OnScreen(const ScreenRect& rect) {
+    const Device& device = engine.device();
+    return rect.left >= -1 && rect.top >= -1 && rect.left + rect.width <= device.screenWidth + 1 &&
+           rect.top + rect.height <= device.screenHeight + 1;
+  }
+};
+
+// The finished picture is the player's reward: the completion panel leaves it in view above its
+// card, and the pulse that comes before the panel keeps it on the screen, even when the player
+// had zoomed in.
+TEST_F(Completion, TheFinishedPictureStaysOnTheScreenThroughThePulseAndShowsAboveThePanel) {
+  Start(0);
+  Paint(0, 0);
+  // Zoomed in twice about the last part, which is then painted.
+  PictureView& view = *GameManager::Instance()->pictureView;
+  Placement& last = *shape().imageParts.at(1)->object().Get<Placement>();
+  view.ZoomAt(Camera::Primary(engine)->WorldToScreen(last.WorldPosition()), 2);
+  Frames(2);
+  ASSERT_EQ(view.zoom(), 2.0f);
+  TapSwatch(1);
+  TapPart(1);
+  float largest = 0;
+  int pulsing = 0;
+  for (int frame = 0; frame < 120 && !Active("Canvas/CompletePanel"); ++frame) {
+    engine.Frame();
+    if (!GameManager::Instance()->isShapeFilled) continue;  // the last part still pops in
+    ++pulsing;
+    ScreenRect picture = PictureOnScreen();
+    largest = std::max(largest, picture.width);
+    ASSERT_TRUE(OnScreen(picture))
+        << "frame " << frame << " of the pulse: " << picture.left << ", " << picture.top << ", "
+        << picture.width << " x " << picture.height;
+  }
+  EXPECT_GT(pulsing, 30);
+  ASSERT_TRUE(Active("Canvas/CompletePanel"));
+  ScreenRect picture = PictureOnScreen();
+  EXPECT_GT(largest, picture.width * 1.5f) << "it pulsed";
+  EXPECT_TRUE(OnScreen(picture));
+  ScreenRect card = Path("Canvas/CompletePanel/Card").Get<UiRect>()->ScreenBounds();
+  EXPECT_LE(picture.top + picture.height, card.top) << "the card covers the picture";
+  EXPECT_GT(picture.width, float(engine.device().screenWidth) / 4) << "too small to enjoy";
+  // The picture is not dimmed: the panel's scrim is clear.
+  EXPECT_EQ(Path("Canvas/CompletePanel").Get<Image>()->color.a, 0.0f);
+}
 
 TEST_F(Completion, ShowsOnlyTheStoredLevelWithItsPaletteAndLogsInside) {
   Start(1);
