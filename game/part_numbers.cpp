@@ -29,15 +29,12 @@ void AddRing(const Ring& ring, std::vector<Edge>* edges) {
     edges->push_back({ring[j], ring[i]});
 }
 
-// Inside an odd number of the rings the edges go round.
-bool Inside(const std::vector<Edge>& edges, Vec2 p) {
-  bool inside = false;
-  for (const Edge& edge : edges) {
-    const Vec2 a = edge.to, b = edge.from;
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-      inside = !inside;
-  }
-  return inside;
+// Inside the rings the edges go round, by the shape's fill rule: the winding test of the point
+// query (geometry.h), so that a number sits where a tap paints its part.
+bool Inside(const std::vector<Edge>& edges, FillRule rule, Vec2 p) {
+  int winding = 0;
+  for (const Edge& edge : edges) winding += WindingStep(edge.from, edge.to, p);
+  return InsideByRule(winding, rule);
 }
 
 // Four edges side by side: where each starts, where it goes and its squared length.
@@ -100,6 +97,7 @@ struct Bounds {
 // A part's rings in world units, as edges, with their bounds.
 struct WorldShape {
   bool hasRings = false;
+  FillRule fillRule = FillRule::EvenOdd;
   std::vector<Edge> edges;
   std::vector<EdgeBlock> blocks;
   Bounds bounds;
@@ -115,6 +113,7 @@ WorldShape ToWorld(const ImagePart& part) {
   const Sprite* sprite = part.object().Get<Sprite>();
   if (!sprite || !sprite->shape) return shape;
   WorldMap map = WorldMapOf(part.object());
+  shape.fillRule = sprite->shape->fillRule;
   Ring world;
   for (const Ring& ring : sprite->shape->rings) {
     shape.hasRings = true;
@@ -319,7 +318,8 @@ struct Candidate {
 // What the search works in, kept from one part to the next.
 struct SearchSpace {
   std::vector<Candidate> candidates;
-  std::vector<float> xs, ys, crossings;
+  std::vector<float> xs, ys;
+  std::vector<size_t> crossings;  // the edges crossing each row, by index
   std::vector<size_t> rowStarts;
   std::vector<const WorldShape*> covers;
   std::vector<std::pair<double, const Strokes::Run*>> runs;
@@ -347,7 +347,8 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
   const double slack = 1e-5 * (1 + magnitude);
 
   std::vector<Candidate>& candidates = space.candidates;
-  std::vector<float>&xs = space.xs, &ys = space.ys, &crossings = space.crossings;
+  std::vector<float>&xs = space.xs, &ys = space.ys;
+  std::vector<size_t>& crossings = space.crossings;
   std::vector<size_t>& rowStarts = space.rowStarts;
   // The covering parts and the runs of strokes that may come near enough to some point of the
   // grid to matter; the runs nearest the grid's middle first, so that the first runs measured
@@ -358,8 +359,8 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
   // cannot beat the best; else in the grid's order, for a grid whose points are all about as
   // roomy.
   auto search = [&](float left, float bottom, float width, float height, int steps, bool ordered) {
-    // The grid's columns and rows, and where the part's edges cross each row: a point of the
-    // row is inside the part when an odd number of crossings lie to its right.
+    // The grid's columns and rows, and the part's edges that cross each row: only they count
+    // in the winding test of the row's points.
     xs.clear();
     ys.clear();
     for (int i = 0; i <= steps; ++i) xs.push_back(left + width * float(i) / float(steps));
@@ -368,10 +369,9 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     rowStarts.clear();
     for (float y : ys) {
       rowStarts.push_back(crossings.size());
-      for (const Edge& edge : own.edges) {
-        const Vec2 a = edge.to, b = edge.from;
-        if ((a.y > y) != (b.y > y))
-          crossings.push_back((b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x);
+      for (size_t k = 0; k < own.edges.size(); ++k) {
+        const Edge& edge = own.edges[k];
+        if ((edge.from.y <= y) != (edge.to.y <= y)) crossings.push_back(k);
       }
     }
     rowStarts.push_back(crossings.size());
@@ -382,10 +382,12 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     for (int i = 0; i <= steps; ++i)
       for (int j = 0; j <= steps; ++j, ++order) {
         Vec2 p{xs[size_t(i)], ys[size_t(j)]};
-        bool inside = false;
-        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k)
-          if (p.x < crossings[k]) inside = !inside;
-        if (!inside) continue;  // no room at all
+        int winding = 0;
+        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k) {
+          const Edge& edge = own.edges[crossings[k]];
+          winding += WindingStep(edge.from, edge.to, p);
+        }
+        if (!InsideByRule(winding, own.fillRule)) continue;  // no room at all
         Candidate candidate{
             std::min({double(p.x) - double(box.minX), double(box.maxX) - double(p.x),
                       double(p.y) - double(box.minY), double(box.maxY) - double(p.y)}) +
@@ -465,7 +467,7 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       }
       for (size_t k = 0; k < covers.size() && !beaten; ++k) {
         if (BoxDistance(covers[k]->bounds, p) >= double(clearance) + slack) continue;
-        if (Inside(covers[k]->edges, p)) {
+        if (Inside(covers[k]->edges, covers[k]->fillRule, p)) {
           beaten = true;
         } else {
           clearance = std::min(clearance, covers[k]->Distance(p));

@@ -118,7 +118,7 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
     sprite.color = authored.color;
     sprite.order = order;
     auto& collider = part.Add<HitPolygon>();
-    collider.SetRings(mapped.rings);
+    collider.SetRings(mapped.rings, authored.fillRule);
     collider.order = order;
     ImagePart& imagePart = part.Add<ImagePart>();
     shape.imageParts.push_back(imagePart.handle<ImagePart>());
@@ -139,7 +139,7 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
       boundary.Add<PartBoundary>().part = imagePart.handle<ImagePart>();
     }
     sprite.shape = std::make_shared<SpriteShape>(
-        SpriteShape{std::move(mapped.rings), 0, std::move(mapped.path)});
+        SpriteShape{std::move(mapped.rings), 0, std::move(mapped.path), authored.fillRule});
     ++order;
   }
 

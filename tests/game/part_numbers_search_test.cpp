@@ -29,15 +29,9 @@ namespace {
 // The plain search, as the numbering first did it.
 namespace plain {
 
-bool Inside(const std::vector<Ring>& rings, Vec2 p) {
-  bool inside = false;
-  for (const Ring& ring : rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const Vec2 a = ring[i], b = ring[j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
-    }
-  return inside;
+// The point query's own winding test, under the part's fill rule.
+bool Inside(const std::vector<Ring>& rings, FillRule rule, Vec2 p) {
+  return InsideRings(rings, p, rule);
 }
 
 float DistanceToEdges(const std::vector<Ring>& rings, Vec2 p) {
@@ -57,6 +51,7 @@ float DistanceToEdges(const std::vector<Ring>& rings, Vec2 p) {
 
 struct Shape {
   std::vector<Ring> rings;
+  FillRule rule = FillRule::EvenOdd;
   float minX = std::numeric_limits<float>::max(), minY = minX;
   float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
 };
@@ -65,6 +60,7 @@ Shape ToWorld(const ImagePart& part) {
   Shape shape;
   const Sprite* sprite = part.object().Get<Sprite>();
   WorldMap map = WorldMapOf(part.object());
+  shape.rule = sprite->shape->fillRule;
   for (const Ring& ring : sprite->shape->rings) {
     Ring& out = shape.rings.emplace_back();
     for (Vec2 p : ring) {
@@ -111,10 +107,10 @@ Vec2 RoomiestPoint(const Shape& own, const std::vector<Shape>& over,
   Vec2 best{(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2};
   if (!(own.minX < own.maxX && own.minY < own.maxY)) return best;
   auto clearance = [&](Vec2 p) {
-    if (!Inside(own.rings, p)) return 0.0f;
+    if (!Inside(own.rings, own.rule, p)) return 0.0f;
     float distance = DistanceToEdges(own.rings, p);
     for (const Shape& cover : over) {
-      if (Inside(cover.rings, p)) return 0.0f;
+      if (Inside(cover.rings, cover.rule, p)) return 0.0f;
       distance = std::min(distance, DistanceToEdges(cover.rings, p));
     }
     if (!outline.empty())
