@@ -137,16 +137,29 @@ struct Segment {
   Vec2 a, b;
 };
 
+// The sprites of the outline layer: the outline's own and its children's (runs of strokes of
+// other widths or colours, and line art filled).
+std::vector<const Sprite*> OutlineSprites(const Sprite* outline) {
+  std::vector<const Sprite*> sprites;
+  if (!outline) return sprites;
+  sprites.push_back(outline);
+  for (const SceneObject* child : outline->object().children())
+    if (const Sprite* sprite = child->Get<Sprite>()) sprites.push_back(sprite);
+  return sprites;
+}
+
 std::vector<Segment> OutlineSegments(const Sprite* outline) {
   std::vector<Segment> segments;
-  if (!outline || !outline->shape) return segments;
-  WorldMap map = WorldMapOf(outline->object());
-  Ring world;
-  for (const Ring& ring : outline->shape->rings) {
-    world.clear();
-    for (Vec2 p : ring) world.push_back(map.Apply(p));
-    for (size_t i = 0, j = world.size() - 1; i < world.size(); j = i++)
-      segments.push_back({world[j], world[i]});
+  for (const Sprite* sprite : OutlineSprites(outline)) {
+    if (!sprite->shape) continue;
+    WorldMap map = WorldMapOf(sprite->object());
+    Ring world;
+    for (const Ring& ring : sprite->shape->rings) {
+      world.clear();
+      for (Vec2 p : ring) world.push_back(map.Apply(p));
+      for (size_t i = 0, j = world.size() - 1; i < world.size(); j = i++)
+        segments.push_back({world[j], world[i]});
+    }
   }
   return segments;
 }
@@ -541,8 +554,12 @@ float PixelsPerUnit(Engine& engine) {
   return float(engine.device().screenHeight) / (2 * camera->halfHeight);
 }
 
+// Half the widest line of the outline layer: numbers keep at least that far from every stroke.
 float LineHalf(const Sprite* outline) {
-  return outline && outline->shape ? outline->shape->lineWidth / 2 : 0;
+  float half = 0;
+  for (const Sprite* sprite : OutlineSprites(outline))
+    if (sprite->shape) half = std::max(half, sprite->shape->lineWidth / 2);
+  return half;
 }
 
 }  // namespace

@@ -1011,7 +1011,10 @@ class Walker {
       picture_->outline.push_back(std::move(shape));
     };
     if (style.outline || !fill || onlyLines) {
-      if (fill && !onlyLines && fill->a > 0) outline(*fill, 0);
+      // In the outline group a stroked element is its lines only (the group's convention: its
+      // shapes outline the parts, whatever fill they inherit); one without a stroke is line
+      // art drawn as a fill.
+      if (fill && !onlyLines && fill->a > 0 && !(style.outline && stroked)) outline(*fill, 0);
       if (stroked) outline(*stroke, float(width));
       return;
     }

@@ -112,8 +112,11 @@ TEST_P(OffscreenPicture, ShowsPaintedAndUnpaintedPartsUnderTheOutline) {
   EXPECT_TRUE(Near(At(backend, 50, 60), {255, 0, 0})) << "painted top part, at its centre";
   EXPECT_TRUE(Near(At(backend, 50, 150), {255, 255, 255})) << "unpainted middle part";
   EXPECT_TRUE(Near(At(backend, 50, 250), {0, 0, 255})) << "painted bottom part";
-  EXPECT_TRUE(Near(At(backend, 50, 30), {0, 0, 0}, 40)) << "the outline across the top part";
-  EXPECT_TRUE(Near(At(backend, 10, 150), {0, 0, 0}, 40)) << "the outline on the middle's edge";
+  EXPECT_TRUE(Near(At(backend, 50, 29), {0, 0, 0}, 40)) << "the outline across the top part";
+  EXPECT_TRUE(Near(At(backend, 50, 30), {255, 0, 0}))
+      << "between the two strokes of its own width (SVG's default of 1 unit)";
+  // A line of one SVG unit: under two pixels wide at half size, so its pixel is dark grey.
+  EXPECT_TRUE(Near(At(backend, 10, 150), {0, 0, 0}, 70)) << "the outline on the middle's edge";
   // Beside the picture the backdrop shows, which is not the unpainted white.
   Rgb beside = At(backend, -100, 150);
   EXPECT_FALSE(Near(beside, {255, 255, 255}, 2)) << "the backdrop looks like an unpainted part";
@@ -146,7 +149,8 @@ TEST_F(OffscreenPicture, AColourThatKeepsChangingKeepsFewTexturesAndShowsTheLate
     middle->color = {float(i) / 50, 0, 1 - float(i) / 50, 1};
     backend.DrawFrame(GatherFrame(engine));
   }
-  EXPECT_LE(backend.cachedShapes(), 5u) << "the circle's colours and the outline";
+  EXPECT_LE(backend.cachedShapes(), 8u)
+      << "the circle's colours, the outline and the three parts' boundaries";
   EXPECT_TRUE(Near(At(backend, 50, 150), {255, 0, 0}));
   middle->color = {0, 0, 1, 1};  // a colour seen before: drawn right, whichever was kept
   backend.DrawFrame(GatherFrame(engine));
