@@ -96,13 +96,15 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart st
     part->CheckIfColorMatched(paintedColorIndex);
   }
   if (SoundSource* source = audioSource.get()) source->PlayOnce(bubble_sound);
-  if (Brush* carried = brush.get(); carried && brushLoads_ == start.brushLoads)
-    carried->isEmpty = true;
-
   ActivityManager* activities = ActivityManager::Instance();
   Activity* activity = activities ? activities->currentActivity.get() : nullptr;
   currentShape = activity ? activity->currentShape : Handle<ShapeHolder>();
   ShapeHolder* shape = currentShape.get();
+  // A picture with a swatch per colour keeps the brush loaded, as colour-by-number apps do.
+  bool keepBrush = shape && shape->swatchPerColour;
+  if (Brush* carried = brush.get(); carried && brushLoads_ == start.brushLoads && !keepBrush)
+    carried->isEmpty = true;
+
   if (shape) shape->SetAccuracy();
   if (Trace::IsOn()) {
     nlohmann::json paint = {{"swatch", paintedColorIndex}};

@@ -589,7 +589,7 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
 }
 
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
-                 const Sprite* outline, float mostZoom) {
+                 const Sprite* outline, float mostZoom, const std::vector<int>& numbers) {
   float pixelsPerUnit = PixelsPerUnit(engine);
   if (pixelsPerUnit <= 0) return;
   std::vector<WorldShape> shapes;  // each part's, converted once
@@ -635,7 +635,8 @@ void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, fl
     });
     std::sort(found.begin(), found.end());
     near.Set(segments, found);
-    NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, own, covers, near, lineHalf,
+    int number = i < numbers.size() ? numbers[i] : int(i) + 1;
+    NumberOne(engine, *parts[i], number, fontSize, pixelsPerUnit, own, covers, near, lineHalf,
               mostZoom, space);
   }
 }

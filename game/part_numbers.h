@@ -38,10 +38,12 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
                 const std::vector<const ImagePart*>& over, const Sprite* outline = nullptr,
                 float mostZoom = 1);
 
-// Numbers every part of a picture at once (part i gets i + 1, the later parts lying over the
-// earlier ones), as NumberPart does one by one but converting each shape once.
+// Numbers every part of a picture at once (part i gets numbers[i], or i + 1 when `numbers` is
+// empty; the later parts lie over the earlier ones), as NumberPart does one by one but
+// converting each shape once.
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
-                 const Sprite* outline = nullptr, float mostZoom = 1);
+                 const Sprite* outline = nullptr, float mostZoom = 1,
+                 const std::vector<int>& numbers = {});
 
 // Tells the numbers of these parts that the picture shows `zoom` times as large as when it
 // was numbered.

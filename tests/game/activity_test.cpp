@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "game/activity_manager.h"
 #include "game/game_manager.h"
+#include "platform/render/world_label.h"
 #include "tests/game/gameplay_fixture.h"
 #include "tests/game/painting_fixture.h"
 
@@ -100,6 +103,62 @@ TEST_F(PaintingTest, TwoPaintsEndingOnAFullPictureCompleteItOnce) {
   EXPECT_EQ(Completions().size(), 1u);
   EXPECT_EQ(engine.prefs().GetInt("Coins"), 100);
   EXPECT_EQ(CountTrace("ad"), 1);  // one interstitial request
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+// A folder of pictures without a level list has no authored palette: one swatch per colour,
+// numbered by colour; a part matches when painted with its colour, and the brush stays loaded
+// from one paint to the next. (The levels of a list keep a swatch per part: ActivityTest.)
+class FolderPalette : public GamePlayFixture {
+ protected:
+  void SetUp() override {
+    GamePlayFixture::SetUp();
+    std::filesystem::remove(folder / "levels.json");
+    std::filesystem::remove(folder / "squares.svg");
+    std::ofstream(folder / "stripes.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 400 100">
+  <rect x="0" width="100" height="100" fill="#ff0000"/>
+  <rect x="100" width="100" height="100" fill="#0000ff"/>
+  <rect x="200" width="100" height="100" fill="red"/>
+  <rect x="300" width="100" height="100" fill="#00f"/>
+</svg>)";
+    Start(0);
+  }
+  std::string NumberOn(int part) {
+    SceneObject* number = shape().imageParts[size_t(part)]->object().Find("Number");
+    return number ? number->Get<WorldLabel>()->text : "";
+  }
+};
+
+TEST_F(FolderPalette, OneSwatchPerColourNumberedByColourAndTheBrushStaysLoaded) {
+  ASSERT_EQ(shape().imageParts.size(), 4u);
+  ASSERT_EQ(ColorsMaker::Instance()->colors.size(), 2u);
+  EXPECT_EQ(NumberOn(0), "1");
+  EXPECT_EQ(NumberOn(1), "2");
+  EXPECT_EQ(NumberOn(2), "1");
+  EXPECT_EQ(NumberOn(3), "2");
+  TapSwatch(0);
+  TapPart(0);
+  Frames(12);
+  TapPart(2);  // no second tap on the swatch
+  Frames(12);
+  EXPECT_TRUE(shape().imageParts[0]->isMatched);
+  EXPECT_TRUE(shape().imageParts[2]->isMatched);
+  EXPECT_EQ(shape().imageParts[2]->object().Get<Sprite>()->color, (Color{1, 0, 0, 1}));
+  TapPart(1);  // red on a blue part: painted, and not matched
+  Frames(12);
+  EXPECT_TRUE(shape().imageParts[1]->isFilled);
+  EXPECT_FALSE(shape().imageParts[1]->isMatched);
+  Paint(1, 1);
+  TapPart(3);
+  Frames(90);
+  EXPECT_TRUE(shape().AllColorsMatched());
+  EXPECT_EQ(shape().currentPercentage, 100);
 }
 
 }  // namespace
