@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/facade/ads_manager.h"
+#include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
@@ -57,8 +61,82 @@ void GameManager::OnFrame() {
     if (Placement* placement = carried->object().Get<Placement>()) placement->SetPosition(Postion);
 }
 
+namespace {
+
+// The distance from p to a part's area in world units: 0 inside it, else to its nearest edge.
+float DistanceToPart(const HitPolygon& collider, const Sprite& sprite, Vec2 p) {
+  WorldMap map = WorldMapOf(collider.object());
+  if (map.scale.x == 0 || map.scale.y == 0) return INFINITY;
+  Vec2 local{(p.x - map.offset.x) / map.scale.x, (p.y - map.offset.y) / map.scale.y};
+  if (collider.ContainsLocal(local)) return 0;
+  float best = INFINITY;
+  for (const Ring& ring : sprite.shape->rings)
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      Vec2 a = map.Apply(ring[j]), b = map.Apply(ring[i]);
+      float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+      float t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f)
+                           : 0.0f;
+      best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+    }
+  return best;
+}
+
+// The smaller side of a part's world bounds.
+float Thickness(const HitPolygon& collider, const Sprite& sprite) {
+  WorldMap map = WorldMapOf(collider.object());
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const Ring& ring : sprite.shape->rings)
+    for (Vec2 local : ring) {
+      Vec2 p = map.Apply(local);
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+  return std::min(maxX - minX, maxY - minY);
+}
+
+}  // namespace
+
+HitPolygon* GameManager::TouchedPart(Vec2 at, HitPolygon* hit) {
+  const Camera* camera = camera_.get();
+  const Device& device = engine().device();
+  if (!camera || camera->halfHeight <= 0 || device.screenHeight <= 0) return hit;
+  float unitsPerPixel = 2 * camera->halfHeight / float(device.screenHeight);
+  float reach = style::Dp(device, kFingerRadiusDp) * unitsPerPixel;  // world units
+  const Brush* carried = brush.get();
+  bool loaded = carried && !carried->isEmpty;
+  auto wanted = [&](const SceneObject& object) {  // unpainted, of the loaded swatch's number
+    const ImagePart* part = object.Get<ImagePart>();
+    return loaded && part && !part->isFilled && part->index == currentColorIndex;
+  };
+  if (hit && (hit->object().tag() != "ImagePart" || wanted(hit->object()))) return hit;
+  // A part thinner than a finger within its reach: the nearest one wanted, or, where the tap
+  // hit nothing, the nearest one at all.
+  HitPolygon* best = nullptr;
+  bool bestWanted = false;
+  float bestDistance = INFINITY;
+  for (HitPolygon* near : HitTest::Of(engine()).Around(at, reach)) {
+    const SceneObject& object = near->object();
+    const Sprite* sprite = object.Get<Sprite>();
+    if (near == hit || object.tag() != "ImagePart" || !sprite || !sprite->shape) continue;
+    if (!near->IsActiveAndEnabled() || Thickness(*near, *sprite) >= 2 * reach) continue;
+    float distance = DistanceToPart(*near, *sprite, at);
+    if (distance > reach) continue;
+    bool isWanted = wanted(object);
+    if (hit && !isWanted) continue;  // a part was hit: only a wanted thin one takes its place
+    bool better = best == nullptr || (isWanted && !bestWanted) ||
+                  (isWanted == bestWanted && distance < bestDistance);
+    if (!better) continue;
+    best = near;
+    bestWanted = isWanted;
+    bestDistance = distance;
+  }
+  return best ? best : hit;
+}
+
 void GameManager::RayCast2D(Vec2 at) {
-  HitPolygon* hit = HitTest::Of(engine()).FirstAt(at);
+  HitPolygon* hit = TouchedPart(at, HitTest::Of(engine()).FirstAt(at));
   if (!hit) return;
   SceneObject& target = hit->object();
   if (target.tag() == "BrushColor")

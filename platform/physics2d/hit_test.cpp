@@ -204,4 +204,18 @@ HitPolygon* HitTest::FirstAt(Vec2 point, uint32_t layers) {
   return best;
 }
 
+std::vector<HitPolygon*> HitTest::Around(Vec2 point, float radius, uint32_t layers) {
+  Sync();
+  Index& index = *index_;
+  std::vector<HitPolygon*> found;
+  BgBox box({point.x - radius, point.y - radius}, {point.x + radius, point.y + radius});
+  auto take = [&](const Index::Entry& entry) {
+    HitPolygon* collider = index.slots[entry.second].collider;
+    if (!collider || collider->layer < 0 || collider->layer > 31) return;
+    if (layers & (1u << collider->layer)) found.push_back(collider);
+  };
+  index.tree.query(bgi::intersects(box), boost::iterators::make_function_output_iterator(take));
+  return found;
+}
+
 }  // namespace mt

@@ -42,9 +42,9 @@ constexpr double kLargestNumber = 1e7;
 constexpr int kDeepestNesting = 64;
 // The most <use> references one picture may draw.
 constexpr int kMostUses = 10'000;
-// Line art drawn as filled shapes (see Walker::LineArt): no lighter than this, no wider than
+// Line art drawn as filled shapes (see Walker::LineArt): no channel above this, no wider than
 // this fraction of the view's larger side.
-constexpr float kLineArtLuminance = 0.25f;
+constexpr float kLineArtDarkness = 0.3f;
 constexpr double kLineArtWidth = 0.02;
 
 class Scanner {
@@ -1051,8 +1051,8 @@ class Walker {
   // perimeter's square over 30 times its area, as for a strip six times longer than wide).
   // Line art drawn as filled shapes belongs with the outline, not among the parts to colour.
   bool LineArt(const std::vector<Ring>& rings, Color fill) const {
-    float luminance = 0.2126f * fill.r + 0.7152f * fill.g + 0.0722f * fill.b;
-    if (luminance > kLineArtLuminance || fill.a < 0.5f) return false;
+    // Dark in every channel: near black, dark grey or brown; a deep blue stripe is a part.
+    if (std::max({fill.r, fill.g, fill.b}) > kLineArtDarkness || fill.a < 0.5f) return false;
     double area = 0, perimeter = 0;
     for (const Ring& ring : rings) {
       area += std::fabs(TwiceArea(ring)) / 2;

@@ -10,6 +10,7 @@
 
 #include "game/activity_manager.h"
 #include "game/game_manager.h"
+#include "platform/physics2d/physics2d.h"
 #include "platform/render/world_label.h"
 #include "tests/game/gameplay_fixture.h"
 #include "tests/game/painting_fixture.h"
@@ -159,6 +160,54 @@ TEST_F(FolderPalette, OneSwatchPerColourNumberedByColourAndTheBrushStaysLoaded) 
   Frames(90);
   EXPECT_TRUE(shape().AllColorsMatched());
   EXPECT_EQ(shape().currentPercentage, 100);
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+// A part thinner than a finger reaches a little way round it: a tap beside it on a painted
+// neighbour paints it when it is unpainted and of the loaded swatch's number, and the neighbour
+// keeps its paint.
+class ThinPart : public GamePlayFixture {
+ protected:
+  void SetUp() override {
+    GamePlayFixture::SetUp();
+    std::ofstream(folder / "squares.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">
+  <rect id="field" width="200" height="100" fill="#ff0000"/>
+  <rect id="wire" x="20" y="49.5" width="160" height="1" fill="#0000ff"/>
+</svg>)";
+    Start(0);
+  }
+  // A screen point `pixels` below the wire's middle, on the field.
+  ScreenPoint BesideTheWire(float pixels) {
+    Placement& wire = *shape().imageParts.at(1)->object().Get<Placement>();
+    ScreenPoint centre = Camera::Primary(engine)->WorldToScreen(wire.WorldPosition());
+    return {centre.x, centre.y + pixels};
+  }
+};
+
+TEST_F(ThinPart, ATapBesideAThinPartOfTheLoadedNumberPaintsIt) {
+  TapSwatch(0);  // the field, red, painted well away from the wire
+  Tap(BesideTheWire(150));
+  Frames(12);
+  ASSERT_TRUE(shape().imageParts[0]->isMatched);
+  HitPolygon* under = HitTest::Of(engine).FirstAt([&] {
+    Vec3 w = Camera::Primary(engine)->ScreenToWorld(BesideTheWire(12), 0);
+    return Vec2{w.x, w.y};
+  }());
+  ASSERT_NE(under, nullptr);
+  ASSERT_EQ(under->object().name(), "field") << "the tap is off the wire's own shape";
+  TapSwatch(1);
+  Tap(BesideTheWire(12));
+  Frames(12);
+  EXPECT_TRUE(shape().imageParts[1]->isFilled);
+  EXPECT_TRUE(shape().imageParts[1]->isMatched);
+  EXPECT_EQ(shape().imageParts[0]->object().Get<Sprite>()->color, (Color{1, 0, 0, 1}))
+      << "the painted neighbour was not repainted";
 }
 
 }  // namespace
