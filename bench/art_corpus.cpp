@@ -9,6 +9,9 @@
 //
 //   art_corpus DIR [--list]   (--list: one line per file that was refused or has unreachable
 //                              parts)
+//   art_corpus --shots OUT FILE...   the gameplay scene of each file played as the only level
+//                              of a folder, drawn offscreen at 720x1280: OUT/NAME-start.png, and
+//                              OUT/NAME-half.png with every other part painted its own colour
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,14 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "app/gameplay_scene.h"
+#include "frame/pref_keys.h"
+#include "game/activity_manager.h"
 #include "game/image_part.h"
 #include "game/picture_loader.h"
 #include "game/shape_holder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/placement.h"
 #include "platform/physics2d/physics2d.h"
+#include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
 #include "platform/render/svg_picture.h"
+#include "services/analytics/tw_analytics.h"
 
 namespace {
 
@@ -66,9 +74,61 @@ bool Reachable(mt::Engine& engine, const mt::ImagePart& part, float spacing) {
   return false;
 }
 
+// Plays each file as a level of a folder of its own and writes the two screenshots.
+int Shots(const std::filesystem::path& out, const std::vector<std::filesystem::path>& files) {
+  std::filesystem::create_directories(out);
+  for (const auto& file : files) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "art-corpus-shot";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(file, folder / file.filename());
+    mt::Engine engine;
+    engine.device().screenWidth = 720;
+    engine.device().screenHeight = 1280;
+    engine.device().dpi = 280;
+    mt::SceneObject& analytics = engine.CreateObject("Analytics");
+    analytics.Add<mt::TWAnalytics>();
+    engine.MarkPersistent(analytics);
+    engine.RegisterScene("GamePlay", 2, [&](mt::Engine& e) {
+      mt::BuildGamePlaySceneFromList(e, folder / "levels.json");
+    });
+    engine.prefs().SetInt(mt::pref::kActivity, 0);
+    if (!engine.LoadScene("GamePlay")) return 1;
+    for (int i = 0; i < 10; ++i) engine.Frame();
+    mt::OffscreenBackend backend({.width = 720, .height = 1280});
+    std::string error, name = file.stem().string();
+    backend.DrawFrame(mt::GatherFrame(engine));
+    if (!backend.WritePng((out / (name + "-start.png")).string(), &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    // Every other part painted with its own colour, as a player with the right swatches would.
+    mt::ActivityManager* activities = mt::ActivityManager::Instance();
+    mt::ShapeHolder* shape = activities->currentActivity->currentShape.get();
+    mt::SvgLoad load = mt::LoadSvgPicture(file);
+    for (size_t i = 0; i < shape->imageParts.size(); i += 2) {
+      mt::ImagePart& part = *shape->imageParts[i];
+      part.object().Get<mt::Sprite>()->color = load.picture->parts[i].color;
+      part.isFilled = true;
+      part.isMatched = true;
+    }
+    shape->SetAccuracy();
+    for (int i = 0; i < 3; ++i) engine.Frame();
+    backend.DrawFrame(mt::GatherFrame(engine));
+    if (!backend.WritePng((out / (name + "-half.png")).string(), &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::filesystem::remove_all(folder);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--shots") == 0)
+    return Shots(argv[2], std::vector<std::filesystem::path>(argv + 3, argv + argc));
   if (argc < 2) {
     std::fprintf(stderr, "usage: art_corpus DIR [--list]\n");
     return 2;

@@ -8,6 +8,7 @@
 #include "ads/facade/ads_manager.h"
 #include "frame/ui/style.h"
 #include "game/activity_manager.h"
+#include "game/part_numbers.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
@@ -135,10 +136,28 @@ HitPolygon* GameManager::TouchedPart(Vec2 at, HitPolygon* hit) {
   return best ? best : hit;
 }
 
+bool GameManager::ZoomToSmallNumber(const SceneObject& target, Vec2 at) {
+  PictureView* view = pictureView.get();
+  const Camera* camera = camera_.get();
+  const ImagePart* part = target.Get<ImagePart>();
+  if (!view || !camera || !part || part->isFilled) return false;
+  for (const SceneObject* child : target.children()) {
+    const PartNumber* number = child->name() == "Number" ? child->Get<PartNumber>() : nullptr;
+    if (!number) continue;
+    float readable = std::min(number->ReadableZoom() * 1.05f, PictureView::kMostZoom);
+    if (number->ReadableZoom() <= view->zoom() || view->zoom() >= PictureView::kMostZoom)
+      return false;
+    view->ZoomAt(camera->WorldToScreen({at.x, at.y, 0}), readable / view->zoom());
+    return true;
+  }
+  return false;
+}
+
 void GameManager::RayCast2D(Vec2 at) {
   HitPolygon* hit = TouchedPart(at, HitTest::Of(engine()).FirstAt(at));
   if (!hit) return;
   SceneObject& target = hit->object();
+  if (target.tag() == "ImagePart" && ZoomToSmallNumber(target, at)) return;
   if (target.tag() == "BrushColor")
     if (const Sprite* sprite = target.Get<Sprite>()) LoadBrush(sprite->color);
   Brush* carried = brush.get();

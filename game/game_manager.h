@@ -22,7 +22,8 @@
 // is painted. Without one, every press on the screen is a tap at once.
 //
 // A part thinner than a finger has a touch area reaching kFingerRadiusDp round it (see
-// TouchedPart), so that it can be painted at the fitted view.
+// TouchedPart), so that it can be painted at the fitted view. A tap on an unpainted part whose
+// number waits for the zoom (under 10 dp at this zoom) zooms there first instead of painting.
 //
 // Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
 // the swatch it was painted with, whether that matched, and the picture's accuracy after it.
@@ -69,6 +70,10 @@ class GameManager : public Singletonn<GameManager> {
   // outside its exact shape).
   HitPolygon* TouchedPart(Vec2 at, HitPolygon* hit);
   static constexpr float kFingerRadiusDp = 12;
+  // A tap on an unpainted part whose number is too small to read at this zoom zooms the picture
+  // about the tap until it reads (at most PictureView::kMostZoom) instead of painting; true when
+  // it did.
+  bool ZoomToSmallNumber(const SceneObject& target, Vec2 at);
   // What a paint keeps from the moment it began.
   struct PaintStart {
     int32_t colorIndex;   // the swatch the part is judged by

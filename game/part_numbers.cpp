@@ -4,16 +4,20 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/ui/style.h"
 #include "platform/render/render.h"
 #include "platform/render/world_label.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace mt {
-namespace {
+namespace {}  // namespace
 
-// Smallest number worth drawing, in pixels.
-constexpr float kSmallestNumber = 11;
+float SmallestNumber(const Device& device) {
+  return std::max(11.0f, style::Dp(device, kSmallestNumberDp));
+}
+
+namespace {
 
 // The search below measures distances with exactly the arithmetic of a walk around each ring
 // (the same operations on the same operands: four edges at once are four walks' steps), so
@@ -504,6 +508,11 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
 
 }  // namespace
 
+float PartNumber::ReadableZoom() const {
+  if (fitSize <= 0) return 1;
+  return std::max(1.0f, SmallestNumber(engine().device()) / fitSize);
+}
+
 void PartNumber::OnFrame() {
   const ImagePart* painted = part.get();
   WorldLabel* label = object().Get<WorldLabel>();
@@ -513,7 +522,7 @@ void PartNumber::OnFrame() {
   bool readable = true;
   if (fitSize > 0) {
     label->fontSize = std::min(std::max(largest, fitSize), fitSize * zoom);
-    readable = label->fontSize >= kSmallestNumber;
+    readable = label->fontSize >= SmallestNumber(engine().device());
   }
   label->SetEnabled(white && !painted->isFilled && readable);
 }
@@ -531,7 +540,8 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   std::string text = std::to_string(number);
   float fit = 2 * roomPixels * 0.85f / std::max(0.75f, 0.6f * float(text.size()));
   float size = std::min(fontSize, fit);
-  if (size * std::max(mostZoom, 1.0f) < kSmallestNumber) return;
+  float smallest = SmallestNumber(engine.device());
+  if (size * std::max(mostZoom, 1.0f) < smallest) return;
   // The label sits in the part's own space, so it moves and scales with the part.
   WorldMap map = WorldMapOf(part.object());
   if (map.scale.x == 0 || map.scale.y == 0) return;
@@ -541,7 +551,7 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   WorldLabel& world = label.Add<WorldLabel>();
   world.text = std::move(text);
   world.fontSize = size;
-  world.SetEnabled(size >= kSmallestNumber);  // smaller ones wait for the zoom
+  world.SetEnabled(size >= smallest);  // smaller ones wait for the zoom
   PartNumber& keeper = label.Add<PartNumber>();
   keeper.part = part.handle<ImagePart>();
   keeper.fitSize = size;

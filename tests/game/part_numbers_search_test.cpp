@@ -159,16 +159,17 @@ Number NumberOf(const ImagePart& part) {
 // point, in a picture seen at `pixelsPerUnit`.
 Number Expected(const ImagePart& part, int index, const plain::Shape& own,
                 const std::vector<plain::Shape>& covers, const std::vector<Ring>& outline,
-                float lineHalf, float pixelsPerUnit, float fontSize, float mostZoom) {
+                float lineHalf, float pixelsPerUnit, float fontSize, float mostZoom,
+                float smallest) {
   float room = 0;
   Vec2 point = plain::RoomiestPoint(own, covers, outline, lineHalf, &room);
   std::string text = std::to_string(index + 1);
   float fit = 2 * room * pixelsPerUnit * 0.85f / std::max(0.75f, 0.6f * float(text.size()));
   float size = std::min(fontSize, fit);
-  if (size * std::max(mostZoom, 1.0f) < 11) return {};
+  if (size * std::max(mostZoom, 1.0f) < smallest) return {};
   WorldMap map = WorldMapOf(part.object());
   Vec2 local{(point.x - map.offset.x) / map.scale.x, (point.y - map.offset.y) / map.scale.y};
-  return {true, {local.x, local.y, 0}, size, size >= 11, text};
+  return {true, {local.x, local.y, 0}, size, size >= smallest, text};
 }
 
 // Pictures in a 1000 by 1000 view. Parts later in the list lie over earlier ones.
@@ -322,7 +323,8 @@ class NumberSearch : public ::testing::TestWithParam<size_t> {
         if (plain::Overlaps(shapes[i], shapes[j])) covers.push_back(shapes[j]);
       numbers.push_back(Expected(*parts[i], int(i), shapes[i], covers,
                                  plain::Near(segments, shapes[i], lineHalf), lineHalf,
-                                 pixelsPerUnit, given->fontSize, given->mostZoom));
+                                 pixelsPerUnit, given->fontSize, given->mostZoom,
+                                 SmallestNumber(engine.device())));
     }
     return numbers;
   }

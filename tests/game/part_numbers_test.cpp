@@ -120,6 +120,7 @@ TEST(PartNumberOutline, KeepsTheNumberOffTheOutlinesStrokes) {
 // hold a readable number at the fitted size shows one once the zoom gives it the room.
 TEST(PartNumberZoom, NumbersGrowWithTheZoomAndSmallPartsShowTheirsWhenThereIsRoom) {
   Engine engine;
+  engine.device().dpi = 160;  // a dp is a pixel: the smallest number is 11 pixels
   SceneObject& camera = engine.CreateObject("Camera");
   camera.Add<Placement>().SetPosition({0, 0, -10});
   camera.Add<Camera>().halfHeight = 5;
@@ -153,6 +154,33 @@ TEST(PartNumberZoom, NumbersGrowWithTheZoomAndSmallPartsShowTheirsWhenThereIsRoo
   engine.Frame();
   EXPECT_FLOAT_EQ(label(1)->fontSize, middle);
   EXPECT_FALSE(label(2)->IsActiveAndEnabled());
+}
+
+// Never under 10 dp: on a denser screen the same sliver's number waits for more zoom, and one
+// that would stay under 10 dp even at the most zoom is not made.
+TEST(PartNumberZoom, NoNumberIsShownUnderTenDp) {
+  for (float dpi : {160.0f, 420.0f, 640.0f}) {
+    Engine engine;
+    engine.device().dpi = dpi;
+    SceneObject& camera = engine.CreateObject("Camera");
+    camera.Add<Placement>().SetPosition({0, 0, -10});
+    camera.Add<Camera>().halfHeight = 5;
+    SceneObject& root = BuildPicture(engine, Nested(), {.height = 6});
+    ShapeHolder& shape = *root.Get<ShapeHolder>();
+    engine.Frame();
+    NumberParts(engine, shape.imageParts, 60, nullptr, 4);
+    for (auto& part : shape.imageParts) part->object().Get<Sprite>()->color = Color::White();
+    for (float zoom : {1.0f, 2.0f, 4.0f}) {
+      ZoomNumbers(shape.imageParts, zoom);
+      engine.Frame();
+      for (auto& part : shape.imageParts)
+        for (SceneObject* child : part->object().children()) {
+          const WorldLabel* label = child->Get<WorldLabel>();
+          if (child->name() != "Number" || !label->IsActiveAndEnabled()) continue;
+          EXPECT_GE(label->fontSize, 10 * dpi / 160 - 1e-3) << dpi << " dpi, zoom " << zoom;
+        }
+    }
+  }
 }
 
 struct InkCase {
