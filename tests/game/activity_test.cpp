@@ -10,6 +10,8 @@
 
 #include "game/activity_manager.h"
 #include "game/game_manager.h"
+#include "game/part_numbers.h"
+#include "game/picture_view.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/world_label.h"
 #include "tests/game/gameplay_fixture.h"
@@ -208,6 +210,46 @@ TEST_F(ThinPart, ATapBesideAThinPartOfTheLoadedNumberPaintsIt) {
   EXPECT_TRUE(shape().imageParts[1]->isMatched);
   EXPECT_EQ(shape().imageParts[0]->object().Get<Sprite>()->color, (Color{1, 0, 0, 1}))
       << "the painted neighbour was not repainted";
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+// A tap on a part whose number is too small to read at this zoom zooms the picture there
+// instead of painting; once the number reads, the next tap paints.
+class SmallNumber : public GamePlayFixture {
+ protected:
+  void SetUp() override {
+    GamePlayFixture::SetUp();
+    std::ofstream(folder / "squares.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">
+  <rect id="field" width="200" height="100" fill="#ff0000"/>
+  <rect id="dot" x="98" y="48" width="4" height="4" fill="#0000ff"/>
+</svg>)";
+    Start(0);
+  }
+};
+
+TEST_F(SmallNumber, ATapOnAPartWhoseNumberWaitsZoomsInsteadOfPainting) {
+  const SceneObject* number = shape().imageParts.at(1)->object().Find("Number");
+  ASSERT_NE(number, nullptr);
+  float readable = number->Get<PartNumber>()->ReadableZoom();
+  ASSERT_GT(readable, 1) << "the dot's number reads at the fitted view";
+  ASSERT_LE(readable, PictureView::kMostZoom);
+  PictureView& view = *GameManager::Instance()->pictureView;
+  TapSwatch(1);
+  TapPart(1);
+  Frames(12);
+  EXPECT_FALSE(shape().imageParts[1]->isFilled);
+  EXPECT_GE(view.zoom(), readable);
+  EXPECT_TRUE(number->Get<WorldLabel>()->IsActiveAndEnabled()) << "the number reads now";
+  TapPart(1);
+  Frames(12);
+  EXPECT_TRUE(shape().imageParts[1]->isFilled);
+  EXPECT_TRUE(shape().imageParts[1]->isMatched);
 }
 
 }  // namespace
