@@ -103,6 +103,7 @@ struct WorldShape {
   bool hasRings = false;
   FillRule fillRule = FillRule::EvenOdd;
   std::vector<Edge> edges;
+  std::vector<size_t> ringStarts;  // where each ring's edges start in `edges`
   std::vector<EdgeBlock> blocks;
   Bounds bounds;
 
@@ -126,10 +127,64 @@ WorldShape ToWorld(const ImagePart& part) {
       world.push_back(map.Apply(p));
       shape.bounds.Include(world.back());
     }
+    shape.ringStarts.push_back(shape.edges.size());
     AddRing(world, &shape.edges);
   }
   AddBlocks(shape.edges, 0, shape.edges.size(), &shape.blocks);
   return shape;
+}
+
+// The most rings a part may have for its separate regions to be told apart (each ring is
+// tested against every other).
+constexpr size_t kMostRegionRings = 64;
+
+// A part's separate regions: each ring that lies inside no other ring of the part, with the
+// rings inside it (its holes, and islands in them). Empty when the part is one region.
+std::vector<WorldShape> Regions(const WorldShape& own) {
+  size_t rings = own.ringStarts.size();
+  if (rings < 2 || rings > kMostRegionRings) return {};
+  auto range = [&](size_t ring) {
+    size_t end = ring + 1 < rings ? own.ringStarts[ring + 1] : own.edges.size();
+    return std::pair{own.ringStarts[ring], end};
+  };
+  // Whether ring a's first point lies inside ring b.
+  auto inside = [&](size_t a, size_t b) {
+    auto [from, to] = range(b);
+    if (range(a).first == range(a).second) return false;
+    Vec2 p = own.edges[range(a).first].to;
+    int winding = 0;
+    for (size_t k = from; k < to; ++k)
+      winding += WindingStep(own.edges[k].from, own.edges[k].to, p);
+    return winding != 0;
+  };
+  std::vector<size_t> outer;
+  std::vector<size_t> regionOf(rings, 0);
+  for (size_t a = 0; a < rings; ++a) {
+    bool enclosed = false;
+    for (size_t b = 0; b < rings && !enclosed; ++b) enclosed = a != b && inside(a, b);
+    if (!enclosed) outer.push_back(a);
+  }
+  if (outer.size() < 2) return {};
+  std::vector<WorldShape> regions(outer.size());
+  for (size_t a = 0; a < rings; ++a) {
+    size_t region = 0;
+    for (size_t k = 0; k < outer.size(); ++k)
+      if (outer[k] == a || inside(a, outer[k])) {
+        region = k;
+        break;
+      }
+    WorldShape& shape = regions[region];
+    shape.hasRings = true;
+    shape.fillRule = own.fillRule;
+    shape.ringStarts.push_back(shape.edges.size());
+    auto [from, to] = range(a);
+    for (size_t k = from; k < to; ++k) {
+      shape.edges.push_back(own.edges[k]);
+      shape.bounds.Include(own.edges[k].to);
+    }
+  }
+  for (WorldShape& shape : regions) AddBlocks(shape.edges, 0, shape.edges.size(), &shape.blocks);
+  return regions;
 }
 
 bool Overlaps(const Bounds& a, const Bounds& b) {
@@ -529,10 +584,11 @@ void PartNumber::OnFrame() {
 
 namespace {
 
-// Numbers one part whose shape, covering parts and nearby outline are already in world units.
-void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
-               const WorldShape& own, const std::vector<const WorldShape*>& covers,
-               const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
+// Numbers one region of a part whose shape, covering parts and nearby outline are already in
+// world units.
+void NumberRegion(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
+                  const WorldShape& own, const std::vector<const WorldShape*>& covers,
+                  const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
   float room = 0;
   Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, space, &room);
   float roomPixels = room * pixelsPerUnit;
@@ -556,6 +612,22 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   keeper.part = part.handle<ImagePart>();
   keeper.fitSize = size;
   keeper.largest = fontSize;
+}
+
+// Numbers a part: each of its separate regions (the eyes of an animal drawn as one part) that
+// has the room gets its own number.
+void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
+               const WorldShape& own, const std::vector<const WorldShape*>& covers,
+               const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
+  std::vector<WorldShape> regions = Regions(own);
+  if (regions.empty()) {
+    NumberRegion(engine, part, number, fontSize, pixelsPerUnit, own, covers, outline, lineHalf,
+                 mostZoom, space);
+    return;
+  }
+  for (const WorldShape& region : regions)
+    NumberRegion(engine, part, number, fontSize, pixelsPerUnit, region, covers, outline, lineHalf,
+                 mostZoom, space);
 }
 
 float PixelsPerUnit(Engine& engine) {
