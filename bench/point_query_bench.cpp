@@ -4,12 +4,14 @@
 // one with the highest order. Both answer the same 1,024 random points in turn.
 //
 // Each size runs both queries; after the run a table gives ours / Box2D per query (below 1
-// means ours is faster). The "agree" counter is the share of points where both found the same
-// part, which should be 1.
+// means ours is faster), each the median of its repetitions (--benchmark_repetitions=N; one
+// run without it), so that one disturbed repetition does not set the figure. The "agree" counter is
+// the share of points where both found the same part, which should be 1.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -19,8 +21,8 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/physics2d/physics2d.h"
 #include "platform/engine/placement.h"
+#include "platform/physics2d/physics2d.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ void Box2D(benchmark::State& state) {
 BENCHMARK(Ours)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(Box2D)->Arg(100)->Arg(1000)->Arg(10000);
 
-// Keeps each run's time per query so that the two kinds can be compared at the end.
+// Keeps every repetition's time per query so that the two kinds can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -149,8 +151,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = run.benchmark_name();
       size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
-      nanos[std::stoi(name.substr(slash + 1))][name.substr(0, slash)] =
-          run.GetAdjustedRealTime();  // in the default unit, nanoseconds
+      nanos[std::stoi(name.substr(slash + 1))][name.substr(0, slash)].push_back(
+          run.GetAdjustedRealTime());  // in the default unit, nanoseconds
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -159,13 +161,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [parts, times] : nanos) {
       auto ours = times.find("Ours"), box2d = times.find("Box2D");
       if (ours == times.end() || box2d == times.end()) continue;
-      std::printf("%8d %14.1f %14.1f %12.2f\n", parts, ours->second, box2d->second,
-                  ours->second / box2d->second);
+      double ourMedian = Median(ours->second), box2dMedian = Median(box2d->second);
+      std::printf("%8d %14.1f %14.1f %12.2f\n", parts, ourMedian, box2dMedian,
+                  ourMedian / box2dMedian);
     }
   }
 
  private:
-  std::map<int, std::map<std::string, double>> nanos;
+  static double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    size_t half = times.size() / 2;
+    return times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2;
+  }
+  std::map<int, std::map<std::string, std::vector<double>>> nanos;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/colors_maker.h"
 
+#include <algorithm>
+
 #include "frame/ui/style.h"
 #include "game/activity_manager.h"
 #include "game/part_numbers.h"
@@ -29,27 +31,40 @@ void ColorsMaker::AssignColors() {
   const Sprite* outline = nullptr;
   for (const SceneObject* child : shape->object().children())
     if (child->name() == "Outline") outline = child->Get<Sprite>();
+  // Authored levels: one swatch per part, swatch i made from part i. A picture without an
+  // authored palette: one swatch per distinct colour, in the order the colours first appear,
+  // and every part of a colour takes that swatch's index and number.
+  std::vector<Color> swatchColours;
+  std::vector<int> numbers(shape->imageParts.size(), 0);
   for (size_t i = 0; i < shape->imageParts.size(); ++i) {
     ImagePart* part = shape->imageParts[i].get();
     if (!part) continue;
-    part->index = int32_t(i);
+    Sprite* sprite = part->object().Get<Sprite>();
+    Color colour = sprite ? sprite->color : Color::White();
+    size_t swatch = swatchColours.size();
+    if (shape->swatchPerColour)
+      swatch = size_t(std::find(swatchColours.begin(), swatchColours.end(), colour) -
+                      swatchColours.begin());
+    part->index = int32_t(shape->swatchPerColour ? swatch : i);
+    numbers[i] = part->index + 1;
+    if (sprite) sprite->color = Color::White();
+    if (shape->swatchPerColour && swatch < swatchColours.size()) continue;  // its colour's swatch
+    swatchColours.push_back(colour);
     SceneObject& copy = engine().CopyTree(*swatchTemplate, &object());
     copy.SetActive(true);
     ColorPicker* picker = copy.Get<ColorPicker>();
     if (!picker) continue;
     colors.push_back(picker->handle<ColorPicker>());
-    picker->index = int32_t(i);
-    Sprite* sprite = part->object().Get<Sprite>();
+    picker->index = part->index;
     if (Image* image = copy.Get<Image>(); image && sprite) {
-      image->color = sprite->color;
-      if (SceneObject* edge = ChildNamed(copy, "Edge")) edge->SetActive(IsLight(sprite->color));
+      image->color = colour;
+      if (SceneObject* edge = ChildNamed(copy, "Edge")) edge->SetActive(IsLight(colour));
     }
     if (SceneObject* chosen = ChildNamed(copy, "Chosen")) chosen->SetActive(false);
-    if (sprite) sprite->color = Color::White();
-    NumberSwatch(copy, int(i) + 1);
+    NumberSwatch(copy, part->index + 1);
   }
   NumberParts(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
-              outline, PictureView::kMostZoom);
+              outline, PictureView::kMostZoom, numbers);
 }
 
 bool ColorsMaker::IsLight(Color color) {

@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/facade/ads_manager.h"
+#include "frame/ui/style.h"
 #include "game/activity_manager.h"
+#include "game/part_numbers.h"
 #include "platform/engine/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
@@ -58,10 +63,102 @@ void GameManager::OnFrame() {
     if (Placement* placement = carried->object().Get<Placement>()) placement->SetPosition(Postion);
 }
 
+namespace {
+
+// The distance from p to a part's area in world units: 0 inside it, else to its nearest edge.
+float DistanceToPart(const HitPolygon& collider, const Sprite& sprite, Vec2 p) {
+  WorldMap map = WorldMapOf(collider.object());
+  if (map.scale.x == 0 || map.scale.y == 0) return INFINITY;
+  Vec2 local{(p.x - map.offset.x) / map.scale.x, (p.y - map.offset.y) / map.scale.y};
+  if (collider.ContainsLocal(local)) return 0;
+  float best = INFINITY;
+  for (const Ring& ring : sprite.shape->rings)
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      Vec2 a = map.Apply(ring[j]), b = map.Apply(ring[i]);
+      float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+      float t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f)
+                           : 0.0f;
+      best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+    }
+  return best;
+}
+
+// The smaller side of a part's world bounds.
+float Thickness(const HitPolygon& collider, const Sprite& sprite) {
+  WorldMap map = WorldMapOf(collider.object());
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const Ring& ring : sprite.shape->rings)
+    for (Vec2 local : ring) {
+      Vec2 p = map.Apply(local);
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+  return std::min(maxX - minX, maxY - minY);
+}
+
+}  // namespace
+
+HitPolygon* GameManager::TouchedPart(Vec2 at, HitPolygon* hit) {
+  const Camera* camera = camera_.get();
+  const Device& device = engine().device();
+  if (!camera || camera->halfHeight <= 0 || device.screenHeight <= 0) return hit;
+  float unitsPerPixel = 2 * camera->halfHeight / float(device.screenHeight);
+  float reach = style::Dp(device, kFingerRadiusDp) * unitsPerPixel;  // world units
+  const Brush* carried = brush.get();
+  bool loaded = carried && !carried->isEmpty;
+  auto wanted = [&](const SceneObject& object) {  // unpainted, of the loaded swatch's number
+    const ImagePart* part = object.Get<ImagePart>();
+    return loaded && part && !part->isFilled && part->index == currentColorIndex;
+  };
+  if (hit && (hit->object().tag() != "ImagePart" || wanted(hit->object()))) return hit;
+  // A part thinner than a finger within its reach: the nearest one wanted, or, where the tap
+  // hit nothing, the nearest one at all.
+  HitPolygon* best = nullptr;
+  bool bestWanted = false;
+  float bestDistance = INFINITY;
+  for (HitPolygon* near : HitTest::Of(engine()).Around(at, reach)) {
+    const SceneObject& object = near->object();
+    const Sprite* sprite = object.Get<Sprite>();
+    if (near == hit || object.tag() != "ImagePart" || !sprite || !sprite->shape) continue;
+    if (!near->IsActiveAndEnabled() || Thickness(*near, *sprite) >= 2 * reach) continue;
+    float distance = DistanceToPart(*near, *sprite, at);
+    if (distance > reach) continue;
+    bool isWanted = wanted(object);
+    if (hit && !isWanted) continue;  // a part was hit: only a wanted thin one takes its place
+    bool better = best == nullptr || (isWanted && !bestWanted) ||
+                  (isWanted == bestWanted && distance < bestDistance);
+    if (!better) continue;
+    best = near;
+    bestWanted = isWanted;
+    bestDistance = distance;
+  }
+  return best ? best : hit;
+}
+
+bool GameManager::ZoomToSmallNumber(const SceneObject& target, Vec2 at) {
+  PictureView* view = pictureView.get();
+  const Camera* camera = camera_.get();
+  const ImagePart* part = target.Get<ImagePart>();
+  if (!view || !camera || !part || part->isFilled) return false;
+  for (const SceneObject* child : target.children()) {
+    const PartNumber* number = child->name() == "Number" ? child->Get<PartNumber>() : nullptr;
+    if (!number) continue;
+    float readable = std::min(number->ReadableZoom() * 1.05f, PictureView::kMostZoom);
+    if (number->ReadableZoom() <= view->zoom() || view->zoom() >= PictureView::kMostZoom)
+      return false;
+    view->ZoomAt(camera->WorldToScreen({at.x, at.y, 0}), readable / view->zoom());
+    return true;
+  }
+  return false;
+}
+
 void GameManager::RayCast2D(Vec2 at) {
-  HitPolygon* hit = HitTest::Of(engine()).FirstAt(at);
+  HitPolygon* hit = TouchedPart(at, HitTest::Of(engine()).FirstAt(at));
   if (!hit) return;
   SceneObject& target = hit->object();
+  if (target.tag() == "ImagePart" && ZoomToSmallNumber(target, at)) return;
   if (target.tag() == "BrushColor")
     if (const Sprite* sprite = target.Get<Sprite>()) LoadBrush(sprite->color);
   Brush* carried = brush.get();
@@ -97,13 +194,15 @@ void GameManager::PaintCompleted(const Handle<ImagePart>& painted, PaintStart st
     part->CheckIfColorMatched(paintedColorIndex);
   }
   if (SoundSource* source = audioSource.get()) source->PlayOnce(bubble_sound);
-  if (Brush* carried = brush.get(); carried && brushLoads_ == start.brushLoads)
-    carried->isEmpty = true;
-
   ActivityManager* activities = ActivityManager::Instance();
   Activity* activity = activities ? activities->currentActivity.get() : nullptr;
   currentShape = activity ? activity->currentShape : Handle<ShapeHolder>();
   ShapeHolder* shape = currentShape.get();
+  // A picture with a swatch per colour keeps the brush loaded, as colour-by-number apps do.
+  bool keepBrush = shape && shape->swatchPerColour;
+  if (Brush* carried = brush.get(); carried && brushLoads_ == start.brushLoads && !keepBrush)
+    carried->isEmpty = true;
+
   if (shape) shape->SetAccuracy();
   if (Trace::IsOn()) {
     nlohmann::json paint = {{"swatch", paintedColorIndex}};

@@ -24,6 +24,10 @@
 // by Skip shows it there too once the panel is open. Without a view, every press on the screen
 // is a tap at once.
 //
+// A part thinner than a finger has a touch area reaching kFingerRadiusDp round it (see
+// TouchedPart), so that it can be painted at the fitted view. A tap on an unpainted part whose
+// number waits for the zoom (under 10 dp at this zoom) zooms there first instead of painting.
+//
 // Each completed paint is recorded in the run trace as kind "paint": the part's name and index,
 // the swatch it was painted with, whether that matched, and the picture's accuracy after it.
 #pragma once
@@ -37,6 +41,7 @@
 #include "game/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/geometry.h"
+#include "platform/physics2d/physics2d.h"
 #include "platform/render/camera.h"
 
 namespace mt {
@@ -62,6 +67,17 @@ class GameManager : public Singletonn<GameManager> {
  private:
   // Tap handling at a world point.
   void RayCast2D(Vec2 at);
+  // The part a tap at `at` means, given what the point query hit there: a part thinner than a
+  // finger within kFingerRadiusDp of the tap gets the tap when it is unpainted and of the
+  // loaded swatch's number and the hit part is not (so a thin part can be reached beside a
+  // painted neighbour), or when the tap hit nothing at all (its drawn edge lies a little
+  // outside its exact shape).
+  HitPolygon* TouchedPart(Vec2 at, HitPolygon* hit);
+  static constexpr float kFingerRadiusDp = 12;
+  // A tap on an unpainted part whose number is too small to read at this zoom zooms the picture
+  // about the tap until it reads (at most PictureView::kMostZoom) instead of painting; true when
+  // it did.
+  bool ZoomToSmallNumber(const SceneObject& target, Vec2 at);
   // What a paint keeps from the moment it began.
   struct PaintStart {
     int32_t colorIndex;   // the swatch the part is judged by

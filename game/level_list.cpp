@@ -87,7 +87,9 @@ std::vector<LevelEntry> LevelsOfFolder(const std::filesystem::path& folder) {
   std::sort(pictures.begin(), pictures.end());
   std::vector<LevelEntry> levels;
   for (const auto& file : pictures)
-    levels.push_back({.file = file.filename().string(), .title = TitleFromFileName(file)});
+    levels.push_back({.file = file.filename().string(),
+                      .title = TitleFromFileName(file),
+                      .swatchPerColour = true});
   return levels;
 }
 

@@ -26,6 +26,9 @@ struct LevelEntry {
   std::string title;
   int32_t Cash = 100;
   float OnInitDelayTimer = 0;
+  // A picture from a folder without a list, which has no authored palette: one swatch per
+  // colour (see ShapeHolder::swatchPerColour).
+  bool swatchPerColour = false;
 };
 
 // Reads the list file; an empty list (and a warning in the log) when it is bad or missing. A

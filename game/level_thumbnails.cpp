@@ -29,6 +29,7 @@ struct BoxMap {
 std::shared_ptr<SpriteShape> InBox(const SvgShape& shape, const BoxMap& map, float lineWidth) {
   auto out = std::make_shared<SpriteShape>();
   out->lineWidth = lineWidth;
+  out->fillRule = shape.fillRule;
   if (!shape.path.empty()) {
     out->path = shape.path;
     for (PathStep& step : out->path) {

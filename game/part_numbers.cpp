@@ -4,16 +4,20 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/ui/style.h"
 #include "platform/render/render.h"
 #include "platform/render/world_label.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace mt {
-namespace {
+namespace {}  // namespace
 
-// Smallest number worth drawing, in pixels.
-constexpr float kSmallestNumber = 11;
+float SmallestNumber(const Device& device) {
+  return std::max(11.0f, style::Dp(device, kSmallestNumberDp));
+}
+
+namespace {
 
 // The search below measures distances with exactly the arithmetic of a walk around each ring
 // (the same operations on the same operands: four edges at once are four walks' steps), so
@@ -29,15 +33,12 @@ void AddRing(const Ring& ring, std::vector<Edge>* edges) {
     edges->push_back({ring[j], ring[i]});
 }
 
-// Inside an odd number of the rings the edges go round.
-bool Inside(const std::vector<Edge>& edges, Vec2 p) {
-  bool inside = false;
-  for (const Edge& edge : edges) {
-    const Vec2 a = edge.to, b = edge.from;
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-      inside = !inside;
-  }
-  return inside;
+// Inside the rings the edges go round, by the shape's fill rule: the winding test of the point
+// query (geometry.h), so that a number sits where a tap paints its part.
+bool Inside(const std::vector<Edge>& edges, FillRule rule, Vec2 p) {
+  int winding = 0;
+  for (const Edge& edge : edges) winding += WindingStep(edge.from, edge.to, p);
+  return InsideByRule(winding, rule);
 }
 
 // Four edges side by side: where each starts, where it goes and its squared length.
@@ -100,7 +101,9 @@ struct Bounds {
 // A part's rings in world units, as edges, with their bounds.
 struct WorldShape {
   bool hasRings = false;
+  FillRule fillRule = FillRule::EvenOdd;
   std::vector<Edge> edges;
+  std::vector<size_t> ringStarts;  // where each ring's edges start in `edges`
   std::vector<EdgeBlock> blocks;
   Bounds bounds;
 
@@ -115,6 +118,7 @@ WorldShape ToWorld(const ImagePart& part) {
   const Sprite* sprite = part.object().Get<Sprite>();
   if (!sprite || !sprite->shape) return shape;
   WorldMap map = WorldMapOf(part.object());
+  shape.fillRule = sprite->shape->fillRule;
   Ring world;
   for (const Ring& ring : sprite->shape->rings) {
     shape.hasRings = true;
@@ -123,10 +127,64 @@ WorldShape ToWorld(const ImagePart& part) {
       world.push_back(map.Apply(p));
       shape.bounds.Include(world.back());
     }
+    shape.ringStarts.push_back(shape.edges.size());
     AddRing(world, &shape.edges);
   }
   AddBlocks(shape.edges, 0, shape.edges.size(), &shape.blocks);
   return shape;
+}
+
+// The most rings a part may have for its separate regions to be told apart (each ring is
+// tested against every other).
+constexpr size_t kMostRegionRings = 64;
+
+// A part's separate regions: each ring that lies inside no other ring of the part, with the
+// rings inside it (its holes, and islands in them). Empty when the part is one region.
+std::vector<WorldShape> Regions(const WorldShape& own) {
+  size_t rings = own.ringStarts.size();
+  if (rings < 2 || rings > kMostRegionRings) return {};
+  auto range = [&](size_t ring) {
+    size_t end = ring + 1 < rings ? own.ringStarts[ring + 1] : own.edges.size();
+    return std::pair{own.ringStarts[ring], end};
+  };
+  // Whether ring a's first point lies inside ring b.
+  auto inside = [&](size_t a, size_t b) {
+    auto [from, to] = range(b);
+    if (range(a).first == range(a).second) return false;
+    Vec2 p = own.edges[range(a).first].to;
+    int winding = 0;
+    for (size_t k = from; k < to; ++k)
+      winding += WindingStep(own.edges[k].from, own.edges[k].to, p);
+    return winding != 0;
+  };
+  std::vector<size_t> outer;
+  std::vector<size_t> regionOf(rings, 0);
+  for (size_t a = 0; a < rings; ++a) {
+    bool enclosed = false;
+    for (size_t b = 0; b < rings && !enclosed; ++b) enclosed = a != b && inside(a, b);
+    if (!enclosed) outer.push_back(a);
+  }
+  if (outer.size() < 2) return {};
+  std::vector<WorldShape> regions(outer.size());
+  for (size_t a = 0; a < rings; ++a) {
+    size_t region = 0;
+    for (size_t k = 0; k < outer.size(); ++k)
+      if (outer[k] == a || inside(a, outer[k])) {
+        region = k;
+        break;
+      }
+    WorldShape& shape = regions[region];
+    shape.hasRings = true;
+    shape.fillRule = own.fillRule;
+    shape.ringStarts.push_back(shape.edges.size());
+    auto [from, to] = range(a);
+    for (size_t k = from; k < to; ++k) {
+      shape.edges.push_back(own.edges[k]);
+      shape.bounds.Include(own.edges[k].to);
+    }
+  }
+  for (WorldShape& shape : regions) AddBlocks(shape.edges, 0, shape.edges.size(), &shape.blocks);
+  return regions;
 }
 
 bool Overlaps(const Bounds& a, const Bounds& b) {
@@ -138,16 +196,29 @@ struct Segment {
   Vec2 a, b;
 };
 
+// The sprites of the outline layer: the outline's own and its children's (runs of strokes of
+// other widths or colours, and line art filled).
+std::vector<const Sprite*> OutlineSprites(const Sprite* outline) {
+  std::vector<const Sprite*> sprites;
+  if (!outline) return sprites;
+  sprites.push_back(outline);
+  for (const SceneObject* child : outline->object().children())
+    if (const Sprite* sprite = child->Get<Sprite>()) sprites.push_back(sprite);
+  return sprites;
+}
+
 std::vector<Segment> OutlineSegments(const Sprite* outline) {
   std::vector<Segment> segments;
-  if (!outline || !outline->shape) return segments;
-  WorldMap map = WorldMapOf(outline->object());
-  Ring world;
-  for (const Ring& ring : outline->shape->rings) {
-    world.clear();
-    for (Vec2 p : ring) world.push_back(map.Apply(p));
-    for (size_t i = 0, j = world.size() - 1; i < world.size(); j = i++)
-      segments.push_back({world[j], world[i]});
+  for (const Sprite* sprite : OutlineSprites(outline)) {
+    if (!sprite->shape) continue;
+    WorldMap map = WorldMapOf(sprite->object());
+    Ring world;
+    for (const Ring& ring : sprite->shape->rings) {
+      world.clear();
+      for (Vec2 p : ring) world.push_back(map.Apply(p));
+      for (size_t i = 0, j = world.size() - 1; i < world.size(); j = i++)
+        segments.push_back({world[j], world[i]});
+    }
   }
   return segments;
 }
@@ -319,7 +390,8 @@ struct Candidate {
 // What the search works in, kept from one part to the next.
 struct SearchSpace {
   std::vector<Candidate> candidates;
-  std::vector<float> xs, ys, crossings;
+  std::vector<float> xs, ys;
+  std::vector<size_t> crossings;  // the edges crossing each row, by index
   std::vector<size_t> rowStarts;
   std::vector<const WorldShape*> covers;
   std::vector<std::pair<double, const Strokes::Run*>> runs;
@@ -347,7 +419,8 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
   const double slack = 1e-5 * (1 + magnitude);
 
   std::vector<Candidate>& candidates = space.candidates;
-  std::vector<float>&xs = space.xs, &ys = space.ys, &crossings = space.crossings;
+  std::vector<float>&xs = space.xs, &ys = space.ys;
+  std::vector<size_t>& crossings = space.crossings;
   std::vector<size_t>& rowStarts = space.rowStarts;
   // The covering parts and the runs of strokes that may come near enough to some point of the
   // grid to matter; the runs nearest the grid's middle first, so that the first runs measured
@@ -358,8 +431,8 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
   // cannot beat the best; else in the grid's order, for a grid whose points are all about as
   // roomy.
   auto search = [&](float left, float bottom, float width, float height, int steps, bool ordered) {
-    // The grid's columns and rows, and where the part's edges cross each row: a point of the
-    // row is inside the part when an odd number of crossings lie to its right.
+    // The grid's columns and rows, and the part's edges that cross each row: only they count
+    // in the winding test of the row's points.
     xs.clear();
     ys.clear();
     for (int i = 0; i <= steps; ++i) xs.push_back(left + width * float(i) / float(steps));
@@ -368,10 +441,9 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     rowStarts.clear();
     for (float y : ys) {
       rowStarts.push_back(crossings.size());
-      for (const Edge& edge : own.edges) {
-        const Vec2 a = edge.to, b = edge.from;
-        if ((a.y > y) != (b.y > y))
-          crossings.push_back((b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x);
+      for (size_t k = 0; k < own.edges.size(); ++k) {
+        const Edge& edge = own.edges[k];
+        if ((edge.from.y <= y) != (edge.to.y <= y)) crossings.push_back(k);
       }
     }
     rowStarts.push_back(crossings.size());
@@ -382,10 +454,12 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     for (int i = 0; i <= steps; ++i)
       for (int j = 0; j <= steps; ++j, ++order) {
         Vec2 p{xs[size_t(i)], ys[size_t(j)]};
-        bool inside = false;
-        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k)
-          if (p.x < crossings[k]) inside = !inside;
-        if (!inside) continue;  // no room at all
+        int winding = 0;
+        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k) {
+          const Edge& edge = own.edges[crossings[k]];
+          winding += WindingStep(edge.from, edge.to, p);
+        }
+        if (!InsideByRule(winding, own.fillRule)) continue;  // no room at all
         Candidate candidate{
             std::min({double(p.x) - double(box.minX), double(box.maxX) - double(p.x),
                       double(p.y) - double(box.minY), double(box.maxY) - double(p.y)}) +
@@ -465,7 +539,7 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       }
       for (size_t k = 0; k < covers.size() && !beaten; ++k) {
         if (BoxDistance(covers[k]->bounds, p) >= double(clearance) + slack) continue;
-        if (Inside(covers[k]->edges, p)) {
+        if (Inside(covers[k]->edges, covers[k]->fillRule, p)) {
           beaten = true;
         } else {
           clearance = std::min(clearance, covers[k]->Distance(p));
@@ -489,6 +563,11 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
 
 }  // namespace
 
+float PartNumber::ReadableZoom() const {
+  if (fitSize <= 0) return 1;
+  return std::max(1.0f, SmallestNumber(engine().device()) / fitSize);
+}
+
 void PartNumber::OnFrame() {
   const ImagePart* painted = part.get();
   WorldLabel* label = object().Get<WorldLabel>();
@@ -498,17 +577,18 @@ void PartNumber::OnFrame() {
   bool readable = true;
   if (fitSize > 0) {
     label->fontSize = std::min(std::max(largest, fitSize), fitSize * zoom);
-    readable = label->fontSize >= kSmallestNumber;
+    readable = label->fontSize >= SmallestNumber(engine().device());
   }
   label->SetEnabled(white && !painted->isFilled && readable);
 }
 
 namespace {
 
-// Numbers one part whose shape, covering parts and nearby outline are already in world units.
-void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
-               const WorldShape& own, const std::vector<const WorldShape*>& covers,
-               const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
+// Numbers one region of a part whose shape, covering parts and nearby outline are already in
+// world units.
+void NumberRegion(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
+                  const WorldShape& own, const std::vector<const WorldShape*>& covers,
+                  const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
   float room = 0;
   Vec2 point = RoomiestPoint(own, covers, outline, lineHalf, space, &room);
   float roomPixels = room * pixelsPerUnit;
@@ -516,7 +596,8 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   std::string text = std::to_string(number);
   float fit = 2 * roomPixels * 0.85f / std::max(0.75f, 0.6f * float(text.size()));
   float size = std::min(fontSize, fit);
-  if (size * std::max(mostZoom, 1.0f) < kSmallestNumber) return;
+  float smallest = SmallestNumber(engine.device());
+  if (size * std::max(mostZoom, 1.0f) < smallest) return;
   // The label sits in the part's own space, so it moves and scales with the part.
   WorldMap map = WorldMapOf(part.object());
   if (map.scale.x == 0 || map.scale.y == 0) return;
@@ -526,11 +607,27 @@ void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, floa
   WorldLabel& world = label.Add<WorldLabel>();
   world.text = std::move(text);
   world.fontSize = size;
-  world.SetEnabled(size >= kSmallestNumber);  // smaller ones wait for the zoom
+  world.SetEnabled(size >= smallest);  // smaller ones wait for the zoom
   PartNumber& keeper = label.Add<PartNumber>();
   keeper.part = part.handle<ImagePart>();
   keeper.fitSize = size;
   keeper.largest = fontSize;
+}
+
+// Numbers a part: each of its separate regions (the eyes of an animal drawn as one part) that
+// has the room gets its own number.
+void NumberOne(Engine& engine, ImagePart& part, int number, float fontSize, float pixelsPerUnit,
+               const WorldShape& own, const std::vector<const WorldShape*>& covers,
+               const Strokes& outline, float lineHalf, float mostZoom, SearchSpace& space) {
+  std::vector<WorldShape> regions = Regions(own);
+  if (regions.empty()) {
+    NumberRegion(engine, part, number, fontSize, pixelsPerUnit, own, covers, outline, lineHalf,
+                 mostZoom, space);
+    return;
+  }
+  for (const WorldShape& region : regions)
+    NumberRegion(engine, part, number, fontSize, pixelsPerUnit, region, covers, outline, lineHalf,
+                 mostZoom, space);
 }
 
 float PixelsPerUnit(Engine& engine) {
@@ -539,8 +636,12 @@ float PixelsPerUnit(Engine& engine) {
   return float(engine.device().screenHeight) / (2 * camera->halfHeight);
 }
 
+// Half the widest line of the outline layer: numbers keep at least that far from every stroke.
 float LineHalf(const Sprite* outline) {
-  return outline && outline->shape ? outline->shape->lineWidth / 2 : 0;
+  float half = 0;
+  for (const Sprite* sprite : OutlineSprites(outline))
+    if (sprite->shape) half = std::max(half, sprite->shape->lineWidth / 2);
+  return half;
 }
 
 }  // namespace
@@ -570,7 +671,7 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
 }
 
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
-                 const Sprite* outline, float mostZoom) {
+                 const Sprite* outline, float mostZoom, const std::vector<int>& numbers) {
   float pixelsPerUnit = PixelsPerUnit(engine);
   if (pixelsPerUnit <= 0) return;
   std::vector<WorldShape> shapes;  // each part's, converted once
@@ -616,7 +717,8 @@ void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, fl
     });
     std::sort(found.begin(), found.end());
     near.Set(segments, found);
-    NumberOne(engine, *parts[i], int(i) + 1, fontSize, pixelsPerUnit, own, covers, near, lineHalf,
+    int number = i < numbers.size() ? numbers[i] : int(i) + 1;
+    NumberOne(engine, *parts[i], number, fontSize, pixelsPerUnit, own, covers, near, lineHalf,
               mostZoom, space);
   }
 }

@@ -1,6 +1,7 @@
 // Colour-by-number: each swatch shows its number, and each part of the picture shows the same
 // number until it is painted, so a careful player can match every part with its own swatch.
-// Part i and swatch i show i + 1.
+// Part i and swatch i show i + 1. A number is never drawn smaller than SmallestNumber: one
+// that would be waits for the zoom (and a tap on its part zooms there, GameManager).
 #pragma once
 
 #include <vector>
@@ -16,12 +17,19 @@ namespace mt {
 // sizes it for the picture's zoom: a number fitted at `fitSize` pixels in the picture as it was
 // numbered is drawn `zoom` times that size, up to `largest` pixels, and only once it is at least
 // the smallest readable size. A fitSize of 0 leaves the label's size as it is.
+// The smallest size a number is drawn at, in pixels: kSmallestNumberDp on the device (and
+// never under 11 pixels).
+inline constexpr float kSmallestNumberDp = 10;
+float SmallestNumber(const Device& device);
+
 class PartNumber : public Component {
  public:
   Handle<ImagePart> part;
   float fitSize = 0;  // pixels, at zoom 1
   float largest = 0;  // pixels
   float zoom = 1;     // how many times larger the picture shows than when it was numbered
+  // The zoom at which the number becomes readable (1 when it already is at the fitted view).
+  float ReadableZoom() const;
 
  protected:
   void OnFrame() override;
@@ -38,10 +46,12 @@ void NumberPart(Engine& engine, ImagePart& part, int number, float fontSize,
                 const std::vector<const ImagePart*>& over, const Sprite* outline = nullptr,
                 float mostZoom = 1);
 
-// Numbers every part of a picture at once (part i gets i + 1, the later parts lying over the
-// earlier ones), as NumberPart does one by one but converting each shape once.
+// Numbers every part of a picture at once (part i gets numbers[i], or i + 1 when `numbers` is
+// empty; the later parts lie over the earlier ones), as NumberPart does one by one but
+// converting each shape once.
 void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, float fontSize,
-                 const Sprite* outline = nullptr, float mostZoom = 1);
+                 const Sprite* outline = nullptr, float mostZoom = 1,
+                 const std::vector<int>& numbers = {});
 
 // Tells the numbers of these parts that the picture shows `zoom` times as large as when it
 // was numbered.

@@ -70,8 +70,6 @@ void Around(Mapped& shape) {
   }
 }
 
-// The outline's stroke, in SVG units.
-constexpr float kOutlineWidth = 4;
 // The boundary line of a picture without an outline layer: a quiet grey that shows on white
 // and on the paper behind the picture.
 constexpr Color kBoundaryColor{0.55f, 0.56f, 0.6f, 1};
@@ -81,6 +79,27 @@ std::string PartName(const SvgShape& shape, int order) {
 }
 
 }  // namespace
+
+void ScreenLine::OnEnabled() {
+  if (width == 0)
+    if (const Sprite* line = object().Get<Sprite>(); line && line->shape)
+      width = line->shape->lineWidth;
+}
+
+void ScreenLine::SetZoom(float zoom) {
+  Sprite* line = object().Get<Sprite>();
+  if (!line || !line->shape || !(zoom > 0) || width <= 0) return;
+  float wanted = width / zoom;
+  if (line->shape->lineWidth == wanted) return;
+  auto shape = std::make_shared<SpriteShape>(*line->shape);
+  shape->lineWidth = wanted;
+  line->shape = std::move(shape);
+}
+
+void ZoomLines(SceneObject& picture, float zoom) {
+  if (ScreenLine* line = picture.Get<ScreenLine>()) line->SetZoom(zoom);
+  for (SceneObject* child : picture.children()) ZoomLines(*child, zoom);
+}
 
 void PartBoundary::OnFrame() {
   const ImagePart* owner = part.get();
@@ -98,7 +117,6 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
   root.SetActive(false);
   root.Add<Placement>().SetPosition(layout.position);
   auto& shape = root.Add<ShapeHolder>();
-  bool boundaries = picture.outline.empty();
   float boundaryWidth = kBoundaryWidth * layout.height;
 
   int order = 0;
@@ -118,11 +136,11 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
     sprite.color = authored.color;
     sprite.order = order;
     auto& collider = part.Add<HitPolygon>();
-    collider.SetRings(mapped.rings);
+    collider.SetRings(mapped.rings, authored.fillRule);
     collider.order = order;
     ImagePart& imagePart = part.Add<ImagePart>();
     shape.imageParts.push_back(imagePart.handle<ImagePart>());
-    if (boundaries) {
+    {
       // Its own object right after the part's: drawn over the part, under every later part.
       SceneObject& boundary = engine.CreateObject("Boundary", &part);
       boundary.Add<Placement>();
@@ -137,17 +155,31 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
       line.color = kBoundaryColor;
       line.order = order;
       boundary.Add<PartBoundary>().part = imagePart.handle<ImagePart>();
+      boundary.Add<ScreenLine>();
     }
     sprite.shape = std::make_shared<SpriteShape>(
-        SpriteShape{std::move(mapped.rings), 0, std::move(mapped.path)});
+        SpriteShape{std::move(mapped.rings), 0, std::move(mapped.path), authored.fillRule});
     ++order;
   }
 
+  // The outline layer: its shapes in document order, each run of shapes drawn alike (filled,
+  // or stroked at one width, in one colour) one sprite: the first on "Outline" itself, the
+  // others on its children "Lines N", drawn in turn over every part.
   SceneObject& outline = engine.CreateObject("Outline", &root);
   outline.Add<Placement>();
-  auto outlineShape = std::make_shared<SpriteShape>();
-  outlineShape->lineWidth = kOutlineWidth * float(map.scale);
-  Color outlineColor{0, 0, 0, 1};
+  SceneObject* holder = &outline;
+  std::shared_ptr<SpriteShape> run;
+  Color runColor;
+  int runs = 0;
+  auto finish = [&] {
+    if (!run) return;
+    auto& sprite = holder->Add<Sprite>();
+    sprite.color = runColor;
+    sprite.order = order;
+    if (run->lineWidth > 0) holder->Add<ScreenLine>();
+    sprite.shape = std::move(run);
+    run = nullptr;
+  };
   for (const SvgShape& line : picture.outline) {
     Mapped mapped;
     if (!ToRoot(line, map, &mapped)) {
@@ -155,14 +187,28 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
                    ") left out: its coordinates do not fit the picture's size");
       continue;
     }
-    for (Ring& ring : mapped.rings) outlineShape->rings.push_back(std::move(ring));
-    outlineShape->path.insert(outlineShape->path.end(), mapped.path.begin(), mapped.path.end());
-    outlineColor = line.color;
+    float width = line.lineWidth * float(map.scale);
+    if (!run || run->lineWidth != width || !(runColor == line.color) ||
+        (width == 0 && run->fillRule != line.fillRule)) {
+      finish();
+      if (runs > 0) {
+        holder = &engine.CreateObject("Lines " + std::to_string(runs), &outline);
+        holder->Add<Placement>();
+      }
+      ++runs;
+      run = std::make_shared<SpriteShape>();
+      run->lineWidth = width;
+      run->fillRule = line.fillRule;
+      runColor = line.color;
+    }
+    for (Ring& ring : mapped.rings) run->rings.push_back(std::move(ring));
+    run->path.insert(run->path.end(), mapped.path.begin(), mapped.path.end());
   }
-  auto& outlineSprite = outline.Add<Sprite>();
-  outlineSprite.shape = std::move(outlineShape);
-  outlineSprite.color = outlineColor;
-  outlineSprite.order = order;
+  if (!run) {  // no outline layer: an empty one, so that the object is always there
+    run = std::make_shared<SpriteShape>();
+    runColor = Color{0, 0, 0, 1};
+  }
+  finish();
   root.SetActive(true);
   return root;
 }

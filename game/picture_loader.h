@@ -5,9 +5,11 @@
 // a placement at the centre of the part's bounds, a sprite coloured with the authored fill
 // (drawn from the element's own lines and curves), a polygon collider of its flattened rings
 // and an ImagePart; the ShapeHolder lists the parts in document order. Later parts draw and hit
-// on top of earlier ones. A picture without an outline layer gives each part a child
-// "Boundary": its edge as a thin grey line, drawn right over the part (so later parts still
-// cover it) while the part is not yet painted, so that white parts show on white. The picture
+// on top of earlier ones. Each part has a child "Boundary": its edge as a thin grey line, drawn
+// right over the part (so later parts still cover it) while the part is not yet painted, so
+// that white parts show on white, with or without an outline layer. The outline layer is drawn
+// as the file says: filled shapes filled, strokes at their own widths scaled with the picture,
+// each run of shapes drawn alike one sprite ("Outline" and its children "Lines N"). The picture
 // is fitted to `height` world units and centred on the root; the root's own scale stays 1, so
 // scale animations of the root act around the picture's centre.
 #pragma once
@@ -36,6 +38,21 @@ class PartBoundary : public Component {
  protected:
   void OnFrame() override;
 };
+
+// A line that keeps its width on the screen when the picture is zoomed: `width` is the line's
+// width at the fitted view (taken from the sprite when it is first enabled), and SetZoom draws
+// it 1/zoom as wide in world units.
+class ScreenLine : public Component {
+ public:
+  float width = 0;
+  void SetZoom(float zoom);
+
+ protected:
+  void OnEnabled() override;
+};
+
+// Every ScreenLine of the picture at this zoom.
+void ZoomLines(SceneObject& picture, float zoom);
 
 // The width of a part's boundary line, as a fraction of the picture's height.
 inline constexpr float kBoundaryWidth = 0.0025f;

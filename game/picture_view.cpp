@@ -6,6 +6,7 @@
 
 #include "game/activity_manager.h"
 #include "game/part_numbers.h"
+#include "game/picture_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/placement.h"
 #include "platform/render/sprite.h"
@@ -125,7 +126,10 @@ void PictureView::ZoomAt(ScreenPoint at, float factor) {
   centre_.y = before.y - (before.y - centre_.y) * ratio;
   zoom_ = zoom;
   Apply();
-  if (const ShapeHolder* shape = picture_.get()) ZoomNumbers(shape->imageParts, zoom_);
+  if (const ShapeHolder* shape = picture_.get()) {
+    ZoomNumbers(shape->imageParts, zoom_);
+    ZoomLines(shape->object(), zoom_);
+  }
 }
 
 void PictureView::PanBy(ScreenPoint from, ScreenPoint to) {
@@ -142,7 +146,10 @@ void PictureView::Fit() {
   if (!fitted_ || zoom_ == 1) return;
   zoom_ = 1;  // from a zoom above 1, or from ShowIn's below
   Apply();
-  if (const ShapeHolder* shape = picture_.get()) ZoomNumbers(shape->imageParts, 1);
+  if (const ShapeHolder* shape = picture_.get()) {
+    ZoomNumbers(shape->imageParts, 1);
+    ZoomLines(shape->object(), 1);
+  }
 }
 
 void PictureView::ShowIn(ScreenRect rect) {

@@ -20,6 +20,12 @@ class ShapeHolder : public Component {
  public:
   std::vector<Handle<ImagePart>> imageParts;  // authored order
   int32_t currentPercentage = 0;              // last computed accuracy, 0 to 100
+  // A picture without an authored palette (one from a folder of SVG files): the palette has one
+  // swatch per distinct colour, numbered by colour, each part's index is its colour's swatch,
+  // so a part matches when painted with its own colour, and the brush stays loaded after a
+  // paint until another swatch is chosen. Authored levels leave it false and keep one swatch
+  // per part.
+  bool swatchPerColour = false;
 
   // True when every part is filled (or matched); true for an empty list.
   bool AllPartsFilled() const;

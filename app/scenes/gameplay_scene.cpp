@@ -417,6 +417,7 @@ class LevelPicture : public Component {
  public:
   std::filesystem::path file;
   PictureArea area{};
+  bool swatchPerColour = false;
   Handle<GridLayout> palette;
 
  protected:
@@ -430,10 +431,20 @@ class LevelPicture : public Component {
         engine(), *picture, {.name = "Picture", .position = {0, area.centreY, 0}, .height = height},
         &object());
     ShapeHolder* shape = built.Get<ShapeHolder>();
+    shape->swatchPerColour = swatchPerColour;
     if (Activity* activity = object().Get<Activity>())
       activity->currentShape = shape->handle<ShapeHolder>();
-    if (GridLayout* grid = palette.get())
-      grid->columns = std::max(grid->columns, int(shape->imageParts.size()));
+    if (GridLayout* grid = palette.get()) {
+      size_t swatches = shape->imageParts.size();
+      if (swatchPerColour) {  // one swatch per distinct colour
+        std::vector<Color> colours;
+        for (const SvgShape& part : picture->parts)
+          if (std::find(colours.begin(), colours.end(), part.color) == colours.end())
+            colours.push_back(part.color);
+        swatches = colours.size();
+      }
+      grid->columns = std::max(grid->columns, int(swatches));
+    }
   }
 };
 
@@ -463,6 +474,7 @@ Levels BuildActivities(Engine& engine, const Screen& screen,
     LevelPicture& picture = level.Add<LevelPicture>();
     picture.file = levelList.parent_path() / entry.file;
     picture.area = area;
+    picture.swatchPerColour = entry.swatchPerColour;
     pictures.push_back(&picture);
   }
   return {&manager, std::move(pictures)};

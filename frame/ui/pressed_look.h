@@ -15,6 +15,8 @@ class PressedLook : public Component {
 
   // Whether the object is drawn pressed.
   bool pressed() const { return shown_; }
+  // The colour the object has when not pressed (what a swatch paints with).
+  Color restColor(const Color& shown) const { return shown_ ? rest_ : shown; }
 
  protected:
   void OnFrame() override;

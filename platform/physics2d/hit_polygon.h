@@ -1,9 +1,10 @@
 // A polygon collider: the area of a scene object that point queries hit (see hit_test.h).
 //
 // The area is a set of closed rings in the object's local space, placed in the world by the
-// object's placement (or its nearest placed ancestor's). A point inside an odd number of rings
-// is inside the area, so an inner ring cuts a hole. The collider takes part in queries while it
-// is enabled on an active object.
+// object's placement (or its nearest placed ancestor's). Which points are inside follows the
+// fill rule (geometry.h's winding test): even-odd unless told otherwise, so that an inner ring
+// cuts a hole; a picture's parts take their file's rule. The collider takes part in queries while
+// it is enabled on an active object.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class HitPolygon : public Component {
   HitPolygon(const HitPolygon& other);  // copies the area and settings, not the registration
 
   // Replaces the area; rings with fewer than three points are dropped.
-  void SetRings(const std::vector<std::vector<Vec2>>& rings);
+  void SetRings(const std::vector<std::vector<Vec2>>& rings, FillRule fillRule = FillRule::EvenOdd);
   const std::shared_ptr<const HitArea>& area() const { return area_; }
   // Whether a point in this object's local space is inside the area.
   bool ContainsLocal(Vec2 point) const;

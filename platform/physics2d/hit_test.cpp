@@ -9,24 +9,24 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/ring.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
-#include "platform/physics2d/hit_polygon.h"
 #include "platform/engine/placement.h"
+#include "platform/physics2d/hit_polygon.h"
 
 namespace mt {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using BgPoint = bg::model::d2::point_xy<float>;
-using BgRing = bg::model::ring<BgPoint>;
 using BgBox = bg::model::box<BgPoint>;
 
 struct HitArea {
-  std::vector<BgRing> rings;
-  BgBox bounds;  // local
+  std::vector<Ring> rings;
+  FillRule fillRule = FillRule::EvenOdd;
+  Vec2 low, high;  // local bounds
+  BgBox bounds;    // the same, for the broad phase
 };
 
 // --- HitPolygon ------------------------------------------------------------------------------
@@ -34,19 +34,20 @@ struct HitArea {
 HitPolygon::HitPolygon(const HitPolygon& other)
     : Component(other), layer(other.layer), order(other.order), area_(other.area_) {}
 
-void HitPolygon::SetRings(const std::vector<std::vector<Vec2>>& rings) {
+void HitPolygon::SetRings(const std::vector<std::vector<Vec2>>& rings, FillRule fillRule) {
   auto area = std::make_shared<HitArea>();
-  bg::assign_inverse(area->bounds);
+  area->fillRule = fillRule;
+  area->low = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  area->high = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
   for (const auto& ring : rings) {
     if (ring.size() < 3) continue;
-    BgRing prepared;
     for (Vec2 point : ring) {
-      prepared.push_back({point.x, point.y});
-      bg::expand(area->bounds, prepared.back());
+      area->low = {std::min(area->low.x, point.x), std::min(area->low.y, point.y)};
+      area->high = {std::max(area->high.x, point.x), std::max(area->high.y, point.y)};
     }
-    bg::correct(prepared);  // clockwise and closed, as the ring type expects
-    area->rings.push_back(std::move(prepared));
+    area->rings.push_back(ring);
   }
+  area->bounds = BgBox({area->low.x, area->low.y}, {area->high.x, area->high.y});
   area_ = std::move(area);
   if (slot_ >= 0)
     if (HitTest* test = HitTest::Find(engine())) test->Invalidate();
@@ -54,12 +55,11 @@ void HitPolygon::SetRings(const std::vector<std::vector<Vec2>>& rings) {
 
 bool HitPolygon::ContainsLocal(Vec2 point) const {
   if (!area_ || area_->rings.empty()) return false;
-  BgPoint p{point.x, point.y};
-  if (!bg::covered_by(p, area_->bounds)) return false;
-  bool inside = false;
-  for (const BgRing& ring : area_->rings)
-    if (bg::within(p, ring)) inside = !inside;
-  return inside;
+  const HitArea& area = *area_;
+  if (!(point.x >= area.low.x && point.x <= area.high.x && point.y >= area.low.y &&
+        point.y <= area.high.y))
+    return false;
+  return InsideRings(area.rings, point, area.fillRule);
 }
 
 void HitPolygon::OnEnabled() {
@@ -202,6 +202,20 @@ HitPolygon* HitTest::FirstAt(Vec2 point, uint32_t layers) {
   };
   index.tree.query(bgi::covers(p), boost::iterators::make_function_output_iterator(consider));
   return best;
+}
+
+std::vector<HitPolygon*> HitTest::Around(Vec2 point, float radius, uint32_t layers) {
+  Sync();
+  Index& index = *index_;
+  std::vector<HitPolygon*> found;
+  BgBox box({point.x - radius, point.y - radius}, {point.x + radius, point.y + radius});
+  auto take = [&](const Index::Entry& entry) {
+    HitPolygon* collider = index.slots[entry.second].collider;
+    if (!collider || collider->layer < 0 || collider->layer > 31) return;
+    if (layers & (1u << collider->layer)) found.push_back(collider);
+  };
+  index.tree.query(bgi::intersects(box), boost::iterators::make_function_output_iterator(take));
+  return found;
 }
 
 }  // namespace mt

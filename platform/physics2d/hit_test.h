@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/geometry.h"
@@ -33,6 +34,9 @@ class HitTest : public EngineService<HitTest> {
 
   // The first collider on the chosen layers whose area holds the world point; nullptr if none.
   HitPolygon* FirstAt(Vec2 point, uint32_t layers = kAllLayers);
+  // Every collider on the chosen layers whose world bounds come within `radius` of the point
+  // (the broad phase only: the caller measures them), in no particular order.
+  std::vector<HitPolygon*> Around(Vec2 point, float radius, uint32_t layers = kAllLayers);
   size_t colliderCount() const;
   void Invalidate();
 

@@ -40,6 +40,12 @@ struct Affine {
 constexpr double kLargestNumber = 1e7;
 // Groups inside groups beyond this are refused rather than walked on the call stack.
 constexpr int kDeepestNesting = 64;
+// The most <use> references one picture may draw.
+constexpr int kMostUses = 10'000;
+// Line art drawn as filled shapes (see Walker::LineArt): no channel above this, no wider than
+// this fraction of the view's larger side.
+constexpr float kLineArtDarkness = 0.3f;
+constexpr double kLineArtWidth = 0.02;
 
 class Scanner {
  public:
@@ -592,6 +598,7 @@ std::string Lowered(std::string text) {
 
 // nullopt for "none"; throws on anything that is not a plain colour.
 std::optional<Color> ParseColor(std::string_view raw) {
+  using uchar = unsigned char;
   std::string text = Trimmed(raw);
   std::string lower = Lowered(text);
   if (lower == "none" || lower == "transparent") return std::nullopt;
@@ -607,17 +614,69 @@ std::optional<Color> ParseColor(std::string_view raw) {
     return Color{float(hex(lower[1]) * 16 + hex(lower[2])) / 255,
                  float(hex(lower[3]) * 16 + hex(lower[4])) / 255,
                  float(hex(lower[5]) * 16 + hex(lower[6])) / 255, 1};
-  if (lower.starts_with("rgb(") && lower.ends_with(")")) {
-    Scanner in(std::string_view(lower).substr(4, lower.size() - 5));
-    std::array<float, 3> channel{};
-    for (float& value : channel) {
-      double number = in.Number();
-      bool percent = in.Peek() == '%';
-      if (percent) in.Take();
-      value = float(std::clamp(percent ? number / 100 : number / 255, 0.0, 1.0));
+  if (lower.size() == 5 && lower[0] == '#')  // #rgba
+    return Color{float(hex(lower[1]) * 17) / 255, float(hex(lower[2]) * 17) / 255,
+                 float(hex(lower[3]) * 17) / 255, float(hex(lower[4]) * 17) / 255};
+  if (lower.size() == 9 && lower[0] == '#')  // #rrggbbaa
+    return Color{float(hex(lower[1]) * 16 + hex(lower[2])) / 255,
+                 float(hex(lower[3]) * 16 + hex(lower[4])) / 255,
+                 float(hex(lower[5]) * 16 + hex(lower[6])) / 255,
+                 float(hex(lower[7]) * 16 + hex(lower[8])) / 255};
+  // rgb(), rgba(), hsl() and hsla(): three numbers and an optional alpha, separated by commas
+  // or spaces (the alpha then after a slash), in either function whether or not it ends in a.
+  size_t open = lower.find('(');
+  std::string function = open == std::string::npos ? "" : lower.substr(0, open);
+  if ((function == "rgb" || function == "rgba" || function == "hsl" || function == "hsla") &&
+      lower.ends_with(")")) {
+    std::string inner = lower.substr(open + 1, lower.size() - open - 2);
+    std::replace(inner.begin(), inner.end(), '/', ',');
+    Scanner in(inner);
+    std::array<double, 4> value{0, 0, 0, 1};
+    std::array<bool, 4> percent{};
+    int count = 0;
+    while (!in.AtEnd() && count < 4) {
+      value[size_t(count)] = in.Number();
+      if (in.Peek() == '%') {
+        in.Take();
+        percent[size_t(count)] = true;
+      } else if (function.starts_with("hsl") && count == 0 && std::isalpha(uchar(in.Peek()))) {
+        // a hue's unit: deg, or turn, rad and grad
+        std::string unit;
+        while (std::isalpha(uchar(in.Peek()))) unit += in.Take();
+        if (unit == "turn")
+          value[0] *= 360;
+        else if (unit == "rad")
+          value[0] *= 180 / std::numbers::pi;
+        else if (unit == "grad")
+          value[0] *= 0.9;
+        else if (unit != "deg")
+          throw std::invalid_argument("unsupported colour \"" + text + "\"");
+      }
+      ++count;
     }
-    if (!in.AtEnd()) throw std::invalid_argument("unsupported colour \"" + text + "\"");
-    return Color{channel[0], channel[1], channel[2], 1};
+    if (count < 3 || !in.AtEnd())
+      throw std::invalid_argument("unsupported colour \"" + text + "\"");
+    auto unit = [](double v) { return float(std::clamp(v, 0.0, 1.0)); };
+    float alpha = count == 4 ? unit(percent[3] ? value[3] / 100 : value[3]) : 1;
+    if (function.starts_with("rgb")) {
+      auto channel = [&](size_t i) { return unit(percent[i] ? value[i] / 100 : value[i] / 255); };
+      return Color{channel(0), channel(1), channel(2), alpha};
+    }
+    // hsl: the hue in degrees, saturation and lightness in percent (CSS's conversion).
+    double hue = std::fmod(std::fmod(value[0], 360) + 360, 360) / 360;
+    double saturation = std::clamp(value[1] / 100, 0.0, 1.0);
+    double lightness = std::clamp(value[2] / 100, 0.0, 1.0);
+    double q = lightness < 0.5 ? lightness * (1 + saturation)
+                               : lightness + saturation - lightness * saturation;
+    double p = 2 * lightness - q;
+    auto toRgb = [&](double t) {
+      t = t < 0 ? t + 1 : (t > 1 ? t - 1 : t);
+      if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+      if (t < 0.5) return q;
+      if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+      return p;
+    };
+    return Color{unit(toRgb(hue + 1.0 / 3)), unit(toRgb(hue)), unit(toRgb(hue - 1.0 / 3)), alpha};
   }
   if (auto named = NamedColors().find(lower); named != NamedColors().end())
     return Color{float(named->second >> 16) / 255, float((named->second >> 8) & 0xff) / 255,
@@ -781,6 +840,10 @@ struct Style {
   std::optional<Paint> stroke;
   Color color{0, 0, 0, 1};  // the `color` property, which currentColor stands for
   float fillOpacity = 1;
+  float strokeOpacity = 1;
+  float opacity = 1;       // the element's and its groups', multiplied
+  double strokeWidth = 1;  // user units, before the transform
+  FillRule fillRule = FillRule::NonZero;
   bool outline = false;
   Affine map;
 
@@ -879,30 +942,15 @@ class Walker {
       throw std::invalid_argument("groups are nested too deeply");
     }
     if (tag.find(':') != std::string_view::npos) return;  // editor data of another namespace
-    if (tag == "defs" || tag == "title" || tag == "desc" || tag == "metadata" || tag == "style")
+    if (tag == "defs" || tag == "title" || tag == "desc" || tag == "metadata" || tag == "style" ||
+        tag == "symbol")  // a symbol draws only through a <use>
       return;
-    current_ = node;
-    if (auto transform = node.attribute("transform"))
-      style.map = style.map.Then(ParseTransform(transform.value()));
-    // The element's own colour first: its currentColor means that one.
-    if (auto color = Property(node, "color")) {
-      std::string lower = Lowered(Trimmed(*color));
-      if (lower != "inherit" && lower != "currentcolor")
-        style.color = ParseColor(*color).value_or(Color{0, 0, 0, 0});
-    }
-    if (auto fill = Property(node, "fill"))
-      if (auto paint = ParsePaint(*fill)) style.fill = *paint;
-    if (auto stroke = Property(node, "stroke"))
-      if (auto paint = ParsePaint(*stroke)) style.stroke = *paint;
-    if (auto opacity = Property(node, "fill-opacity"))
-      style.fillOpacity = float(std::clamp(Scanner(*opacity).Number(), 0.0, 1.0));
-    if (std::string_view(node.attribute("id").value()) == "outline") style.outline = true;
-
+    Inherit(node, style);
     if (tag == "svg" || tag == "g") {
-      for (const pugi::xml_node& child : node.children())
-        if (child.type() == pugi::node_element) Element(child, style, depth + 1);
+      Children(node, style, depth);
       return;
     }
+    if (tag == "use") return Use(node, style, depth);
     Path path;
     bool onlyLines = false;  // an element without area: it can only outline
     if (tag == "path") {
@@ -939,8 +987,8 @@ class Walker {
       double rx = Attribute(node, "rx", 0), ry = Attribute(node, "ry", 0);
       if (rx > 0 && ry > 0)
         path = EllipsePath(Attribute(node, "cx", 0), Attribute(node, "cy", 0), rx, ry);
-    } else if (tag == "text" || tag == "image" || tag == "use" || tag == "switch" ||
-               tag == "foreignObject" || tag == "a" || tag == "symbol") {
+    } else if (tag == "text" || tag == "image" || tag == "switch" || tag == "foreignObject" ||
+               tag == "a") {
       throw std::invalid_argument("unsupported element");
     } else {
       return;  // gradients, filters and the like outside defs draw nothing themselves
@@ -949,30 +997,231 @@ class Walker {
     std::vector<Ring> rings = flattener_.Flatten(path);
 
     std::optional<Color> fill = style.Resolve(style.fill);
-    if (style.outline || !fill || onlyLines) {
-      std::optional<Color> stroke = style.stroke ? style.Resolve(*style.stroke) : std::nullopt;
-      SvgShape shape{node.attribute("id").value(),
-                     stroke.value_or(fill.value_or(Color{0, 0, 0, 1})), std::move(rings),
-                     LineOf(node), std::move(path)};
+    if (fill) fill->a *= style.fillOpacity * style.opacity;
+    std::optional<Color> stroke = style.stroke ? style.Resolve(*style.stroke) : std::nullopt;
+    if (stroke) stroke->a *= style.strokeOpacity * style.opacity;
+    // The stroke's width scales with the transform (by the square root of its area's scale).
+    const Affine& m = style.map;
+    double width = style.strokeWidth * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    bool stroked = stroke && stroke->a > 0 && width > 0 && std::isfinite(width);
+    auto outline = [&](Color color, float lineWidth) {
+      SvgShape shape{
+          node.attribute("id").value(), color, rings, LineOf(node), path, style.fillRule};
+      shape.lineWidth = lineWidth;
       picture_->outline.push_back(std::move(shape));
+    };
+    if (style.outline || !fill || onlyLines) {
+      // In the outline group a stroked element is its lines only (the group's convention: its
+      // shapes outline the parts, whatever fill they inherit); one without a stroke is line
+      // art drawn as a fill.
+      if (fill && !onlyLines && fill->a > 0 && !(style.outline && stroked)) outline(*fill, 0);
+      if (stroked) outline(*stroke, float(width));
       return;
     }
     // A part must have room for a tap: a ring of three points or more with an area above that
     // of a square one flattening tolerance wide. Anything thinner is left out, with a warning.
-    std::erase_if(rings, [](const Ring& ring) { return ring.size() < 3; });
+    std::vector<Ring> filled = rings;
+    std::erase_if(filled, [](const Ring& ring) { return ring.size() < 3; });
     double least = 2 * tolerance_ * tolerance_;
-    bool hasArea = std::any_of(rings.begin(), rings.end(), [&](const Ring& ring) {
+    bool hasArea = std::any_of(filled.begin(), filled.end(), [&](const Ring& ring) {
       return std::fabs(TwiceArea(ring)) > least;
     });
     if (!hasArea) {
       load_.warnings.push_back(
           fmt::format("{}: {}: the shape has no area; skipped", name_, Describe(node)));
+      if (stroked) outline(*stroke, float(width));
       return;
     }
-    SvgShape shape{node.attribute("id").value(), *fill, std::move(rings), LineOf(node),
-                   std::move(path)};
-    shape.color.a *= style.fillOpacity;
-    picture_->parts.push_back(std::move(shape));
+    if (LineArt(filled, *fill)) {
+      outline(*fill, 0);
+    } else {
+      SvgShape shape{node.attribute("id").value(),
+                     *fill,
+                     std::move(filled),
+                     LineOf(node),
+                     path,
+                     style.fillRule};
+      picture_->parts.push_back(std::move(shape));
+    }
+    if (stroked) outline(*stroke, float(width));
+  }
+
+  // A dark filled shape that is only a line: thin against its length (its mean width, twice
+  // its area over its perimeter, under kLineArtWidth of the view's larger side, and its
+  // perimeter's square over 30 times its area, as for a strip six times longer than wide).
+  // Line art drawn as filled shapes belongs with the outline, not among the parts to colour.
+  bool LineArt(const std::vector<Ring>& rings, Color fill) const {
+    // Dark in every channel: near black, dark grey or brown; a deep blue stripe is a part.
+    if (std::max({fill.r, fill.g, fill.b}) > kLineArtDarkness || fill.a < 0.5f) return false;
+    double area = 0, perimeter = 0;
+    for (const Ring& ring : rings) {
+      area += std::fabs(TwiceArea(ring)) / 2;
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        perimeter += std::hypot(double(ring[i].x) - ring[j].x, double(ring[i].y) - ring[j].y);
+    }
+    if (!(area > 0)) return false;
+    double side = tolerance_ / kFlatness;
+    return 2 * area / perimeter < kLineArtWidth * side && perimeter * perimeter > 30 * area;
+  }
+
+  // Reads the element's own presentation properties over what its groups gave it.
+  void Inherit(const pugi::xml_node& node, Style& style) {
+    current_ = node;
+    if (auto transform = node.attribute("transform"))
+      style.map = style.map.Then(ParseTransform(transform.value()));
+    // The element's own colour first: its currentColor means that one.
+    if (auto color = Property(node, "color")) {
+      std::string lower = Lowered(Trimmed(*color));
+      if (lower != "inherit" && lower != "currentcolor")
+        style.color = ParseColor(*color).value_or(Color{0, 0, 0, 0});
+    }
+    if (auto fill = Property(node, "fill"))
+      if (auto paint = PaintOf(*fill, node)) style.fill = *paint;
+    if (auto stroke = Property(node, "stroke"))
+      if (auto paint = PaintOf(*stroke, node)) style.stroke = *paint;
+    auto fraction = [](const std::string& text) {
+      Scanner in(text);
+      double value = in.Number();
+      if (in.Peek() == '%') value /= 100;
+      return float(std::clamp(value, 0.0, 1.0));
+    };
+    if (auto opacity = Property(node, "fill-opacity"); opacity && Trimmed(*opacity) != "inherit")
+      style.fillOpacity = fraction(*opacity);
+    if (auto opacity = Property(node, "stroke-opacity"); opacity && Trimmed(*opacity) != "inherit")
+      style.strokeOpacity = fraction(*opacity);
+    if (auto opacity = Property(node, "opacity"); opacity && Trimmed(*opacity) != "inherit")
+      style.opacity *= fraction(*opacity);
+    if (auto width = Property(node, "stroke-width"); width && Trimmed(*width) != "inherit") {
+      Scanner in(*width);
+      double value = in.Number();
+      std::string rest = Trimmed(std::string_view(*width));
+      if (!in.AtEnd() && !rest.ends_with("px"))
+        throw std::invalid_argument("unsupported stroke-width \"" + *width + "\"");
+      style.strokeWidth = std::max(0.0, value);
+    }
+    if (auto rule = Property(node, "fill-rule")) {
+      std::string lower = Lowered(Trimmed(*rule));
+      if (lower == "evenodd")
+        style.fillRule = FillRule::EvenOdd;
+      else if (lower == "nonzero")
+        style.fillRule = FillRule::NonZero;
+      else if (lower != "inherit")
+        throw std::invalid_argument("unsupported fill-rule \"" + *rule + "\"");
+    }
+    if (std::string_view(node.attribute("id").value()) == "outline") style.outline = true;
+  }
+
+  void Children(const pugi::xml_node& node, const Style& style, int depth) {
+    for (const pugi::xml_node& child : node.children())
+      if (child.type() == pugi::node_element) Element(child, style, depth + 1);
+  }
+
+  // A <use>: the element it names drawn here, moved by x and y, with this element's style
+  // under its own. A symbol draws as a group. References that come back to an element being
+  // drawn are refused, and so are more than kMostUses in one picture (a few references to
+  // references can otherwise multiply a file's size many times over).
+  void Use(const pugi::xml_node& node, Style style, int depth) {
+    pugi::xml_node target = Referenced(node);
+    if (!target) {
+      load_.warnings.push_back(
+          fmt::format("{}: {}: refers to no element; skipped", name_, Describe(node)));
+      return;
+    }
+    if (++uses_ > kMostUses)
+      throw std::invalid_argument(fmt::format("more than {} references in all", kMostUses));
+    if (std::find(using_.begin(), using_.end(), target) != using_.end())
+      throw std::invalid_argument("the reference refers back to itself");
+    Affine move;
+    move.e = Attribute(node, "x", 0);
+    move.f = Attribute(node, "y", 0);
+    style.map = style.map.Then(move);
+    using_.push_back(target);
+    std::string_view tag = target.name();
+    if (tag == "symbol") {
+      Inherit(target, style);
+      Children(target, style, depth + 1);
+    } else {
+      Element(target, style, depth + 1);
+    }
+    using_.pop_back();
+    current_ = node;
+  }
+
+  pugi::xml_node Referenced(const pugi::xml_node& node) {
+    std::string_view href = node.attribute("href").value();
+    if (href.empty()) href = node.attribute("xlink:href").value();
+    if (!href.starts_with("#")) return {};
+    auto found = ids_.find(std::string(href.substr(1)));
+    return found == ids_.end() ? pugi::xml_node() : found->second;
+  }
+
+  // A paint value; a reference to a gradient paints as the mean of its stops' colours (with a
+  // warning: a flat picture shows one colour per part), a missing reference as its fallback
+  // colour or nothing. Patterns and other references are not supported.
+  std::optional<Paint> PaintOf(const std::string& value, const pugi::xml_node& node) {
+    std::string text = Trimmed(value);
+    if (!Lowered(text).starts_with("url(")) return ParsePaint(text);
+    size_t close = text.find(')');
+    if (close == std::string::npos)
+      throw std::invalid_argument("unsupported paint \"" + text + "\"");
+    std::string ref = Trimmed(std::string_view(text).substr(4, close - 4));
+    if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+      ref = ref.substr(1, ref.size() - 2);
+    std::string fallback = Trimmed(std::string_view(text).substr(close + 1));
+    auto found = ref.starts_with("#") ? ids_.find(ref.substr(1)) : ids_.end();
+    if (found == ids_.end()) {
+      if (!fallback.empty()) return ParsePaint(fallback);
+      load_.warnings.push_back(fmt::format(
+          "{}: {}: the paint \"{}\" refers to nothing; not painted", name_, Describe(node), text));
+      return Paint{Paint::Kind::None, {}};
+    }
+    std::string_view kind = found->second.name();
+    if (kind != "linearGradient" && kind != "radialGradient")
+      throw std::invalid_argument("unsupported paint \"" + text + "\": a <" + std::string(kind) +
+                                  ">");
+    // The stops, from this gradient or the ones it takes them from (href), a few links deep.
+    pugi::xml_node gradient = found->second;
+    for (int link = 0; link < 8 && gradient && !gradient.child("stop"); ++link)
+      gradient = Referenced(gradient);
+    double r = 0, g = 0, b = 0, a = 0;
+    int stops = 0;
+    for (pugi::xml_node stop = gradient ? gradient.child("stop") : pugi::xml_node(); stop;
+         stop = stop.next_sibling("stop")) {
+      Color color = Color{0, 0, 0, 1};
+      if (auto stopColor = Property(stop, "stop-color"))
+        color = ParseColor(*stopColor).value_or(Color{0, 0, 0, 0});
+      if (auto opacity = Property(stop, "stop-opacity"))
+        color.a *= float(std::clamp(Scanner(*opacity).Number(), 0.0, 1.0));
+      r += color.r;
+      g += color.g;
+      b += color.b;
+      a += color.a;
+      ++stops;
+    }
+    if (stops == 0) return Paint{Paint::Kind::None, {}};
+    Color mean{float(r / stops), float(g / stops), float(b / stops), float(a / stops)};
+    load_.warnings.push_back(
+        fmt::format("{}: {}: the gradient \"{}\" paints as its mean colour #{:02x}{:02x}{:02x}",
+                    name_, Describe(node), ref, int(std::lround(mean.r * 255)),
+                    int(std::lround(mean.g * 255)), int(std::lround(mean.b * 255))));
+    return Paint{Paint::Kind::Plain, mean};
+  }
+
+  // Every element with an id, for references; the first of a repeated id wins.
+  void IndexIds(const pugi::xml_node& root) {
+    struct Collect : pugi::xml_tree_walker {
+      std::unordered_map<std::string, pugi::xml_node>* ids;
+      bool for_each(pugi::xml_node& node) override {
+        if (node.type() == pugi::node_element)
+          if (const char* id = node.attribute("id").value(); *id) ids->emplace(id, node);
+        return true;
+      }
+    } collect;
+    collect.ids = &ids_;
+    pugi::xml_node start = root;
+    start.traverse(collect);
+    ids_.emplace(root.attribute("id").value(), root);
+    ids_.erase("");
   }
 
   int LineOf(const pugi::xml_node& node) { return lines_.LineAt(size_t(node.offset_debug())); }
@@ -993,7 +1242,84 @@ class Walker {
   double tolerance_ = 1;
   Flattener flattener_{1, 0, 0};
   pugi::xml_node current_;
+  std::unordered_map<std::string, pugi::xml_node> ids_;
+  std::vector<pugi::xml_node> using_;  // the references being drawn, outermost first
+  int uses_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+struct Box {
+  float minX = std::numeric_limits<float>::max(), minY = minX;
+  float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+  bool Holds(Vec2 p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
+  bool Overlaps(const Box& other) const {
+    return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+  }
+};
+
+Box BoxOf(const std::vector<Ring>& rings) {
+  Box box;
+  for (const Ring& ring : rings)
+    for (Vec2 p : ring) {
+      box.minX = std::min(box.minX, p.x);
+      box.maxX = std::max(box.maxX, p.x);
+      box.minY = std::min(box.minY, p.y);
+      box.maxY = std::max(box.maxY, p.y);
+    }
+  return box;
+}
+
+// Leaves out the parts that no tap can reach: those of which every point of a sampling grid
+// (cells of a thousandth of the view's larger side, at most 64 by 64 over the part's bounds)
+// that lies inside the part lies inside some part drawn after it, by the same winding test the
+// point query makes. Such a part cannot be seen either, so it gets no swatch and no number,
+// and the level can still be finished. A part too thin for any grid point to fall inside it is
+// kept.
+void DropCoveredParts(SvgPicture& picture, const std::string& name,
+                      std::vector<std::string>* warnings) {
+  std::vector<Box> boxes;
+  for (const SvgShape& part : picture.parts) boxes.push_back(BoxOf(part.rings));
+  double spacing = std::max(picture.viewWidth, picture.viewHeight) * kFlatness;
+  std::vector<size_t> covers;
+  std::vector<bool> dropped(picture.parts.size(), false);
+  for (size_t i = 0; i < picture.parts.size(); ++i) {
+    const Box& box = boxes[i];
+    covers.clear();
+    for (size_t j = i + 1; j < picture.parts.size(); ++j)
+      if (box.Overlaps(boxes[j])) covers.push_back(j);
+    if (covers.empty()) continue;
+    const SvgShape& part = picture.parts[i];
+    int columns = std::clamp(int(std::ceil((box.maxX - box.minX) / spacing)), 2, 64);
+    int rows = std::clamp(int(std::ceil((box.maxY - box.minY) / spacing)), 2, 64);
+    bool sampled = false, seen = false;
+    for (int row = 0; row < rows && !seen; ++row)
+      for (int column = 0; column < columns && !seen; ++column) {
+        Vec2 p{box.minX + (box.maxX - box.minX) * (float(column) + 0.5f) / float(columns),
+               box.minY + (box.maxY - box.minY) * (float(row) + 0.5f) / float(rows)};
+        if (!InsideRings(part.rings, p, part.fillRule)) continue;
+        sampled = true;
+        seen = std::none_of(covers.begin(), covers.end(), [&](size_t j) {
+          const SvgShape& cover = picture.parts[j];
+          return boxes[j].Holds(p) && InsideRings(cover.rings, p, cover.fillRule);
+        });
+      }
+    if (!sampled || seen) continue;
+    dropped[i] = true;
+    warnings->push_back(fmt::format(
+        "{}: line {}{}: covered by the parts drawn after it, so no tap can reach it; dropped", name,
+        part.line, part.id.empty() ? "" : ", id \"" + part.id + "\""));
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < picture.parts.size(); ++i)
+    if (!dropped[i]) {
+      if (kept != i) picture.parts[kept] = std::move(picture.parts[i]);
+      ++kept;
+    }
+  picture.parts.resize(kept);
+}
 
 }  // namespace
 
@@ -1033,6 +1359,7 @@ SvgLoad ParseSvgPicture(std::string_view text, const std::string& name) {
     if (!std::isfinite(1 / picture.viewWidth) || !std::isfinite(1 / picture.viewHeight))
       throw std::invalid_argument("the view is too small to be fitted");
     walker.Start(picture);
+    walker.IndexIds(root);
     walker.Element(root, Style{});
   } catch (const std::invalid_argument& error) {
     load.error = fmt::format("{}: {}: {}", name, walker.Describe(walker.current()), error.what());
@@ -1042,6 +1369,7 @@ SvgLoad ParseSvgPicture(std::string_view text, const std::string& name) {
     load.error = fmt::format("{}: the picture has no filled parts", name);
     return load;
   }
+  DropCoveredParts(picture, name, &load.warnings);
   load.picture = std::move(picture);
   return load;
 }

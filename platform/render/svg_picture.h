@@ -52,8 +52,10 @@ struct SvgShape {
   std::string id;  // the element's id, or empty
   Color color;     // fill (parts) or stroke, else fill (outline)
   std::vector<Ring> rings;
-  int line = 0;    // where the element starts in the file
-  Path path = {};  // the lines and curves of `rings`, as drawn
+  int line = 0;                           // where the element starts in the file
+  Path path = {};                         // the lines and curves of `rings`, as drawn
+  FillRule fillRule = FillRule::NonZero;  // the `fill-rule` property, inherited
+  float lineWidth = 0;  // outline: the stroke's width in user units, transformed; 0 fills it
 };
 
 struct SvgPicture {

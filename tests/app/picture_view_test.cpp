@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/part_numbers.h"
+#include "game/picture_loader.h"
 #include "game/picture_view.h"
 #include "tests/app/gameplay_fixture.h"
 
@@ -138,9 +139,18 @@ TEST_F(PictureViewTest, TheWheelZoomsAboutThePointerWithinItsLimitsAndBackToTheF
   EXPECT_NEAR(still.y, under.y, 1e-3);
   EXPECT_FLOAT_EQ(NumberZoom(0), view().zoom());  // the numbers follow
 
+  // The parts' boundaries (and the outline, a ScreenLine too) keep their width on the screen:
+  // in world units they are drawn 1/zoom as wide.
+  const Sprite& boundary = *shape().imageParts[0]->object().Find("Boundary")->Get<Sprite>();
+  float boundaryWidth = boundary.object().Get<ScreenLine>()->width;
+  ASSERT_GT(boundaryWidth, 0);
+  EXPECT_FLOAT_EQ(boundary.shape->lineWidth, boundaryWidth / view().zoom());
+
   Wheel(at, 40);
   EXPECT_FLOAT_EQ(view().zoom(), PictureView::kMostZoom);
+  EXPECT_FLOAT_EQ(boundary.shape->lineWidth, boundaryWidth / PictureView::kMostZoom);
   Wheel(at, -80);
+  EXPECT_FLOAT_EQ(boundary.shape->lineWidth, boundaryWidth);
   EXPECT_FLOAT_EQ(view().zoom(), 1);
   EXPECT_EQ(eye(), fittedEye);
   EXPECT_EQ(camera().halfHeight, fittedHalfHeight);

@@ -29,15 +29,9 @@ namespace {
 // The plain search, as the numbering first did it.
 namespace plain {
 
-bool Inside(const std::vector<Ring>& rings, Vec2 p) {
-  bool inside = false;
-  for (const Ring& ring : rings)
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const Vec2 a = ring[i], b = ring[j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
-    }
-  return inside;
+// The point query's own winding test, under the part's fill rule.
+bool Inside(const std::vector<Ring>& rings, FillRule rule, Vec2 p) {
+  return InsideRings(rings, p, rule);
 }
 
 float DistanceToEdges(const std::vector<Ring>& rings, Vec2 p) {
@@ -57,6 +51,7 @@ float DistanceToEdges(const std::vector<Ring>& rings, Vec2 p) {
 
 struct Shape {
   std::vector<Ring> rings;
+  FillRule rule = FillRule::EvenOdd;
   float minX = std::numeric_limits<float>::max(), minY = minX;
   float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
 };
@@ -65,6 +60,7 @@ Shape ToWorld(const ImagePart& part) {
   Shape shape;
   const Sprite* sprite = part.object().Get<Sprite>();
   WorldMap map = WorldMapOf(part.object());
+  shape.rule = sprite->shape->fillRule;
   for (const Ring& ring : sprite->shape->rings) {
     Ring& out = shape.rings.emplace_back();
     for (Vec2 p : ring) {
@@ -111,10 +107,10 @@ Vec2 RoomiestPoint(const Shape& own, const std::vector<Shape>& over,
   Vec2 best{(own.minX + own.maxX) / 2, (own.minY + own.maxY) / 2};
   if (!(own.minX < own.maxX && own.minY < own.maxY)) return best;
   auto clearance = [&](Vec2 p) {
-    if (!Inside(own.rings, p)) return 0.0f;
+    if (!Inside(own.rings, own.rule, p)) return 0.0f;
     float distance = DistanceToEdges(own.rings, p);
     for (const Shape& cover : over) {
-      if (Inside(cover.rings, p)) return 0.0f;
+      if (Inside(cover.rings, cover.rule, p)) return 0.0f;
       distance = std::min(distance, DistanceToEdges(cover.rings, p));
     }
     if (!outline.empty())
@@ -163,16 +159,17 @@ Number NumberOf(const ImagePart& part) {
 // point, in a picture seen at `pixelsPerUnit`.
 Number Expected(const ImagePart& part, int index, const plain::Shape& own,
                 const std::vector<plain::Shape>& covers, const std::vector<Ring>& outline,
-                float lineHalf, float pixelsPerUnit, float fontSize, float mostZoom) {
+                float lineHalf, float pixelsPerUnit, float fontSize, float mostZoom,
+                float smallest) {
   float room = 0;
   Vec2 point = plain::RoomiestPoint(own, covers, outline, lineHalf, &room);
   std::string text = std::to_string(index + 1);
   float fit = 2 * room * pixelsPerUnit * 0.85f / std::max(0.75f, 0.6f * float(text.size()));
   float size = std::min(fontSize, fit);
-  if (size * std::max(mostZoom, 1.0f) < 11) return {};
+  if (size * std::max(mostZoom, 1.0f) < smallest) return {};
   WorldMap map = WorldMapOf(part.object());
   Vec2 local{(point.x - map.offset.x) / map.scale.x, (point.y - map.offset.y) / map.scale.y};
-  return {true, {local.x, local.y, 0}, size, size >= 11, text};
+  return {true, {local.x, local.y, 0}, size, size >= smallest, text};
 }
 
 // Pictures in a 1000 by 1000 view. Parts later in the list lie over earlier ones.
@@ -326,7 +323,8 @@ class NumberSearch : public ::testing::TestWithParam<size_t> {
         if (plain::Overlaps(shapes[i], shapes[j])) covers.push_back(shapes[j]);
       numbers.push_back(Expected(*parts[i], int(i), shapes[i], covers,
                                  plain::Near(segments, shapes[i], lineHalf), lineHalf,
-                                 pixelsPerUnit, given->fontSize, given->mostZoom));
+                                 pixelsPerUnit, given->fontSize, given->mostZoom,
+                                 SmallestNumber(engine.device())));
     }
     return numbers;
   }

@@ -11,6 +11,7 @@
 #include "game/shape_holder.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/render.h"
+#include "platform/render/svg_picture.h"
 #include "platform/render/world_label.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -120,6 +121,7 @@ TEST(PartNumberOutline, KeepsTheNumberOffTheOutlinesStrokes) {
 // hold a readable number at the fitted size shows one once the zoom gives it the room.
 TEST(PartNumberZoom, NumbersGrowWithTheZoomAndSmallPartsShowTheirsWhenThereIsRoom) {
   Engine engine;
+  engine.device().dpi = 160;  // a dp is a pixel: the smallest number is 11 pixels
   SceneObject& camera = engine.CreateObject("Camera");
   camera.Add<Placement>().SetPosition({0, 0, -10});
   camera.Add<Camera>().halfHeight = 5;
@@ -155,6 +157,33 @@ TEST(PartNumberZoom, NumbersGrowWithTheZoomAndSmallPartsShowTheirsWhenThereIsRoo
   EXPECT_FALSE(label(2)->IsActiveAndEnabled());
 }
 
+// Never under 10 dp: on a denser screen the same sliver's number waits for more zoom, and one
+// that would stay under 10 dp even at the most zoom is not made.
+TEST(PartNumberZoom, NoNumberIsShownUnderTenDp) {
+  for (float dpi : {160.0f, 420.0f, 640.0f}) {
+    Engine engine;
+    engine.device().dpi = dpi;
+    SceneObject& camera = engine.CreateObject("Camera");
+    camera.Add<Placement>().SetPosition({0, 0, -10});
+    camera.Add<Camera>().halfHeight = 5;
+    SceneObject& root = BuildPicture(engine, Nested(), {.height = 6});
+    ShapeHolder& shape = *root.Get<ShapeHolder>();
+    engine.Frame();
+    NumberParts(engine, shape.imageParts, 60, nullptr, 4);
+    for (auto& part : shape.imageParts) part->object().Get<Sprite>()->color = Color::White();
+    for (float zoom : {1.0f, 2.0f, 4.0f}) {
+      ZoomNumbers(shape.imageParts, zoom);
+      engine.Frame();
+      for (auto& part : shape.imageParts)
+        for (SceneObject* child : part->object().children()) {
+          const WorldLabel* label = child->Get<WorldLabel>();
+          if (child->name() != "Number" || !label->IsActiveAndEnabled()) continue;
+          EXPECT_GE(label->fontSize, 10 * dpi / 160 - 1e-3) << dpi << " dpi, zoom " << zoom;
+        }
+    }
+  }
+}
+
 struct InkCase {
   Color background;
   bool dark;
@@ -179,6 +208,42 @@ INSTANTIATE_TEST_SUITE_P(Colours, SwatchInk,
                                            InkCase{{0.43f, 0.30f, 0.25f, 1}, false},  // brown
                                            InkCase{{0.91f, 0.44f, 0.32f, 1}, false},  // coral
                                            InkCase{{0, 0, 0.5f, 1}, false}));
+
+// A part made of separate regions (two eyes drawn as one path, the second with a hole) shows
+// its number in each region that has room, each on its own region; a region too small for a
+// readable number even at the most zoom gets none.
+TEST(PartNumberRegions, EachSeparateRegionWithRoomShowsTheNumber) {
+  SvgLoad loaded = ParseSvgPicture(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 300 100">
+  <rect id="face" width="300" height="100" fill="#ffcc00"/>
+  <path id="eyes" fill="#333333" fill-rule="evenodd"
+        d="M20 20 H80 V80 H20 Z  M220 20 H280 V80 H220 Z M235 35 H265 V65 H235 Z  M149.8 49.8 H150.2 V50.2 H149.8 Z"/>
+</svg>)",
+                                   "eyes.svg");
+  ASSERT_TRUE(loaded.picture) << loaded.error;
+  Engine engine;
+  SceneObject& camera = engine.CreateObject("Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+  SceneObject& root = BuildPicture(engine, *loaded.picture, {.height = 3});
+  engine.Frame();
+  ShapeHolder& shape = *root.Get<ShapeHolder>();
+  NumberParts(engine, shape.imageParts, 60, nullptr, 4);
+  SceneObject& eyes = shape.imageParts.at(1)->object();
+  std::vector<Vec2> numbers;
+  for (const SceneObject* child : eyes.children())
+    if (child->name() == "Number") {
+      EXPECT_EQ(child->Get<WorldLabel>()->text, "2");
+      numbers.push_back(WorldMapOf(*child).Apply({0, 0}));
+    }
+  ASSERT_EQ(numbers.size(), 2u) << "one number in each eye, none in the speck between them";
+  for (Vec2 at : numbers) {
+    HitPolygon* hit = HitTest::Of(engine).FirstAt(at);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(&hit->object(), &eyes) << "a number sits on its own region, not in the hole";
+  }
+  EXPECT_LT(numbers[0].x, 0);  // the left eye's, then the right eye's
+  EXPECT_GT(numbers[1].x, 0);
+}
 
 }  // namespace
 }  // namespace mt

@@ -9,7 +9,10 @@
 #include <numbers>
 
 #include "game/image_part.h"
+#include "game/part_numbers.h"
 #include "game/picture_loader.h"
+#include "game/shape_holder.h"
+#include "platform/physics2d/physics2d.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
 #include "platform/render/shapes.h"
@@ -109,8 +112,11 @@ TEST_P(OffscreenPicture, ShowsPaintedAndUnpaintedPartsUnderTheOutline) {
   EXPECT_TRUE(Near(At(backend, 50, 60), {255, 0, 0})) << "painted top part, at its centre";
   EXPECT_TRUE(Near(At(backend, 50, 150), {255, 255, 255})) << "unpainted middle part";
   EXPECT_TRUE(Near(At(backend, 50, 250), {0, 0, 255})) << "painted bottom part";
-  EXPECT_TRUE(Near(At(backend, 50, 30), {0, 0, 0}, 40)) << "the outline across the top part";
-  EXPECT_TRUE(Near(At(backend, 10, 150), {0, 0, 0}, 40)) << "the outline on the middle's edge";
+  EXPECT_TRUE(Near(At(backend, 50, 29), {0, 0, 0}, 40)) << "the outline across the top part";
+  EXPECT_TRUE(Near(At(backend, 50, 30), {255, 0, 0}))
+      << "between the two strokes of its own width (SVG's default of 1 unit)";
+  // A line of one SVG unit: under two pixels wide at half size, so its pixel is dark grey.
+  EXPECT_TRUE(Near(At(backend, 10, 150), {0, 0, 0}, 70)) << "the outline on the middle's edge";
   // Beside the picture the backdrop shows, which is not the unpainted white.
   Rgb beside = At(backend, -100, 150);
   EXPECT_FALSE(Near(beside, {255, 255, 255}, 2)) << "the backdrop looks like an unpainted part";
@@ -143,7 +149,8 @@ TEST_F(OffscreenPicture, AColourThatKeepsChangingKeepsFewTexturesAndShowsTheLate
     middle->color = {float(i) / 50, 0, 1 - float(i) / 50, 1};
     backend.DrawFrame(GatherFrame(engine));
   }
-  EXPECT_LE(backend.cachedShapes(), 5u) << "the circle's colours and the outline";
+  EXPECT_LE(backend.cachedShapes(), 8u)
+      << "the circle's colours, the outline and the three parts' boundaries";
   EXPECT_TRUE(Near(At(backend, 50, 150), {255, 0, 0}));
   middle->color = {0, 0, 1, 1};  // a colour seen before: drawn right, whichever was kept
   backend.DrawFrame(GatherFrame(engine));
@@ -227,6 +234,62 @@ TEST_F(OffscreenCloud, AnUnpaintedPartShowsItsEdgeUntilPainted) {
   Draw();
   EXPECT_TRUE(Near(At(14 + 3 * std::cos(-0.349f), 15 + 3 * std::sin(-0.349f)), {255, 255, 255}))
       << "a painted part shows no edge line";
+}
+
+// Two five-pointed stars drawn each in one stroke, whose middles are wound twice: the left one
+// by SVG's default rule (nonzero) is filled there, the right one says fill-rule="evenodd" and
+// has a hole. Drawing, the point query and the numbering all follow the star's own rule.
+TEST(OffscreenFillRule, DrawingTapsAndNumbersFollowEachPartsRule) {
+  constexpr const char* kStars = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">
+  <path id="nonzero" d="M50 5 L79 90 L2 36 L98 36 L21 90 Z" fill="#ff0000"/>
+  <path id="evenodd" d="M150 5 L179 90 L102 36 L198 36 L121 90 Z" fill="#0000ff"
+        fill-rule="evenodd"/>
+</svg>)";
+  SvgLoad loaded = ParseSvgPicture(kStars, "stars.svg");
+  ASSERT_TRUE(loaded.picture) << loaded.error;
+  Engine engine;
+  SceneObject& camera = engine.CreateObject("Camera");
+  camera.Add<Placement>().SetPosition({0, 0, -10});
+  camera.Add<Camera>().halfHeight = 5;
+  SceneObject& picture = BuildPicture(engine, *loaded.picture, {.name = "Picture", .height = 4});
+  engine.Frame();
+  // 4 world units for 100 SVG units, centred on (100, 50).
+  auto world = [](float x, float y) { return Vec2{(x - 100) * 0.04f, (50 - y) * 0.04f}; };
+  OffscreenBackend backend({.width = 1080, .height = 1920});
+  ASSERT_TRUE(backend.ready());
+  backend.DrawFrame(GatherFrame(engine));
+  auto pixel = [&](float x, float y) {
+    Vec2 at = world(x, y);
+    ScreenPoint screen = Camera::Primary(engine)->WorldToScreen({at.x, at.y, 0});
+    return backend.PixelAt(int(screen.x), int(screen.y));
+  };
+  EXPECT_TRUE(Near(pixel(50, 52), {255, 0, 0})) << "the nonzero star's middle is filled";
+  EXPECT_TRUE(Near(pixel(50, 25), {255, 0, 0})) << "and its tip";
+  EXPECT_FALSE(Near(pixel(150, 52), {0, 0, 255})) << "the even-odd star's middle is a hole";
+  EXPECT_TRUE(Near(pixel(150, 25), {0, 0, 255})) << "its tip is filled";
+
+  HitPolygon* left = HitTest::Of(engine).FirstAt(world(50, 52));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->object().name(), "nonzero");
+  EXPECT_EQ(HitTest::Of(engine).FirstAt(world(150, 52)), nullptr);
+
+  // The roomiest point of the nonzero star is its filled middle; the even-odd one's number
+  // sits in a tip, outside the hole.
+  ShapeHolder* shape = picture.Get<ShapeHolder>();
+  NumberParts(engine, shape->imageParts, 60);
+  for (const Handle<ImagePart>& part : shape->imageParts) {
+    const SceneObject* number = part->object().Find("Number");
+    ASSERT_NE(number, nullptr) << part->object().name();
+    WorldMap map = WorldMapOf(*number);
+    Vec2 at = map.Apply({0, 0});
+    HitPolygon* hit = HitTest::Of(engine).FirstAt(at);
+    ASSERT_NE(hit, nullptr) << "the number of " << part->object().name() << " is on its part";
+    EXPECT_EQ(&hit->object(), &part->object());
+    if (part->object().name() == "nonzero") {
+      EXPECT_NEAR(at.x, world(50, 52).x, 0.4f);
+      EXPECT_NEAR(at.y, world(50, 52).y, 0.4f);
+    }
+  }
 }
 
 TEST(OffscreenText, DrawsGlyphsInTheTextColourInsideItsRectangle) {

@@ -92,7 +92,7 @@ std::filesystem::path Fixture(const std::string& name) {
 // A picture without an outline layer: each part gets its edge as a thin line, drawn right after
 // the part and before every later part, shown while the part is not painted. A picture with an
 // outline layer of its own keeps only that.
-TEST(PictureLoader, APictureWithoutAnOutlineLayerShowsEachUnpaintedPartsEdge) {
+TEST(PictureLoader, EveryUnpaintedPartShowsItsEdge) {
   Engine engine;
   SceneObject* cloud = LoadPicture(engine, Fixture("cloud.svg"), {.name = "Cloud", .height = 5});
   ASSERT_NE(cloud, nullptr);
@@ -123,10 +123,17 @@ TEST(PictureLoader, APictureWithoutAnOutlineLayerShowsEachUnpaintedPartsEdge) {
   EXPECT_FALSE(shine.object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
   EXPECT_TRUE(shape.imageParts[3]->object().Find("Boundary")->Get<Sprite>()->IsActiveAndEnabled());
 
+  // With an outline layer too: white features on white show before they are painted.
   SceneObject* kite = LoadPicture(engine, Fixture("kite.svg"), {.name = "Kite"});
   ASSERT_NE(kite, nullptr);
   for (const Handle<ImagePart>& part : kite->Get<ShapeHolder>()->imageParts)
-    EXPECT_EQ(part->object().Find("Boundary"), nullptr) << part->object().name();
+    EXPECT_NE(part->object().Find("Boundary"), nullptr) << part->object().name();
+  // Its outline is drawn at the file's own stroke-width (1.5 of 72 units), scaled with the
+  // picture (5 units high), and keeps that width on the screen whatever the zoom.
+  SceneObject& outline = *kite->Find("Outline");
+  EXPECT_FLOAT_EQ(outline.Get<Sprite>()->shape->lineWidth, 1.5f * 5 / 72);
+  ZoomLines(*kite, 2);
+  EXPECT_FLOAT_EQ(outline.Get<Sprite>()->shape->lineWidth, 1.5f * 5 / 72 / 2);
 }
 
 // Reading a picture logs each skipped element as a warning, and builds the rest.

@@ -51,6 +51,7 @@ uint64_t Fingerprint(const SpriteShape& shape) {
   };
   mix(shape.rings.size());
   mixFloat(shape.lineWidth);
+  mix(uint64_t(shape.fillRule));
   mix(shape.path.size());
   if (!shape.path.empty()) {
     mixFloat(shape.path.front().a.x);
@@ -68,6 +69,10 @@ uint64_t Fingerprint(const SpriteShape& shape) {
     }
   }
   return hash;
+}
+
+cairo_fill_rule_t CairoRule(FillRule rule) {
+  return rule == FillRule::NonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
 }
 
 // Turns cairo's coverage (drawn in white) into the colour with straight alpha, the form SDL's
@@ -412,7 +417,7 @@ FramePainter::Cached* FramePainter::DrawingTexture(const Drawing& drawing, int w
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_stroke(cr);
     } else {
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_set_fill_rule(cr, CairoRule(shape->fillRule));
       cairo_fill(cr);
     }
   }
@@ -643,7 +648,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
   } else {
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(cr, CairoRule(shape.fillRule));
     cairo_fill(cr);
   }
   cairo_destroy(cr);

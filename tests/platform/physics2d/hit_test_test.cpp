@@ -2,11 +2,17 @@
 // and placements that move; a large random scene is checked against testing every collider.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/ring.hpp>
+
 #include "platform/engine/engine.h"
-#include "platform/physics2d/physics2d.h"
 #include "platform/engine/placement.h"
+#include "platform/physics2d/physics2d.h"
 
 namespace mt {
 namespace {
@@ -44,6 +50,108 @@ INSTANTIATE_TEST_SUITE_P(Points, ShapeTest,
                                            PointCase{{2, 2}, false},        // in the bend's bounds
                                            PointCase{{0.5f, 2.5f}, false},  // in the hole
                                            PointCase{{5, 0.5f}, false}));
+
+// A five-pointed star drawn in one stroke: its middle is wound twice, so nonzero fills it and
+// even-odd leaves a hole; a square inside a square wound the same way (a hole only by even-odd)
+// and the other way (a hole by both).
+TEST(FillRule, DecidesSelfCrossingAndNestedRings) {
+  Ring star;
+  for (int k = 0; k < 5; ++k) {
+    double angle = std::numbers::pi / 2 + 4 * std::numbers::pi / 5 * k;
+    star.push_back({float(std::cos(angle)), float(std::sin(angle))});
+  }
+  Ring outer{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, same{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  Ring reversed(same.rbegin(), same.rend());
+  struct Case {
+    std::vector<Ring> rings;
+    Vec2 point;
+    bool nonZero, evenOdd;
+  } cases[] = {
+      {{star}, {0, 0}, true, false},          // the doubly wound middle
+      {{star}, {0, 0.8f}, true, true},        // a tip
+      {{star}, {0.9f, -0.9f}, false, false},  // between tips
+      {{outer, same}, {0, 0}, true, false},
+      {{outer, reversed}, {0, 0}, false, false},
+      {{outer, reversed}, {1.5f, 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InsideRings(c.rings, c.point, FillRule::NonZero), c.nonZero)
+        << c.point.x << ", " << c.point.y;
+    EXPECT_EQ(InsideRings(c.rings, c.point, FillRule::EvenOdd), c.evenOdd)
+        << c.point.x << ", " << c.point.y;
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      Engine engine;
+      SceneObject& object = engine.CreateObject("shape");
+      object.Add<Placement>();
+      HitPolygon& collider = object.Add<HitPolygon>();
+      collider.SetRings(c.rings, rule);
+      EXPECT_EQ(HitTest::Of(engine).FirstAt(c.point) == &collider,
+                rule == FillRule::NonZero ? c.nonZero : c.evenOdd);
+    }
+  }
+}
+
+// The exact winding test against two independent answers on random rings: the winding number
+// as the turning of the angle round the point (its parity is the even-odd answer), on rings
+// that cross themselves, and the epsilon-based point-in-ring test of Boost.Geometry that the
+// point query used before, on simple rings (Boost's test is defined for valid rings only), one
+// ring at a time and counted. Points within a hair of an edge are left out: there the answers
+// may differ by rounding, and nothing is promised.
+TEST(FillRule, AgreesWithTheAngleSumAndWithBoostOnRandomRings) {
+  namespace bg = boost::geometry;
+  using BgPoint = bg::model::d2::point_xy<double>;
+  using BgRing = bg::model::ring<BgPoint, true, false>;
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> coordinate(-10, 10);
+  int checked = 0;
+  for (int shape = 0; shape < 200; ++shape) {
+    std::vector<Ring> rings(1 + random() % 3);
+    bool simple = shape % 2 == 0;  // star-shaped rings about a centre: no edge crosses another
+    for (Ring& ring : rings) {
+      ring.resize(3 + random() % 9);
+      Vec2 centre{coordinate(random) / 2, coordinate(random) / 2};
+      std::vector<double> angles;
+      for (size_t k = 0; k < ring.size(); ++k)
+        angles.push_back(std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random));
+      std::sort(angles.begin(), angles.end());
+      for (size_t k = 0; k < ring.size(); ++k) {
+        float radius = std::uniform_real_distribution<float>(0.5f, 5)(random);
+        ring[k] = simple ? Vec2{centre.x + radius * float(std::cos(angles[k])),
+                                centre.y + radius * float(std::sin(angles[k]))}
+                         : Vec2{coordinate(random), coordinate(random)};
+      }
+    }
+    for (int q = 0; q < 200; ++q) {
+      Vec2 p{coordinate(random), coordinate(random)};
+      double turning = 0, nearest = INFINITY;
+      int odd = 0;
+      for (const Ring& ring : rings) {
+        BgRing reference;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+          double ax = ring[j].x - p.x, ay = ring[j].y - p.y, bx = ring[i].x - p.x,
+                 by = ring[i].y - p.y;
+          turning += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+          double dx = bx - ax, dy = by - ay;
+          double t = std::clamp(-(ax * dx + ay * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(ax + t * dx, ay + t * dy));
+          reference.push_back({ring[i].x, ring[i].y});
+        }
+        bg::correct(reference);
+        odd ^= int(bg::within(BgPoint{p.x, p.y}, reference));
+      }
+      if (nearest < 1e-4) continue;
+      int winding = int(std::lround(turning / (2 * std::numbers::pi)));
+      ASSERT_EQ(std::abs(WindingNumber(rings, p)), std::abs(winding)) << shape << " " << q;
+      ASSERT_EQ(InsideRings(rings, p, FillRule::NonZero), winding != 0) << shape << " " << q;
+      ASSERT_EQ(InsideRings(rings, p, FillRule::EvenOdd), winding % 2 != 0) << shape << " " << q;
+      if (simple) {
+        ASSERT_EQ(InsideRings(rings, p, FillRule::EvenOdd), odd != 0) << shape << " " << q;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 39000);
+}
 
 class HitTestScene : public ::testing::Test {
  protected:

@@ -125,9 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"<path id=\"tail\">", "a number was expected"}},
         BadFile{
             "NoMoveFirst", Svg("<path d=\"L0 0 10 10\"/>"), {"<path>", "must start with a move"}},
-        BadFile{"GradientFill",
-                Svg("<path id=\"sky\" fill=\"url(#g)\" d=\"M0 0 H9 V9 Z\"/>"),
-                {"<path id=\"sky\">", "unsupported colour \"url(#g)\""}},
+        BadFile{"PatternFill",
+                Svg("<defs><pattern id=\"g\"/></defs>"
+                    "<path id=\"sky\" fill=\"url(#g)\" d=\"M0 0 H9 V9 Z\"/>"),
+                {"<path id=\"sky\">", "unsupported paint \"url(#g)\": a <pattern>"}},
+        BadFile{"UseCycle",
+                Svg("<g id=\"loop\"><use id=\"back\" href=\"#loop\"/></g>"),
+                {"<use id=\"back\">", "refers back to itself"}},
         BadFile{"TextElement",
                 Svg("<text id=\"title\">Hi</text>"),
                 {"<text id=\"title\">", "unsupported element"}},
@@ -206,10 +210,16 @@ TEST(SvgPicture, PartsComeInDocumentOrderWithTheirFillsAndTheOutlineApart) {
   EXPECT_EQ(picture.parts[2].color, (Color{0, 1, 0, 1}));  // style wins over inheritance
   EXPECT_EQ(picture.parts[3].color, (Color{0, 0, 128.0f / 255, 0.5f}));
   EXPECT_EQ(picture.parts[3].line, 9);
-  ASSERT_EQ(picture.outline.size(), 3u);
-  EXPECT_EQ(picture.outline[2].rings, (std::vector<Ring>{{{0, 90}, {100, 90}}}));  // a line
-  EXPECT_EQ(picture.outline[0].id, "stroke-only");
-  EXPECT_EQ(picture.outline[0].color, (Color{0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}));
+  // The outline, in document order: the stroke of part c (drawn with SVG's default width of
+  // 1), a stroke without a fill, a filled shape of the outline group, and a line.
+  ASSERT_EQ(picture.outline.size(), 4u);
+  EXPECT_EQ(picture.outline[0].id, "c");
+  EXPECT_EQ(picture.outline[0].lineWidth, 1);
+  EXPECT_EQ(picture.outline[1].id, "stroke-only");
+  EXPECT_EQ(picture.outline[1].color, (Color{0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}));
+  EXPECT_EQ(picture.outline[2].color, Color::White());
+  EXPECT_EQ(picture.outline[2].lineWidth, 0) << "a filled shape of the outline layer is filled";
+  EXPECT_EQ(picture.outline[3].rings, (std::vector<Ring>{{{0, 90}, {100, 90}}}));  // a line
   EXPECT_EQ(picture.viewWidth, 100);
 }
 
@@ -385,7 +395,9 @@ TEST(SvgPictureFiles, EveryColourKeywordIsUnderstood) {
   std::string body, name;
   int count = 0;
   while (words >> name) {
-    body += "<rect width=\"1\" height=\"1\" fill=\"" + name + "\"/>\n";
+    // Side by side: rectangles stacked on one spot would cover each other and be dropped.
+    body += "<rect x=\"" + std::to_string(count) + "\" width=\"1\" height=\"1\" fill=\"" + name +
+            "\"/>\n";
     ++count;
   }
   ASSERT_EQ(count, 147);
@@ -423,6 +435,159 @@ TEST(SvgPictureFiles, AFilledElementWithoutAreaIsSkippedWithAWarning) {
                   file + ": line 5, <path id=\"crease\">: the shape has no area; skipped",
                   file + ": line 6, <polygon id=\"fold\">: the shape has no area; skipped",
                   file + ": line 7, <rect id=\"gap\">: the shape has no area; skipped"));
+}
+
+// Colour forms beyond #rgb, #rrggbb and rgb(): an alpha in hex, rgba(), hsl() and hsla()
+// (commas or spaces, the alpha after a slash), each alpha multiplied by fill-opacity and by
+// the opacity of the element and its groups.
+struct ColourCase {
+  const char* fill;
+  Color expected;
+};
+
+class ColourFormTest : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourFormTest, GivesItsColour) {
+  SvgLoad load = ParseSvgPicture(
+      Svg(std::string("<rect width=\"9\" height=\"9\" fill=\"") + GetParam().fill + "\"/>"),
+      "c.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  Color c = load.picture->parts[0].color, e = GetParam().expected;
+  EXPECT_NEAR(c.r, e.r, 0.003f);
+  EXPECT_NEAR(c.g, e.g, 0.003f);
+  EXPECT_NEAR(c.b, e.b, 0.003f);
+  EXPECT_NEAR(c.a, e.a, 0.003f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ColourFormTest,
+    ::testing::Values(ColourCase{"rgba(255, 0, 0, 0.5)", {1, 0, 0, 0.5f}},
+                      ColourCase{"rgba(0 128 255 / 25%)", {0, 128 / 255.0f, 1, 0.25f}},
+                      ColourCase{"rgb(10%, 20%, 30%)", {0.1f, 0.2f, 0.3f, 1}},
+                      ColourCase{"hsl(120, 100%, 25%)", {0, 0.5f, 0, 1}},
+                      ColourCase{"hsl(0.5turn 50% 50%)", {0.25f, 0.75f, 0.75f, 1}},
+                      ColourCase{"hsla(240, 100%, 50%, 0.2)", {0, 0, 1, 0.2f}},
+                      ColourCase{"HSL(-120deg, 100%, 50%)", {0, 0, 1, 1}},
+                      ColourCase{"#f008", {1, 0, 0, 0x88 / 255.0f}},
+                      ColourCase{"#00ff0040", {0, 1, 0, 0x40 / 255.0f}}));
+
+TEST(SvgPicture, OpacityMultipliesThroughGroups) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <g opacity="0.5"><g opacity="50%">
+      <rect width="9" height="9" fill="rgba(0, 0, 0, 0.8)" fill-opacity="0.5"/>
+    </g></g>)svg"),
+                                 "o.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  EXPECT_NEAR(load.picture->parts[0].color.a, 0.8f * 0.5f * 0.5f * 0.5f, 1e-5f);
+}
+
+// A <use> draws what it names where it says, with its own style under the element's; a symbol
+// draws only through one; references are bounded in number and may not loop.
+TEST(SvgPicture, UseDrawsTheElementItNamesMoved) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <defs>
+      <rect id="tile" width="10" height="10"/>
+      <symbol id="pair"><use href="#tile"/><use href="#tile" x="20"/></symbol>
+    </defs>
+    <use id="red" href="#tile" x="5" y="5" fill="red"/>
+    <g transform="translate(0 50)"><use xlink:href="#pair" fill="blue"/></g>
+    <use href="#nowhere"/>)svg"),
+                                 "u.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  const SvgPicture& picture = *load.picture;
+  ASSERT_EQ(picture.parts.size(), 3u);
+  EXPECT_EQ(picture.parts[0].color, (Color{1, 0, 0, 1}));
+  ExpectNear(picture.parts[0].rings[0][0], {5, 5});
+  EXPECT_EQ(picture.parts[1].color, (Color{0, 0, 1, 1}));
+  ExpectNear(picture.parts[1].rings[0][0], {0, 50});
+  ExpectNear(picture.parts[2].rings[0][0], {20, 50});
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_NE(load.warnings[0].find("refers to no element"), std::string::npos) << load.warnings[0];
+
+  // Ten levels of ten references each would draw ten billion rectangles.
+  std::string body = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+  for (int level = 1; level <= 10; ++level) {
+    body += "<g id=\"l" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) body += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+    body += "</g>";
+  }
+  body += "</defs><use href=\"#l10\"/>";
+  SvgLoad bomb = ParseSvgPicture(Svg(body), "bomb.svg");
+  EXPECT_FALSE(bomb.picture);
+  EXPECT_NE(bomb.error.find("more than 10000 references"), std::string::npos) << bomb.error;
+}
+
+TEST(SvgPicture, AGradientPaintsAsItsMeanColourWithAWarning) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <defs>
+      <linearGradient id="base"><stop offset="0" stop-color="#ff0000"/>
+        <stop offset="1" stop-color="#0000ff"/></linearGradient>
+      <radialGradient id="linked" href="#base"/>
+    </defs>
+    <rect id="sky" width="9" height="9" fill="url(#linked)"/>
+    <rect id="sea" x="10" width="9" height="9" fill="url(#missing) green"/>)svg"),
+                                 "g.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  EXPECT_EQ(load.picture->parts[0].color, (Color{0.5f, 0, 0.5f, 1}));
+  EXPECT_EQ(load.picture->parts[1].color, (Color{0, 128 / 255.0f, 0, 1})) << "the fallback";
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_NE(load.warnings[0].find("<rect id=\"sky\">: the gradient \"#linked\" paints as its mean "
+                                  "colour #800080"),
+            std::string::npos)
+      << load.warnings[0];
+}
+
+// The file's own geometry: stroke widths (inherited, scaled with the transform), the fill rule
+// (inherited, nonzero by default), and line art drawn as thin dark fills goes to the outline.
+TEST(SvgPicture, KeepsStrokeWidthsFillRulesAndLineArt) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <g stroke="black" stroke-width="3" fill-rule="evenodd">
+      <path id="ring" d="M10 10 H40 V40 H10 Z M20 20 H30 V30 H20 Z" fill="gold"/>
+      <g transform="scale(2)"><path id="wire" d="M0 45 H40" fill="none"/></g>
+    </g>
+    <path id="star" d="M50 5 L79 90 L2 36 L98 36 L21 90 Z" fill="red"/>
+    <path id="mouth" d="M30 70 H70 V71.5 H30 Z" fill="#222"/>
+    <circle id="pupil" cx="80" cy="80" r="3" fill="#222"/>)svg"),
+                                 "s.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  const SvgPicture& picture = *load.picture;
+  ASSERT_EQ(picture.parts.size(), 3u);
+  EXPECT_EQ(picture.parts[0].id, "ring");
+  EXPECT_EQ(picture.parts[0].fillRule, FillRule::EvenOdd);
+  EXPECT_EQ(picture.parts[1].id, "star");
+  EXPECT_EQ(picture.parts[1].fillRule, FillRule::NonZero);
+  EXPECT_EQ(picture.parts[2].id, "pupil") << "a dark dot is a part, not a line";
+  ASSERT_EQ(picture.outline.size(), 3u);
+  EXPECT_EQ(picture.outline[0].id, "ring");
+  EXPECT_EQ(picture.outline[0].lineWidth, 3);
+  EXPECT_EQ(picture.outline[1].id, "wire");
+  EXPECT_EQ(picture.outline[1].lineWidth, 6) << "scaled with its transform";
+  EXPECT_EQ(picture.outline[2].id, "mouth");
+  EXPECT_EQ(picture.outline[2].lineWidth, 0) << "a filled line stays filled";
+}
+
+// Parts stacked on the same spot, and a part wholly under a larger later one, can never be
+// tapped: they are dropped with a warning naming them, and every part left can be reached.
+TEST(SvgPicture, PartsWhollyCoveredByLaterPartsAreDroppedWithAWarning) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <rect id="first" x="10" y="10" width="30" height="30" fill="#000"/>
+    <rect id="second" x="10" y="10" width="30" height="30" fill="#000"/>
+    <rect id="third" x="10" y="10" width="30" height="30" fill="red"/>
+    <circle id="under" cx="70" cy="70" r="10" fill="blue"/>
+    <circle id="peeking" cx="70" cy="50" r="10" fill="green"/>
+    <rect id="over" x="55" y="55" width="30" height="30" fill="yellow"/>
+    <path id="star-middle" d="M45 45 H55 V55 H45 Z" fill="pink"/>
+    <path id="star" d="M50 5 L79 90 L2 36 L98 36 L21 90 Z" fill="none" stroke="black"/>)svg"),
+                                 "stack.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  std::vector<std::string> ids;
+  for (const SvgShape& part : load.picture->parts) ids.push_back(part.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"third", "peeking", "over", "star-middle"}));
+  ASSERT_EQ(load.warnings.size(), 3u);
+  EXPECT_EQ(load.warnings[0],
+            "stack.svg: line 3, id \"first\": covered by the parts drawn after it, so no tap can "
+            "reach it; dropped");
+  EXPECT_NE(load.warnings[2].find("\"under\""), std::string::npos);
 }
 
 }  // namespace
