@@ -21,6 +21,7 @@
 #include "platform/android/android_steps.h"
 #include "platform/android/android_system.h"
 #include "platform/audio/mixer/mixer_backend.h"
+#include "platform/device/data_file.h"
 #include "platform/device/links.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
@@ -169,11 +170,11 @@ int RunGame(const RunOptions& options) {
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
   settings.seed = options.seed.value_or(options.headless ? 0u : std::random_device{}());
-  std::error_code error;
-  std::filesystem::create_directories(settings.device.dataFolder, error);
-  if (error)
-    Log::Warning("Data folder '" + settings.device.dataFolder.string() +
-                 "' cannot be created: " + error.message());
+  // A folder that cannot be written would save nothing the player does: refused at once.
+  if (Result<void> writable = CheckWritableFolder(settings.device.dataFolder); !writable) {
+    std::fprintf(stderr, "mirotale: %s\n", writable.error().c_str());
+    return kExitBadInput;
+  }
 
   // The backends, all chosen here. Headless: none (nothing drawn but the script's screenshots,
   // silence, links only recorded). The desktop: a window where there is a display (else the game
