@@ -4,7 +4,7 @@
 // apart by their bytes (a SHA-256 digest), so the six units that download the same picture for
 // one app share one decode and one bitmap. Decoding never holds up a frame: it runs in pieces
 // in the engine's tween phase, at most kPixelBytesPerFrame bytes of pixel rows a frame (a
-// 2048x2048 picture takes 8 frames), one picture after another in the order they were added.
+// 2048x2048 picture takes 16 frames), one picture after another in the order they were added.
 // The piece is counted in pixels, not in time, so that a headless run decodes on the same
 // frames on every machine.
 //
@@ -35,7 +35,7 @@ namespace mt {
 
 class PromoPictures : public EngineService<PromoPictures> {
  public:
-  static constexpr size_t kPixelBytesPerFrame = size_t(2) << 20;
+  static constexpr size_t kPixelBytesPerFrame = size_t(1) << 20;
   static constexpr size_t kKeptBytes = size_t(96) << 20;
 
   explicit PromoPictures(Engine& engine);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace mt {
 namespace {
@@ -96,7 +98,11 @@ struct PngDecoder::State {
   png_infop info = nullptr;
   std::shared_ptr<Bitmap> bitmap;
   size_t rowBytes = 0;
-  size_t produced = 0;    // bytes of pixel rows so far
+  size_t produced = 0;  // bytes of pixel rows so far
+  // The byte ranges of the image data chunks: only these are fed in pieces (what they inflate
+  // to is what a step bounds); every other chunk goes to libpng whole, which skips or reads it
+  // at once.
+  std::vector<std::pair<size_t, size_t>> imageData;
   bool finished = false;  // libpng reached the end chunk
   bool over = false;      // finished, or failed (error set)
   ~State() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
@@ -180,6 +186,16 @@ PngDecoder::PngDecoder(std::span<const std::byte> bytes, const PngLimits& limits
     return;
   }
   state.bytes.assign(bytes.begin(), bytes.begin() + ptrdiff_t(checked->size));
+  for (size_t at = 8; at + 8 <= state.bytes.size();) {
+    size_t end = at + 12 + Read32(state.bytes.data() + at);
+    if (std::memcmp(state.bytes.data() + at + 4, "IDAT", 4) == 0) {
+      if (!state.imageData.empty() && state.imageData.back().second == at)
+        state.imageData.back().second = end;
+      else
+        state.imageData.emplace_back(at, end);
+    }
+    at = end;
+  }
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
   if (state.png) state.info = png_create_info_struct(state.png);
   if (!state.png || !state.info) {
@@ -204,7 +220,17 @@ bool PngDecoder::Step(size_t pixelBytes) {
   if (state.over) return true;
   size_t target = state.produced + std::min(pixelBytes, SIZE_MAX - state.produced);
   while (!state.over && state.produced < target) {
-    size_t count = std::min(kPiece, state.bytes.size() - state.position);
+    size_t count = state.bytes.size() - state.position;
+    for (const auto& [start, end] : state.imageData) {
+      if (state.position < start) {
+        count = start - state.position;  // the chunks before the next image data, whole
+        break;
+      }
+      if (state.position < end) {
+        count = std::min(kPiece, end - state.position);
+        break;
+      }
+    }
     if (!Feed(state, count)) {
       if (state.error.empty()) state.error = "unknown libpng error";
       state.over = true;

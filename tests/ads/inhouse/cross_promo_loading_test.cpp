@@ -342,7 +342,7 @@ TEST_F(PromoTest, ALargePictureIsDecodedOverSeveralFrames) {
   BitmapResult picture = pictures.Picture(key);
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ((*picture)->width, 2048);
-  // 16 MB of pixels at 2 MB a frame, each frame's share overshot by at most one piece.
+  // 16 MB of pixels at 1 MB a frame, each frame's share overshot by at most one piece.
   EXPECT_GE(frames, int(size_t(2048) * 2048 * 4 / (PromoPictures::kPixelBytesPerFrame + 300'000)));
   EXPECT_EQ(pictures.Add(std::as_bytes(std::span(png))), key);
   EXPECT_FALSE(pictures.Pending(key)) << "the same bytes are not decoded again";
