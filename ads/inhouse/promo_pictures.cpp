@@ -94,30 +94,26 @@ size_t PromoPictures::keptBytes() const {
   return total;
 }
 
-// One frame's share of decoding: pieces of the first queued pictures until the frame's pixels
-// are spent.
+// One frame's share of decoding: one step of the first queued picture (refused and dropped
+// entries are passed over).
 void PromoPictures::RunPhase() {
-  size_t left = kPixelBytesPerFrame;
-  bool finished = false;
-  while (left > 0 && !queue_.empty()) {
+  while (!queue_.empty()) {
     auto found = entries_.find(queue_.front());
     if (found == entries_.end() || !found->second.decoder) {
       queue_.pop_front();
       continue;
     }
+    // One step a frame: it spends the frame's share, or takes a picture's memory, or ends a
+    // decode (the next picture's memory is taken in the next frame, not on top of its rows).
     Entry& entry = found->second;
-    size_t before = entry.decoder->pixelBytes();
-    bool over = entry.decoder->Step(left);
-    size_t spent = entry.decoder->pixelBytes() - before;
-    left -= std::min(left, std::max<size_t>(spent, 1));
-    if (over) {
+    if (entry.decoder->Step(kPixelBytesPerFrame)) {
       entry.picture = entry.decoder->Take();
       entry.decoder.reset();
       queue_.pop_front();
-      finished = true;
+      DropOverBudget();
     }
+    return;
   }
-  if (finished) DropOverBudget();
 }
 
 void PromoPictures::DropOverBudget() {

@@ -103,8 +103,9 @@ struct PngDecoder::State {
   // to is what a step bounds); every other chunk goes to libpng whole, which skips or reads it
   // at once.
   std::vector<std::pair<size_t, size_t>> imageData;
-  bool finished = false;  // libpng reached the end chunk
-  bool over = false;      // finished, or failed (error set)
+  bool pixelsTaken = false;  // the header was read and the picture's memory taken in this step
+  bool finished = false;     // libpng reached the end chunk
+  bool over = false;         // finished, or failed (error set)
   ~State() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
@@ -150,6 +151,7 @@ void OnInfo(png_structp png, png_infop info) {
   state->bitmap->width = int(width);
   state->bitmap->height = int(height);
   state->bitmap->rgba.assign(state->rowBytes * height, 0);
+  state->pixelsTaken = true;
 }
 
 void OnRow(png_structp png, png_bytep row, png_uint_32 number, int /*pass*/) {
@@ -242,7 +244,9 @@ bool PngDecoder::Step(size_t pixelBytes) {
     } else if (state.position == state.bytes.size()) {
       state.error = "the file ends too early";
       state.over = true;
-    }
+    }  // Taking (and clearing) the picture's memory is a step's work of its own: the rows start
+    // at the next step.
+    if (std::exchange(state.pixelsTaken, false)) break;
   }
   if (state.over) {
     // The decode's memory goes at once; only the picture (or the reason) is kept.
