@@ -2,9 +2,10 @@
 //
 // Each picture is decoded once, whatever the number of units that show it: pictures are told
 // apart by their bytes (a SHA-256 digest), so the six units that download the same picture for
-// one app share one decode and one bitmap. Decoding never holds up a frame: it runs in pieces
-// in the engine's tween phase, at most kPixelBytesPerFrame bytes of pixel rows a frame (a
-// 2048x2048 picture takes 16 frames), one picture after another in the order they were added.
+// one app share one decode and one bitmap. Decoding never holds up a frame: it runs in the
+// engine's tween phase, one step a frame of one picture after another in the order they were
+// added: a step reads a picture's header and takes its memory, or decodes kPixelBytesPerFrame
+// bytes of its rows (a 2048x2048 picture takes 17 frames, about 6 ms each on a desktop).
 // The piece is counted in pixels, not in time, so that a headless run decodes on the same
 // frames on every machine.
 //
