@@ -12,9 +12,9 @@
 // arrives; its pixels are decoded by the run's shared PromoPictures (promo_pictures.h), in
 // pieces over the next frames and once for every unit that fetched the same bytes, before the
 // app is added and the file kept. The first unit to start in a run sweeps the data folder of an
-// earlier run's leftovers first (Utils::SweepLeftovers). An Icon unit stores the descriptor text it downloaded.
-// The pictures this run wrote are deleted when the application quits (those of a unit already
-// gone with its scene, when the engine ends).
+// earlier run's leftovers first (Utils::SweepLeftovers). An Icon unit stores the descriptor
+// text it downloaded. The pictures this run wrote are deleted when the application quits
+// (those of a unit already gone with its scene, when the engine ends).
 //
 // Showing: ShowAd() puts an app in the window (a random one; for a level-list slot, the entry
 // at the slot's number) and, except for a LevelAd, shows another after RefreshTime real seconds,
