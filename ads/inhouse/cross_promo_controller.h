@@ -21,8 +21,9 @@
 // and so on. It does nothing while the facade is missing, ads or in-house ads are off, Apps is
 // empty, or the chosen app's picture cannot be had. The picture is the one decoded when it
 // arrived; one not decoded in this run (a stored descriptor's app, or one dropped to save
-// memory) is read from its file and shown once decoded, over the next frames. A button click opens the app's store page
-// and shows an app again. HideInhouseAd() stops the refresh and closes the window.
+// memory) is read from its file and shown once decoded, over the next frames. A button click
+// opens the app's store page and shows an app again. HideInhouseAd() stops the refresh and
+// closes the window.
 //
 // Outside input is checked: a descriptor that is not a JSON object loads nothing; a picture
 // link that is not http or https, or a picture that is not a PNG of at most 2048x2048 pixels,

@@ -22,9 +22,10 @@
 // PngDecoder decodes in pieces, so that a large picture can be decoded across several frames
 // without holding one up: each Step decodes until a given number of bytes of pixel rows has
 // come out, except the step that reads the header, which takes (and clears) the picture's
-// memory and stops there. It feeds libpng the file 256 bytes at a time (which inflate to at most about
-// 260 KB of rows), so a step overshoots its share by at most that much. The pieces are
-// counted in bytes, not in time, so that a run decodes on the same frames on every machine.
+// memory and stops there. It feeds libpng the image data 256 bytes at a time (which inflate to
+// at most about 260 KB of rows), so a step overshoots its share by at most that much; every
+// other chunk goes in whole, since libpng skips or reads it at once. The pieces are counted in
+// bytes, not in time, so that a run decodes on the same frames on every machine.
 #pragma once
 
 #include <cstddef>
