@@ -17,6 +17,7 @@
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
 #include "platform/audio/mixer/mixer_backend.h"
+#include "platform/device/data_file.h"
 #include "platform/device/safe_area_profiles.h"
 #include "platform/device/sdl/desktop_device.h"
 #include "platform/device/steps/device_steps.h"
@@ -156,7 +157,7 @@ class RunSinks {
   std::unique_ptr<LogSink> stderrLog_, fileLog_;
 };
 
-// The engine's clock, device and seed as the options ask; the data folder is made here.
+// The engine's clock, device and seed as the options ask.
 EngineSettings SettingsFor(const RunOptions& options) {
   EngineSettings settings;
   if (!options.headless) settings.clock = std::make_unique<MonotonicClock>();
@@ -169,11 +170,6 @@ EngineSettings SettingsFor(const RunOptions& options) {
   settings.device.dataFolder =
       options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
   settings.seed = options.seed.value_or(options.headless ? 0u : std::random_device{}());
-  std::error_code error;
-  std::filesystem::create_directories(settings.device.dataFolder, error);
-  if (error)
-    Log::Warning("Data folder '" + settings.device.dataFolder.string() +
-                 "' cannot be created: " + error.message());
   return settings;
 }
 
@@ -293,6 +289,11 @@ int RunGame(const RunOptions& options) {
   if (!sinks.Open(options)) return kExitBadInput;
 
   EngineSettings settings = SettingsFor(options);
+  // A folder that cannot be written would save nothing the player does: refused at once.
+  if (Result<void> writable = CheckWritableFolder(settings.device.dataFolder); !writable) {
+    std::fprintf(stderr, "mirotale: %s\n", writable.error().c_str());
+    return kExitBadInput;
+  }
   // Headless: no backend but the sandboxes (nothing drawn but the script's screenshots,
   // silence, links only recorded).
   DesktopBackends desktop;

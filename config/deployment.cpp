@@ -51,6 +51,14 @@ void Override(std::string& value, std::string_view setting) {
 
 Deployment ReadDeployment() {
   Deployment d = BuiltIn();
+  if (Setting(kLoopbackLinksSetting).value_or("0") != "0") {
+    // Every link the game fetches goes to a loopback port where nothing listens: a test run
+    // that forgets a link fails that fetch at once instead of reaching a host outside.
+    d.ids.JsonLink = std::string(kRefusedLink) + "/ad_ids.json";
+    d.ipLookupUrl = std::string(kRefusedLink) + "/";
+    d.geoLookupBase = std::string(kRefusedLink) + "/";
+    d.promoDescriptorLink = std::string(kRefusedLink) + "/more_apps.json";
+  }
   Override(d.ids.JsonLink, "MIROTALE_AD_IDS_LINK");
   // An empty setting counts as unset (the built-in link stays), so a deployment without a
   // remote ad-id file says so with the word "none".

@@ -11,6 +11,11 @@
 //   MIROTALE_KEY_PATH        the signing keystore
 //   MIROTALE_ASSETS_DIR      the folder of the app's data assets
 // and MIROTALE_DEVELOPER_TOOLS=1 opens the developer's tools to the game's screens.
+// MIROTALE_LINKS_LOOPBACK=1 points every link the game fetches (the four above) at kRefusedLink,
+// a loopback port where nothing listens, before those four settings apply: every test, the
+// soak, the benchmarks and the demo under test set it, so that a link a run forgot to set fails
+// at once instead of reaching a host outside the machine. The store and privacy pages are not
+// fetched: the player's browser opens them, and a headless run only records them.
 #pragma once
 
 #include <array>
@@ -57,6 +62,9 @@ struct Deployment {
   std::string privacyPage;          // the privacy-policy web page
   std::string promoDescriptorLink;  // the in-house units' cross-promotion descriptor
 };
+
+inline constexpr const char* kLoopbackLinksSetting = "MIROTALE_LINKS_LOOPBACK";
+inline constexpr const char* kRefusedLink = "http://127.0.0.1:1";
 
 // The store's details page of the app: storeHost + "/store/apps/details?id=" + package id.
 std::string StoreDetailsLink(const Deployment& deployment);

@@ -58,17 +58,28 @@ std::filesystem::path LocalSettingsFile() {
   return std::filesystem::path(MIROTALE_CONFIG_DIR) / "local.env";
 }
 
+Result<std::map<std::string, std::string, std::less<>>> ReadSettingsFile(
+    const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error))
+    return std::map<std::string, std::string, std::less<>>();
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad() || std::filesystem::is_directory(file, error))
+    return Failure("cannot read the settings file '" + file.string() + "'");
+  return ParseSettings(text.str(), file.filename().string());
+}
+
 std::optional<std::string> Setting(std::string_view name) {
   std::string key(name);
   if (const char* value = std::getenv(key.c_str()); value && *value) return std::string(value);
-  std::filesystem::path file = LocalSettingsFile();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto values = ParseSettings(text.str(), file.filename().string());
-  auto found = values.find(name);
-  if (found == values.end() || found->second.empty()) return std::nullopt;
+  // A file that cannot be read sets nothing, as a missing one: settings are asked for often,
+  // and each value falls back to its default.
+  auto values = ReadSettingsFile(LocalSettingsFile());
+  if (!values) return std::nullopt;
+  auto found = values->find(name);
+  if (found == values->end() || found->second.empty()) return std::nullopt;
   return found->second;
 }
 

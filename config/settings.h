@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result/result.h"
+
 namespace mt::config {
 
 // The value of a setting, or nullopt when neither the environment nor the file sets it.
@@ -23,6 +25,11 @@ std::optional<std::string> Setting(std::string_view name);
 // The NAME=value pairs of a local settings file's text; `source` names it in warnings.
 std::map<std::string, std::string, std::less<>> ParseSettings(std::string_view text,
                                                               std::string_view source);
+
+// The NAME=value pairs of a local settings file: empty when there is no such file, a failure
+// when it exists but cannot be read.
+Result<std::map<std::string, std::string, std::less<>>> ReadSettingsFile(
+    const std::filesystem::path& file);
 
 // The file of local settings that Setting() reads.
 std::filesystem::path LocalSettingsFile();

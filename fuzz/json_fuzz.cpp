@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mt::Log::SetEnabled(false);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   mt::AdsProvider::ApplyDocument(std::string(text));
-  std::optional<mt::JsonValue> document = mt::JsonValue::Parse(text);
+  mt::Result<mt::JsonValue> document = mt::JsonValue::Parse(text);
   if (!document) return 0;
   if (const mt::JsonValue* android = document->Find(mt::AdsProvider::KEY_ANDROID))
     for (const mt::JsonValue& element : android->items()) mt::AdsProvider::parseIDs(element);

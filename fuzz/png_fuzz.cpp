@@ -10,15 +10,17 @@
 #include "platform/render/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string error;
-  auto bitmap =
-      mt::DecodePng(std::as_bytes(std::span(data, size)), mt::Utils::kPictureLimits, &error);
-  if (!bitmap) {
-    if (error.empty()) std::abort();
+  auto bytes = std::as_bytes(std::span(data, size));
+  auto decoded = mt::DecodePng(bytes, mt::Utils::kPictureLimits);
+  // The cheap check at download never refuses what decodes.
+  if (decoded && !mt::CheckPng(bytes, mt::Utils::kPictureLimits)) std::abort();
+  if (!decoded) {
+    if (decoded.error().empty()) std::abort();
     return 0;
   }
-  if (bitmap->width <= 0 || bitmap->height <= 0 || bitmap->width > 2048 || bitmap->height > 2048 ||
-      bitmap->rgba.size() != size_t(bitmap->width) * size_t(bitmap->height) * 4)
+  const mt::Bitmap& bitmap = **decoded;
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > 2048 || bitmap.height > 2048 ||
+      bitmap.rgba.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4)
     std::abort();
   return 0;
 }

@@ -13,9 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
   std::vector<std::string> notes;
-  auto descriptor = mt::CrossPromoDescriptors::ParseResponse(text, &error, &notes);
+  auto descriptor = mt::CrossPromoDescriptors::ParseResponse(text, &notes);
   if (!descriptor) return 0;
   if (descriptor->AppsCount != int32_t(descriptor->Items.size()) ||
       descriptor->Items.size() > mt::CrossPromoDescriptors::kMaxApps)

@@ -98,11 +98,10 @@ Task AdsProvider::Download() {
 }
 
 void AdsProvider::ApplyDocument(const std::string& body) {
-  std::string error;
-  std::optional<JsonValue> root = JsonValue::Parse(
-      body, JsonLimits{.maxArrayItems = kMaxElements, .maxValues = kMaxValues}, &error);
+  Result<JsonValue> root =
+      JsonValue::Parse(body, JsonLimits{.maxArrayItems = kMaxElements, .maxValues = kMaxValues});
   if (!root) {
-    Log::Warning("The ad-id file cannot be read (" + error + "); nothing was applied");
+    Log::Warning("The ad-id file cannot be read (" + root.error() + "); nothing was applied");
     return;
   }
   const JsonValue* section = root->Find(KEY_ANDROID);

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include "frame/pref_keys.h"
 #include "config/deployment.h"
+#include "frame/pref_keys.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/net/net.h"
@@ -34,7 +34,7 @@ bool GetRegion::IsIpAddress(std::string_view text) {
 
 std::optional<GetRegion::GeoLookupData> GetRegion::GeoLookupData::CreateFromJSON(
     const std::string& jsonString) {
-  std::optional<JsonValue> root = JsonValue::Parse(jsonString);
+  Result<JsonValue> root = JsonValue::Parse(jsonString);
   if (!root || !root->IsObject()) return std::nullopt;
   GeoLookupData data;
   if (const JsonValue* name = root->Find("country_name")) data.country_name = name->AsText();

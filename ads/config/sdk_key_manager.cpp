@@ -36,7 +36,7 @@ std::optional<SdkKeyScriptable> SdkKeyManager::GetSdkObject() {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  std::optional<JsonValue> root = JsonValue::Parse(text.str());
+  Result<JsonValue> root = JsonValue::Parse(text.str());
   const JsonValue* field = root ? root->Find(kAssetName) : nullptr;
   std::optional<std::string> key = field ? field->AsText() : std::nullopt;
   if (!key) {

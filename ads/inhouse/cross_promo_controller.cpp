@@ -7,6 +7,7 @@
 #include "ads/facade/adds_calling.h"
 #include "ads/inhouse/ih_ads_manager.h"
 #include "ads/inhouse/levels_ads_handler.h"
+#include "ads/inhouse/promo_pictures.h"
 #include "config/deployment.h"
 #include "platform/android/android_system.h"
 #include "platform/device/data_file.h"
@@ -36,6 +37,13 @@ void DeleteRunFile(const std::filesystem::path& path, const char* unit) {
 // Each path once, with the unit that wrote it first: the level list's slot writes the same
 // pictures each time the list opens, which would otherwise add to this for as long as the game
 // runs.
+// The sweep of an earlier run's leftovers, once per engine, when the first unit starts: before
+// any unit of this run has written a file.
+class PromoLeftoverSweep : public EngineService<PromoLeftoverSweep> {
+ public:
+  explicit PromoLeftoverSweep(Engine& engine) { Utils::SweepLeftovers(engine); }
+};
+
 class PromoRunFiles : public EngineService<PromoRunFiles> {
  public:
   explicit PromoRunFiles(Engine& /*engine*/) {}
@@ -70,6 +78,7 @@ void CrossPromoController::Note(const std::string& op, const std::string& app) c
 
 void CrossPromoController::OnSceneStart() {
   sceneStarted_ = true;
+  PromoLeftoverSweep::Of(engine());
   if (SceneObject* window = PromoWindow.get()) window->SetActive(false);
   if (ShowAdOnStart && Inhouse_Diabled()) {
     if (GAString == "Scroll")
@@ -98,26 +107,24 @@ Task CrossPromoController::DownloadJsonDescriptor() {
 }
 
 Task CrossPromoController::HandleResponse(std::string responseJson) {
-  std::string why;
   std::vector<std::string> notes;
-  std::optional<CrossPromoDescriptor> parsed =
-      CrossPromoDescriptors::ParseResponse(responseJson, &why, &notes);
+  Result<CrossPromoDescriptor> parsed = CrossPromoDescriptors::ParseResponse(responseJson, &notes);
   std::string unit = InHouseName(inHouse);
   for (const std::string& note : notes)
     Log::Warning("CrossPromo: " + unit + " descriptor: " + note);
   if (!parsed) {
     // Parsing comes before the write, so a stored descriptor keeps its last good contents.
-    Log::Warning("CrossPromo: " + unit + " descriptor refused: " + why);
+    Log::Warning("CrossPromo: " + unit + " descriptor refused: " + parsed.error());
     co_return;
   }
   descriptor = std::move(*parsed);
   if (inHouse == InHouse::Icon) {
     std::filesystem::path file = Utils::GetSettingsFilePath(engine(), inHouse);
-    std::string error;
-    if (file.empty())
+    if (file.empty()) {
       Log::Warning("CrossPromo: no data folder; the descriptor is not stored");
-    else if (!ReplaceFileDurably(file, responseJson, &error))
-      Log::Warning("CrossPromo: the descriptor is not stored: " + error);
+    } else if (Result<void> stored = ReplaceFileDurably(file, responseJson); !stored) {
+      Log::Warning("CrossPromo: the descriptor is not stored: " + stored.error());
+    }
   }
   if (descriptor.AppsCount <= 0) co_return;
   for (int i = 0; i < descriptor.AppsCount; ++i) {
@@ -136,21 +143,21 @@ Task CrossPromoController::HandleResponse(std::string responseJson) {
 
 Task CrossPromoController::HandleResponseFromOldFile() {
   std::filesystem::path file = Utils::GetSettingsFilePath(engine(), inHouse);
-  std::string error;
-  std::optional<std::string> text;
-  if (Utils::ConfigFileExists(engine(), inHouse)) text = ReadWholeFile(file, &error);
-  std::optional<CrossPromoDescriptor> parsed;
-  if (text) {
-    parsed = CrossPromoDescriptors::ParseResponse(*text, &error);
-    if (!parsed) {
-      // A damaged stored file is kept aside and the unit loads as if there were none.
-      std::filesystem::path kept = KeepDamagedCopy(file);
-      Log::Warning("CrossPromo: the stored descriptor '" + file.string() + "' is unusable (" +
-                   error + "); kept as '" + kept.string() + "', downloading instead");
+  Result<CrossPromoDescriptor> parsed = Failure("no stored descriptor");
+  if (Utils::ConfigFileExists(engine(), inHouse)) {
+    Result<std::optional<std::string>> text = ReadWholeFile(file);
+    if (!text) {
+      Log::Warning("CrossPromo: the stored descriptor cannot be read (" + text.error() +
+                   "); downloading instead");
+    } else if (*text) {
+      parsed = CrossPromoDescriptors::ParseResponse(**text);
+      if (!parsed) {
+        // A damaged stored file is kept aside and the unit loads as if there were none.
+        std::filesystem::path kept = KeepDamagedCopy(file);
+        Log::Warning("CrossPromo: the stored descriptor '" + file.string() + "' is unusable (" +
+                     parsed.error() + "); kept as '" + kept.string() + "', downloading instead");
+      }
     }
-  } else if (!error.empty()) {
-    Log::Warning("CrossPromo: the stored descriptor cannot be read (" + error +
-                 "); downloading instead");
   }
   if (!parsed) {
     co_await DownloadJsonDescriptor();
@@ -193,22 +200,32 @@ Task CrossPromoController::downloadImage(int index) {
     co_return;
   }
   // Checked before it is kept: a picture that is no PNG, is cut short or is too large would
-  // only fail later, each time the app came up.
-  std::string why;
-  if (!DecodePng(request.bytes(), Utils::kPictureLimits, &why)) {
-    Log::Warning("CrossPromo: " + unit + " picture of '" + item.Id + "' refused: " + why);
+  // only fail later, each time the app came up. The header and the chunks are checked at once;
+  // the pixels are decoded in pieces over the next frames, once for every unit that shows the
+  // same picture, and the picture is kept only once they all decoded.
+  Result<PngHeader> checked = CheckPng(request.bytes(), Utils::kPictureLimits);
+  std::string key;
+  if (checked) {
+    PromoPictures& pictures = PromoPictures::Of(engine());
+    key = pictures.Add(request.bytes());
+    co_await pictures.Decoded(key);
+    if (BitmapResult decoded = pictures.Picture(key); !decoded) checked = Failure(decoded.error());
+  }
+  if (!checked) {
+    Log::Warning("CrossPromo: " + unit + " picture of '" + item.Id +
+                 "' refused: " + checked.error());
     co_yield false;
     co_return;
   }
-  std::string error;
   std::string_view body(reinterpret_cast<const char*>(request.bytes().data()),
                         request.bytes().size());
-  if (!Utils::WriteCacheFile(path, body, &error)) {
-    Log::Warning("CrossPromo: picture of '" + item.Id + "' not stored: " + error);
+  if (Result<void> stored = Utils::WriteCacheFile(path, body); !stored) {
+    Log::Warning("CrossPromo: picture of '" + item.Id + "' not stored: " + stored.error());
     co_yield false;
     co_return;
   }
   request.Release();
+  pictureKeys_[item.Id] = key;
   downloadedFiles.push_back(path);
   PromoRunFiles::Of(engine()).files.emplace(path, InHouseName(inHouse));
   Note("cached", item.Id);
@@ -271,12 +288,46 @@ void CrossPromoController::ShowAd() {
   }
   if (index < 0 || size_t(index) >= Apps.size()) return;
   const AppItem app = Apps[size_t(index)];
-  std::string why;
-  std::shared_ptr<const Bitmap> picture = Utils::GetPromoSprite(engine(), inHouse, app.Id, &why);
+  // The picture decoded for every unit; one that is not decoded (a stored descriptor's, or one
+  // dropped to save memory) is read from its file and shown once it is.
+  PromoPictures& pictures = PromoPictures::Of(engine());
+  auto known = pictureKeys_.find(app.Id);
+  if (known == pictureKeys_.end() || !pictures.Has(known->second)) {
+    Result<std::string> added = pictures.AddFile(Utils::GetImagePath(engine(), inHouse, app.Id));
+    if (!added) {
+      if (LogOn)
+        Log::Warning("CrossPromo: " + std::string(InHouseName(inHouse)) + ": " + added.error());
+      return;
+    }
+    known = pictureKeys_.insert_or_assign(app.Id, *added).first;
+  }
+  BitmapResult picture = pictures.Picture(known->second);
   if (!picture) {
-    if (LogOn) Log::Warning("CrossPromo: " + std::string(InHouseName(inHouse)) + ": " + why);
+    if (pictures.Pending(known->second)) {
+      refreshTask.Stop();
+      refreshTask = StartTask(ShowWhenDecoded(index, known->second));
+    } else if (LogOn) {
+      Log::Warning("CrossPromo: " + std::string(InHouseName(inHouse)) + ": " + picture.error());
+    }
     return;
   }
+  Present(app, *picture);
+}
+
+Task CrossPromoController::ShowWhenDecoded(int index, std::string key) {
+  co_await PromoPictures::Of(engine()).Decoded(key);
+  BitmapResult picture = PromoPictures::Of(engine()).Picture(key);
+  if (!picture || size_t(index) >= Apps.size()) {
+    if (LogOn && !picture)
+      Log::Warning("CrossPromo: " + std::string(InHouseName(inHouse)) + ": " + picture.error());
+    co_return;
+  }
+  AddsCalling* facade = AddsCalling::Instance();
+  if (!facade || facade->NoAdsPurchased() || Inhouse_Diabled()) co_return;
+  Present(Apps[size_t(index)], *picture);
+}
+
+void CrossPromoController::Present(const AppItem& app, std::shared_ptr<const Bitmap> picture) {
   std::function<void()> action = getBtnAction(app.Id);
   // Every listener goes first (also another unit's, or a second one the same button got as both
   // buttons), so that each button carries exactly one action, for the app shown now; the
@@ -293,8 +344,10 @@ void CrossPromoController::ShowAd() {
   if (Image* image = PromoImage.get()) image->bitmap = std::move(picture);
   if (SceneObject* window = PromoWindow.get()) window->SetActive(true);
   Note("show", app.Id);
-  refreshTask.Stop();
-  if (inHouse != InHouse::LevelAd) refreshTask = StartTask(RefreshAd());
+  if (inHouse != InHouse::LevelAd) {
+    refreshTask.Stop();
+    refreshTask = StartTask(RefreshAd());
+  }
 }
 
 Task CrossPromoController::RefreshAd() {

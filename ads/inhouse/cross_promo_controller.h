@@ -8,15 +8,22 @@
 // (or, with UseOldFile, reads the stored one of its kind, downloading when there is none or it
 // is unreadable), then fetches the listed apps' pictures strictly one after another into the
 // data folder's cache (in_house.h), and appends each app whose picture arrived as a PNG and that
-// is not installed on the device to Apps. An Icon unit stores the descriptor text it downloaded.
-// The pictures this run wrote are deleted when the application quits (those of a unit already
-// gone with its scene, when the engine ends).
+// is not installed on the device to Apps. A picture's header and chunks are checked when it
+// arrives; its pixels are decoded by the run's shared PromoPictures (promo_pictures.h), in
+// pieces over the next frames and once for every unit that fetched the same bytes, before the
+// app is added and the file kept. The first unit to start in a run sweeps the data folder of an
+// earlier run's leftovers first (Utils::SweepLeftovers). An Icon unit stores the descriptor
+// text it downloaded. The pictures this run wrote are deleted when the application quits
+// (those of a unit already gone with its scene, when the engine ends).
 //
 // Showing: ShowAd() puts an app in the window (a random one; for a level-list slot, the entry
 // at the slot's number) and, except for a LevelAd, shows another after RefreshTime real seconds,
 // and so on. It does nothing while the facade is missing, ads or in-house ads are off, Apps is
-// empty, or the chosen app's picture cannot be read. A button click opens the app's store page
-// and shows an app again. HideInhouseAd() stops the refresh and closes the window.
+// empty, or the chosen app's picture cannot be had. The picture is the one decoded when it
+// arrived; one not decoded in this run (a stored descriptor's app, or one dropped to save
+// memory) is read from its file and shown once decoded, over the next frames. A button click
+// opens the app's store page and shows an app again. HideInhouseAd() stops the refresh and
+// closes the window.
 //
 // Outside input is checked: a descriptor that is not a JSON object loads nothing; a picture
 // link that is not http or https, or a picture that is not a PNG of at most 2048x2048 pixels,
@@ -27,6 +34,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,10 +108,15 @@ class CrossPromoController : public Component {
   // The Android bridge is there; when not, loading ends (logged once).
   bool BridgeAvailable();
   void AddUnlessInstalled(const AppItem& item);
+  // Puts the app with its decoded picture in the window.
+  void Present(const AppItem& app, std::shared_ptr<const Bitmap> picture);
+  // Shows the app at `index` once the picture `key` is decoded.
+  Task ShowWhenDecoded(int index, std::string key);
 
   TaskHandle loadTask_;
   bool sceneStarted_ = false;
   bool bridgeMissing_ = false;
+  std::map<std::string, std::string> pictureKeys_;  // app id -> its picture in PromoPictures
 };
 
 }  // namespace mt

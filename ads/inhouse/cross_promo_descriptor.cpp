@@ -25,20 +25,13 @@ AppItem CrossPromoDescriptors::parseItem(const JsonValue& node, std::vector<std:
   return item;
 }
 
-std::optional<CrossPromoDescriptor> CrossPromoDescriptors::ParseResponse(
-    std::string_view json, std::string* error, std::vector<std::string>* notes) {
+Result<CrossPromoDescriptor> CrossPromoDescriptors::ParseResponse(std::string_view json,
+                                                                  std::vector<std::string>* notes) {
   // A descriptor is a few kilobytes; the limits keep a hostile one from building a large tree.
-  std::string why;
-  std::optional<JsonValue> root = JsonValue::Parse(
-      json, {.maxDepth = 16, .maxArrayItems = kMaxApps, .maxValues = 20'000}, &why);
-  if (!root) {
-    if (error) *error = "not a JSON document: " + why;
-    return std::nullopt;
-  }
-  if (!root->IsObject()) {
-    if (error) *error = "its top level is not a JSON object";
-    return std::nullopt;
-  }
+  Result<JsonValue> root =
+      JsonValue::Parse(json, {.maxDepth = 16, .maxArrayItems = kMaxApps, .maxValues = 20'000});
+  if (!root) return Failure("not a JSON document: " + root.error());
+  if (!root->IsObject()) return Failure("its top level is not a JSON object");
   CrossPromoDescriptor descriptor;
   std::string key = std::string(KEY_APPLIST) + KEY_ANDROID;
   const JsonValue* list = root->Find(key);

@@ -8,7 +8,7 @@
 //
 // An Android build reads only "AppsList-Android"; "Version" and every other key are ignored.
 // The document comes from the network, so it is checked before use: text that is not JSON, or
-// whose top level is not an object, is refused (nullopt, with the reason); a list that is
+// whose top level is not an object, is refused (with the reason); a list that is
 // missing or not an array reads as empty; an element that is not an object is dropped; a member
 // that is missing or not a string reads as empty. At most kMaxApps entries are kept: later ones
 // are read and dropped, so an absurd list cannot make a unit fetch thousands of pictures.
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result/result.h"
 
 namespace mt {
 
@@ -48,10 +50,10 @@ class CrossPromoDescriptors {
   static constexpr const char* KEY_ANDROID = "-Android";
   static constexpr size_t kMaxApps = 32;
 
-  // The descriptor, or nullopt with the reason in `error`. Entries dropped or members read as
-  // empty are listed in `notes` (when not null), one line each, for the unit's log.
-  static std::optional<CrossPromoDescriptor> ParseResponse(
-      std::string_view json, std::string* error, std::vector<std::string>* notes = nullptr);
+  // The descriptor, or why it is refused. Entries dropped or members read as empty are listed
+  // in `notes` (when not null), one line each, for the unit's log.
+  static Result<CrossPromoDescriptor> ParseResponse(std::string_view json,
+                                                    std::vector<std::string>* notes = nullptr);
   // One element of the list; members that are missing or not strings read as empty.
   static AppItem parseItem(const JsonValue& node, std::vector<std::string>* notes = nullptr);
 };

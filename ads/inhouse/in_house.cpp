@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "ads/inhouse/cross_promo_descriptor.h"
 
 #include "platform/engine/engine.h"
+#include "platform/log/log.h"
 
 namespace mt {
 
@@ -75,8 +81,7 @@ std::filesystem::path Utils::GetImagePath(Engine& engine, InHouse type, const st
   return folder / (std::string(InHouseName(type)) + "Image" + SafeFileId(id) + ".png");
 }
 
-bool Utils::WriteCacheFile(const std::filesystem::path& file, std::string_view bytes,
-                           std::string* error) {
+Result<void> Utils::WriteCacheFile(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::path next = file;
   next += ".new";
   {
@@ -84,35 +89,72 @@ bool Utils::WriteCacheFile(const std::filesystem::path& file, std::string_view b
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     if (!out) {
-      if (error) *error = "cannot write '" + next.string() + "'";
       std::error_code ignored;
       std::filesystem::remove(next, ignored);
-      return false;
+      return Failure("cannot write '" + next.string() + "'");
     }
   }
   std::error_code renamed;
   std::filesystem::rename(next, file, renamed);
   if (renamed) {
-    if (error) *error = "cannot replace '" + file.string() + "': " + renamed.message();
+    std::string why = "cannot replace '" + file.string() + "': " + renamed.message();
     std::filesystem::remove(next, renamed);
-    return false;
+    return Failure(why);
   }
-  return true;
+  return {};
 }
 
-std::shared_ptr<const Bitmap> Utils::LoadPNG(const std::filesystem::path& filePath,
-                                             std::string* error) {
+BitmapResult Utils::LoadPNG(const std::filesystem::path& filePath) {
   std::error_code ignored;
-  if (filePath.empty() || !std::filesystem::is_regular_file(filePath, ignored)) {
-    if (error) *error = "no picture file '" + filePath.string() + "'";
-    return nullptr;
-  }
-  return LoadPngFile(filePath, kPictureLimits, error);
+  if (filePath.empty() || !std::filesystem::is_regular_file(filePath, ignored))
+    return Failure("no picture file '" + filePath.string() + "'");
+  return LoadPngFile(filePath, kPictureLimits);
 }
 
-std::shared_ptr<const Bitmap> Utils::GetPromoSprite(Engine& engine, InHouse type,
-                                                    const std::string& id, std::string* error) {
-  return LoadPNG(GetImagePath(engine, type, id), error);
+size_t Utils::SweepLeftovers(Engine& engine) {
+  const std::filesystem::path& folder = engine.device().dataFolder;
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return 0;
+  // The ids every stored descriptor names; a picture of any kind for one of them is kept.
+  std::set<std::string> named;
+  for (int kind = 0; kind <= int(InHouse::LevelAd); ++kind) {
+    std::filesystem::path stored = GetSettingsFilePath(engine, InHouse(kind));
+    std::string text;
+    if (std::ifstream in{stored, std::ios::binary}) {
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+      continue;
+    }
+    if (auto descriptor = CrossPromoDescriptors::ParseResponse(text))
+      for (const AppItem& item : descriptor->Items) named.insert(SafeFileId(item.Id));
+  }
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code ignored;
+    if (!entry.is_regular_file(ignored)) continue;
+    std::string name = entry.path().filename().string();
+    if (name.ends_with(".new")) {
+      leftovers.push_back(entry.path());
+      continue;
+    }
+    if (!name.ends_with(".png")) continue;
+    for (int kind = 0; kind <= int(InHouse::LevelAd); ++kind) {
+      std::string prefix = std::string(InHouseName(InHouse(kind))) + "Image";
+      if (!name.starts_with(prefix)) continue;
+      std::string id = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+      if (!named.contains(id)) leftovers.push_back(entry.path());
+      break;
+    }
+  }
+  size_t removed = 0;
+  for (const std::filesystem::path& file : leftovers) {
+    std::error_code ignored;
+    if (std::filesystem::remove(file, ignored)) ++removed;
+  }
+  if (removed > 0)
+    Log::Info("CrossPromo: removed " + std::to_string(removed) +
+              " leftover files of an earlier run from '" + folder.string() + "'");
+  return removed;
 }
 
 }  // namespace mt

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result/result.h"
 #include "platform/render/bitmap.h"
 
 namespace mt {
@@ -51,16 +52,15 @@ class Utils {
 
   // Writes a cache file whole or not at all (beside it, then renamed over it); not flushed to
   // the disk, since a picture lost in a crash is fetched again at the next start.
-  static bool WriteCacheFile(const std::filesystem::path& file, std::string_view bytes,
-                             std::string* error);
+  static Result<void> WriteCacheFile(const std::filesystem::path& file, std::string_view bytes);
 
-  // The picture in the file, or nullptr when there is none or it is not a usable PNG (the
-  // reason in `error`).
-  static std::shared_ptr<const Bitmap> LoadPNG(const std::filesystem::path& filePath,
-                                               std::string* error = nullptr);
-  static std::shared_ptr<const Bitmap> GetPromoSprite(Engine& engine, InHouse type,
-                                                      const std::string& id,
-                                                      std::string* error = nullptr);
+  // The picture in the file, or why there is none (no file, or not a usable PNG).
+  static BitmapResult LoadPNG(const std::filesystem::path& filePath);
+
+  // At start, before any unit loads: removes the cached promotion pictures that no stored
+  // descriptor names (left by a run that was killed before it could delete its own), and every
+  // "<file>.new" of the data folder (a write that a kill cut short). Returns how many files went.
+  static size_t SweepLeftovers(Engine& engine);
 };
 
 }  // namespace mt

@@ -38,9 +38,9 @@ AndroidSystemBackend* AndroidSystemOf(const Engine& engine) {
 std::string LoadOrCreateAndroidId(const std::filesystem::path& dataFolder) {
   if (dataFolder.empty()) return NewAndroidId();
   std::filesystem::path file = dataFolder / AndroidSandbox::kAndroidIdFile;
-  std::string error;
-  if (std::optional<std::string> stored = ReadWholeFile(file, &error)) {
-    std::string id = *stored;
+  Result<std::optional<std::string>> stored = ReadWholeFile(file);
+  if (stored && *stored) {
+    std::string id = **stored;
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
     if (IsAndroidId(id)) return id;
     std::filesystem::path aside = KeepDamagedCopy(file);
@@ -48,12 +48,12 @@ std::string LoadOrCreateAndroidId(const std::filesystem::path& dataFolder) {
                "' does not hold 16 lower-case hexadecimal digits; a new ID replaces it (the old "
                "file is kept as '" +
                aside.string() + "')");
-  } else if (!error.empty()) {
-    Log::Error("Android ID: " + error + "; a new ID replaces it");
+  } else if (!stored) {
+    Log::Error("Android ID: " + stored.error() + "; a new ID replaces it");
   }
   std::string id = NewAndroidId();
-  if (!ReplaceFileDurably(file, id + "\n", &error))
-    Log::Error("Android ID: cannot write '" + file.string() + "': " + error +
+  if (Result<void> written = ReplaceFileDurably(file, id + "\n"); !written)
+    Log::Error("Android ID: cannot write '" + file.string() + "': " + written.error() +
                "; the ID holds for this run only");
   return id;
 }

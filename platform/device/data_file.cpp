@@ -32,8 +32,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents,
-                        std::string* error) {
+Result<void> ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents) {
   std::error_code folderError;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), folderError);
   std::filesystem::path temporary = file;
@@ -47,25 +46,39 @@ bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view cont
     saved = errno;
   }
   if (!ok) {
-    if (error) *error = std::strerror(saved);
     ::unlink(temporary.c_str());
-    return false;
+    return Failure(std::strerror(saved));
   }
   SyncFolder(file.parent_path());
-  return true;
+  return {};
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error) {
+Result<std::optional<std::string>> ReadWholeFile(const std::filesystem::path& file) {
   std::error_code missing;
-  if (!std::filesystem::exists(file, missing)) return std::nullopt;
+  if (!std::filesystem::exists(file, missing)) return std::optional<std::string>();
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    if (error) *error = "cannot read '" + file.string() + "'";
-    return std::nullopt;
-  }
-  return text.str();
+  if (!in || in.bad()) return Failure("cannot read '" + file.string() + "'");
+  return std::optional<std::string>(text.str());
+}
+
+Result<void> CheckWritableFolder(const std::filesystem::path& folder) {
+  std::string shown = "'" + folder.string() + "'";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Failure("the data folder " + shown + " cannot be made: " + error.message());
+  if (!std::filesystem::is_directory(folder, error))
+    return Failure("the data folder " + shown + " is not a folder");
+  std::filesystem::path probe = folder / ".write-check";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && WriteAll(fd, "ok\n") && ::fsync(fd) == 0;
+  int saved = errno;
+  if (fd >= 0) ok = (::close(fd) == 0) && ok;
+  ::unlink(probe.c_str());
+  if (!ok)
+    return Failure("the data folder " + shown + " cannot be written: " + std::strerror(saved));
+  return {};
 }
 
 std::filesystem::path KeepDamagedCopy(const std::filesystem::path& file) {

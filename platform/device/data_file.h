@@ -12,15 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result/result.h"
+
 namespace mt {
 
-// False with an error text when the file could not be written; the old file is then untouched.
-bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents,
-                        std::string* error);
+// The reason when the file could not be written; the old file is then untouched.
+Result<void> ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents);
 
-// The whole file; nullopt when it does not exist (error left empty) or cannot be read (error
-// set).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error);
+// The whole file, or nullopt when it does not exist; a failure when it cannot be read.
+Result<std::optional<std::string>> ReadWholeFile(const std::filesystem::path& file);
+
+// Whether files can be made in the folder (made first when missing): a file is written in it,
+// flushed and removed. The failure names the folder and the system's reason.
+Result<void> CheckWritableFolder(const std::filesystem::path& folder);
 
 // Makes a rename in `folder` durable (flushes the folder to the disk).
 void SyncFolder(const std::filesystem::path& folder);

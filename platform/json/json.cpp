@@ -211,18 +211,11 @@ class JsonTreeBuilder {
   std::string key_;
 };
 
-std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* error, int maxDepth) {
-  return Parse(text, JsonLimits{.maxDepth = maxDepth}, error);
-}
-
-std::optional<JsonValue> JsonValue::Parse(std::string_view text, const JsonLimits& limits,
-                                          std::string* error) {
+Result<JsonValue> JsonValue::Parse(std::string_view text, const JsonLimits& limits) {
   // nlohmann's reader takes a NUL byte for the end of the text, which would accept anything
   // after one; JSON text holds none, not even inside a string.
-  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    if (error) *error = "a NUL byte at offset " + std::to_string(nul);
-    return std::nullopt;
-  }
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return Failure("a NUL byte at offset " + std::to_string(nul));
   auto parse = [&](std::string_view input, std::optional<std::string_view> original) {
     auto builder = std::make_unique<JsonTreeBuilder>(limits, original);
     bool ok =
@@ -235,10 +228,7 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, const JsonLimit
     if (std::optional<std::string> copy = WithoutOutOfRangeNumbers(text))
       std::tie(ok, builder) = parse(*copy, text);
   }
-  if (!ok) {
-    if (error) *error = builder->error_.empty() ? "not a JSON document" : builder->error_;
-    return std::nullopt;
-  }
+  if (!ok) return Failure(builder->error_.empty() ? "not a JSON document" : builder->error_);
   return std::move(builder->root);
 }
 

@@ -23,10 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result/result.h"
+
 namespace mt {
 
 // What one parse may keep. Start from the defaults and set what a caller needs tighter:
-//   JsonValue::Parse(body, {.maxArrayItems = 16, .maxValues = 4096}, &error);
+//   Result<JsonValue> root = JsonValue::Parse(body, {.maxArrayItems = 16, .maxValues = 4096});
 struct JsonLimits {
   // Objects and arrays nested deeper than this refuse the document (omitted elements included).
   int maxDepth = 64;
@@ -47,14 +49,10 @@ class JsonValue {
 
   JsonValue() = default;
 
-  // The tree of a complete document, or nullopt with the reason in `error` (when not null):
-  // malformed text, bytes after the document, nesting deeper than `maxDepth`, or more values
-  // than the default budget.
-  static std::optional<JsonValue> Parse(std::string_view text, std::string* error = nullptr,
-                                        int maxDepth = kDefaultMaxDepth);
-  // The same within `limits`.
-  static std::optional<JsonValue> Parse(std::string_view text, const JsonLimits& limits,
-                                        std::string* error = nullptr);
+  // The tree of a complete document within `limits`, or why there is none: malformed text,
+  // bytes after the document, nesting deeper than `limits.maxDepth`, or more values than the
+  // budget.
+  static Result<JsonValue> Parse(std::string_view text, const JsonLimits& limits = {});
 
   Type type() const { return type_; }
   bool IsNull() const { return type_ == Type::Null; }

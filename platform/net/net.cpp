@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -24,6 +26,8 @@ struct HttpState {
   std::string body;
   std::string error;
   bool overCap = false;
+  bool framingError = false;         // the reply ran past its announced length
+  bool retried = false;              // asked again on a fresh connection
   std::weak_ptr<HttpPoller> poller;  // the poller running the transfer, to end it early
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -81,6 +85,35 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// libcurl's notes on a transfer: a reply that ran past its Content-Length ("Excess found")
+// leaves its connection unfit for another request, so the connection is closed when the
+// transfer ends instead of going back to the pool.
+int OnCurlNote(CURL* easy, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_TEXT) return 0;
+  std::string_view note(data, size);
+  if (note.find("Excess found") != std::string_view::npos) {
+    static_cast<HttpState*>(user)->framingError = true;
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  }
+  return 0;
+}
+
+// Bytes already waiting on a connection whose reply is complete are the surplus of a reply
+// longer than announced (a server answers only what is asked): the connection is shut, so that
+// libcurl finds it dead and opens a new one for the next request instead of reading the
+// surplus as the start of the next reply.
+void ShutFramingErrorConnection(HttpState& state) {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(state.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+      socket == CURL_SOCKET_BAD)
+    return;
+  char byte = 0;
+  if (state.framingError || ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+    state.framingError = true;
+    ::shutdown(socket, SHUT_RDWR);
+  }
+}
+
 std::string CurlError(const HttpState& state, CURLcode code) {
   return state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
 }
@@ -127,6 +160,12 @@ class HttpPoller : public EngineService<HttpPoller> {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnCurlNote);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);  // the notes go to OnCurlNote, not stderr
+    // Ending a transfer never waits for its name lookup: a resolver that does not answer must
+    // not hold up a release, or the engine's end (the lookup's thread is left to finish alone).
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
       Finish(*state, HttpResult::ConnectionError, "libcurl could not start a transfer");
       return;
@@ -204,7 +243,12 @@ class HttpPoller : public EngineService<HttpPoller> {
       std::shared_ptr<HttpState> state = *found;
       active_.erase(found);
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &state->status);
+      if (code == CURLE_OK) ShutFramingErrorConnection(*state);
       curl_multi_remove_handle(multi_, easy);
+      if (RetryOnFreshConnection(*state, code)) {
+        active_.push_back(state);
+        continue;
+      }
       Complete(*state, code);
     }
   }
@@ -225,6 +269,32 @@ class HttpPoller : public EngineService<HttpPoller> {
       Finish(state, HttpResult::ProtocolError, CurlError(state, code));
     else
       Finish(state, HttpResult::ConnectionError, CurlError(state, code));
+  }
+
+  // A reply that does not read as HTTP on a connection kept from an earlier transfer is most
+  // likely that transfer's surplus (a reply longer than it announced, whose excess arrived
+  // after its body): libcurl has closed the connection, and the request is asked once more
+  // on a new one. A GET asks for nothing to change, so asking again is safe.
+  bool RetryOnFreshConnection(HttpState& state, CURLcode code) {
+    if (state.retried || !multi_ ||
+        (code != CURLE_UNSUPPORTED_PROTOCOL && code != CURLE_WEIRD_SERVER_REPLY &&
+         code != CURLE_GOT_NOTHING && code != CURLE_RECV_ERROR))
+      return false;
+    long connects = 0;
+    if (curl_easy_getinfo(state.easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0)
+      return false;  // a connection of its own: the server's reply itself is broken
+    state.retried = true;
+    state.body.clear();
+    state.status = 0;
+    state.overCap = false;
+    state.errorBuffer[0] = '\0';
+    curl_easy_setopt(state.easy, CURLOPT_FRESH_CONNECT, 1L);
+    if (curl_multi_add_handle(multi_, state.easy) != CURLM_OK) return false;
+    Trace::Emit("http", {{"event", "retry"},
+                         {"id", state.id},
+                         {"url", state.url},
+                         {"error", CurlError(state, code)}});
+    return true;
   }
 
   void CancelAll(const std::string& why) {

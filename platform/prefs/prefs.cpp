@@ -110,25 +110,19 @@ std::string Shown(const nlohmann::json& value) {
   return text;
 }
 
-// Copies a file and flushes the copy to the disk; false with the reason when it could not.
-bool CopyDurably(const std::filesystem::path& from, const std::filesystem::path& to,
-                 std::string* why) {
+// Copies a file and flushes the copy to the disk; the reason when it could not.
+Result<void> CopyDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                  error)) {
-    *why = error ? error.message() : "not copied";
-    return false;
-  }
+                                  error))
+    return Failure(error ? error.message() : "not copied");
   int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
   bool synced = fd >= 0 && ::fsync(fd) == 0;
   int syncError = errno;
   if (fd >= 0) ::close(fd);
-  if (!synced) {
-    *why = std::strerror(syncError);
-    return false;
-  }
+  if (!synced) return Failure(std::strerror(syncError));
   SyncFolder(to.parent_path());
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -286,13 +280,15 @@ void PreferenceStore::Load() {
     // it is replaced only once its copy is safely on the disk.
     std::filesystem::path aside = file_;
     aside += ".corrupt";
-    std::string why;
     std::string damaged =
         "'" + file_.string() + "' is damaged; kept " + std::to_string(values_.size()) + " values";
-    if (CopyDurably(file_, aside, &why))
+    if (Result<void> copied = CopyDurably(file_, aside); copied) {
       Log::Error("Preferences: " + damaged + ", copy saved as '" + aside.string() + "'");
-    else
-      KeepFile(damaged + ", but its copy '" + aside.string() + "' could not be made (" + why + ")");
+      changed_ = true;  // the next flush writes the values read, so the damage is seen once
+    } else {
+      KeepFile(damaged + ", but its copy '" + aside.string() + "' could not be made (" +
+               copied.error() + ")");
+    }
   }
 }
 
@@ -302,11 +298,18 @@ void PreferenceStore::KeepFile(const std::string& why) {
              "; the file is left as it is, and this run keeps its preferences in memory only");
 }
 
-bool PreferenceStore::Flush() {
-  if (!changed_) return true;
+PreferenceStore::~PreferenceStore() {
+  if (failedFlushes_ > 1)
+    Log::Error("Preferences: '" + file_.string() + "' could not be written " +
+               std::to_string(failedFlushes_) +
+               " times in a row; the values changed since its last write are lost");
+}
+
+Result<void> PreferenceStore::Flush() {
+  if (!changed_) return {};
   if (!writesFile()) {
     changed_ = false;
-    return true;
+    return {};
   }
   std::ostringstream text;
   text << nlohmann::json{{"format", kFormat}, {"version", kVersion}}.dump() << '\n';
@@ -319,13 +322,20 @@ bool PreferenceStore::Flush() {
     text << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
 
-  std::string why;
-  if (!ReplaceFileDurably(file_, text.str(), &why)) {
-    Log::Error("Preferences: cannot write '" + file_.string() + "': " + why);
-    return false;
+  Result<void> written = ReplaceFileDurably(file_, text.str());
+  if (!written) {
+    if (++failedFlushes_ == 1)
+      Log::Error("Preferences: cannot write '" + file_.string() + "': " + written.error() +
+                 "; trying again at the end of every frame that follows (the failures are "
+                 "counted, not logged)");
+    return Failure("cannot write '" + file_.string() + "': " + written.error());
   }
+  if (failedFlushes_ > 0)
+    Log::Info("Preferences: '" + file_.string() + "' written again after " +
+              std::to_string(failedFlushes_) + " failed attempts");
+  failedFlushes_ = 0;
   changed_ = false;
-  return true;
+  return {};
 }
 
 }  // namespace mt

@@ -6,8 +6,10 @@
 // file, flushing it to the disk and renaming it over the old one, so nothing written is lost
 // once its frame has ended, even if the process is killed. A corrupt or truncated file is
 // reported in the log, kept aside as "<file>.corrupt", and the store starts from the lines it
-// can read. A file that exists but cannot be read, or a damaged one that cannot be copied aside,
-// is never replaced: the run goes on with its values in memory only, and says so in the log.
+// can read; the first flush then rewrites the file from them (whether or not a value changed),
+// so that the damage is reported and copied aside once, not at every start. A file that exists but
+// cannot be read, or a damaged one that cannot be copied aside, is never replaced: the run goes on
+// with its values in memory only, and says so in the log.
 //
 // File format: UTF-8 text, one JSON object per line. The first line is the header
 // {"format":"mirotale-preferences","version":1}; each further line is one entry,
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/result/result.h"
 
 namespace mt {
 
@@ -40,9 +44,15 @@ class PreferenceStore {
   // Whether the key holds a float (its last write was a float write).
   bool IsFloat(std::string_view key) const;
 
-  // Writes the file if anything changed since the last flush; false (and an error line in the
-  // log) when the file could not be written, in which case the next flush tries again.
-  bool Flush();
+  // Writes the file if anything changed since the last flush; the reason when the file could
+  // not be written, in which case the next flush tries again. A flush that keeps failing is
+  // logged once, at its first failure; the failures that follow are counted and reported in
+  // one line when a flush succeeds again, or when the store ends.
+  Result<void> Flush();
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+  long long failedFlushes() const { return failedFlushes_; }
   bool changed() const { return changed_; }
   const std::filesystem::path& file() const { return file_; }
   // Whether flushes write the file: not for a store in memory only, nor once the file could not
@@ -62,6 +72,7 @@ class PreferenceStore {
   std::map<std::string, Value, std::less<>> values_;
   bool changed_ = false;
   bool writesFile_ = true;
+  long long failedFlushes_ = 0;  // in a row, since the last flush that wrote the file
 };
 
 }  // namespace mt

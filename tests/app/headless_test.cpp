@@ -1,6 +1,9 @@
 // Headless runs of the real executable, driven by scripts and checked on the trace.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -100,8 +103,7 @@ TEST_F(Headless, TheAdSandboxStepsArePartOfTheLanguage) {
       "until scene MainMenu 5\n"
       "ad-close\n");
   EXPECT_EQ(planned.exitCode, 1);
-  EXPECT_NE(planned.errors.find("line 6 (ad-close): no full-screen ad is shown"),
-            std::string::npos)
+  EXPECT_NE(planned.errors.find("line 6 (ad-close): no full-screen ad is shown"), std::string::npos)
       << planned.errors;
   RunResult malformed = Play("wait 1\nad-show admob banner ok\n");
   EXPECT_EQ(malformed.exitCode, 2);
@@ -155,6 +157,25 @@ TEST_F(Headless, SandboxStepsDriveTheRunsSandboxes) {
   EXPECT_NE(refused.errors.find("line 2"), std::string::npos) << refused.errors;
   RunResult alsoRefused = Play("dialog-answer cancel\n");
   EXPECT_EQ(alsoRefused.exitCode, 2);
+}
+
+// A data folder that cannot be written would save nothing: the run is refused before it
+// starts, with one line that names the folder.
+TEST_F(Headless, ADataFolderThatCannotBeWrittenIsRefusedAtStart) {
+  fs::path readOnly = folder / "read-only";
+  fs::create_directories(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  bool root = ::geteuid() == 0;
+  for (std::string dataDir :
+       {std::string("/proc/nonexist/x"), std::string("/dev/null"), readOnly.string()}) {
+    if (root && dataDir == readOnly.string()) continue;  // root writes anywhere
+    RunResult run = Run("frames 5\nquit\n", "--data-dir '" + dataDir + "'");
+    EXPECT_EQ(run.exitCode, 2) << dataDir << ": " << run.errors;
+    EXPECT_NE(run.errors.find("mirotale: the data folder '" + dataDir + "'"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  }
+  fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 TEST_F(Headless, SecondsBoundTheRunAndTheSeedIsRecorded) {

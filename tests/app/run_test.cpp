@@ -74,8 +74,9 @@ TEST(DesktopRun, KeepsTheSimulatedPhonesCoveredEdges) {
       "2>stderr.txt";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  auto shot = LoadPngFile(folder / "edges.png");
-  ASSERT_TRUE(shot);
+  auto loaded = LoadPngFile(folder / "edges.png");
+  ASSERT_TRUE(loaded) << loaded.error();
+  const auto& shot = *loaded;
   auto dark = [&](int x, int y) {
     const uint8_t* pixel = &shot->rgba[(size_t(y) * size_t(shot->width) + size_t(x)) * 4];
     return pixel[0] < 40 && pixel[1] < 40 && pixel[2] < 40;

@@ -76,6 +76,7 @@ TEST_F(SettingsFile, SecretsComeOnlyFromSettings) {
 }
 
 TEST_F(SettingsFile, ALinkCanBePointedElsewhereForALocalRun) {
+  ::unsetenv(config::kLoopbackLinksSetting);
   ::setenv("MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/ids.json", 1);
   EXPECT_EQ(config::ReadDeployment().ids.JsonLink, "http://127.0.0.1:9/ids.json");
   ::unsetenv("MIROTALE_AD_IDS_LINK");
@@ -91,6 +92,7 @@ TEST_F(SettingsFile, ALinkCanBePointedElsewhereForALocalRun) {
 // sessions) reads the deployment again; the ad ids then start from it.
 TEST_F(SettingsFile, LinksSetAfterTheStartAreTakenUpWhenTheDeploymentIsReadAgain) {
   const std::string builtInPromo = config::CurrentDeployment().promoDescriptorLink;
+  const std::string builtInIds = config::CurrentDeployment().ids.JsonLink;
   ::setenv("MIROTALE_AD_IDS_LINK", "http://127.0.0.1:9/ids.json", 1);
   Write("MIROTALE_PROMO_LINK=http://127.0.0.1:9/promo.json\n");
   AddIds::Reset();
@@ -108,7 +110,38 @@ TEST_F(SettingsFile, LinksSetAfterTheStartAreTakenUpWhenTheDeploymentIsReadAgain
   config::ReloadDeployment();
   AddIds::Reset();
   EXPECT_EQ(config::CurrentDeployment().promoDescriptorLink, builtInPromo);
-  EXPECT_EQ(AddIds::JsonLink.rfind("https://", 0), 0u);
+  EXPECT_EQ(AddIds::JsonLink, builtInIds);
+}
+
+// One setting points every fetched link at a refused loopback port; a link set on its own still
+// goes where it is set (a test's loopback server).
+TEST_F(SettingsFile, OneSettingSendsEveryFetchedLinkToARefusedLoopbackPort) {
+  Write(std::string(config::kLoopbackLinksSetting) + "=1\n");
+  ::unsetenv(config::kLoopbackLinksSetting);
+  config::Deployment d = config::ReadDeployment();
+  for (const std::string* link :
+       {&d.ids.JsonLink, &d.ipLookupUrl, &d.geoLookupBase, &d.promoDescriptorLink})
+    EXPECT_EQ(link->rfind(config::kRefusedLink, 0), 0u) << *link;
+  ::setenv("MIROTALE_PROMO_LINK", "http://127.0.0.1:8123/more_apps.json", 1);
+  EXPECT_EQ(config::ReadDeployment().promoDescriptorLink, "http://127.0.0.1:8123/more_apps.json");
+  EXPECT_EQ(config::ReadDeployment().ids.JsonLink.rfind(config::kRefusedLink, 0), 0u);
+  ::unsetenv("MIROTALE_PROMO_LINK");
+  Write(std::string(config::kLoopbackLinksSetting) + "=0\n");
+  EXPECT_EQ(config::ReadDeployment().ids.JsonLink.rfind("https://", 0), 0u);
+}
+
+// A settings file that exists but cannot be read is a failure, not an empty file; a missing
+// one reads as empty.
+TEST_F(SettingsFile, AnUnreadableFileIsAFailureAndAMissingOneIsEmpty) {
+  auto missing = config::ReadSettingsFile(file.string() + ".absent");
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->empty());
+  Write("MIROTALE_KEY_PASS=1\n");
+  auto read = config::ReadSettingsFile(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->at("MIROTALE_KEY_PASS"), "1");
+  auto folder = config::ReadSettingsFile(file.parent_path());
+  EXPECT_FALSE(folder);
 }
 
 TEST(SecretText, NeverShowsTheValueNorItsLength) {

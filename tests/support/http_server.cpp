@@ -96,14 +96,19 @@ TestHttpServer::TestHttpServer(Transport transport)
             });
         break;
       case Route::Kind::Overlong:
-        response.set_content_provider(route->body.size(), route->contentType,
-                                      [route](size_t offset, size_t, httplib::DataSink& sink) {
-                                        if (offset == 0) {
-                                          std::string all = route->body + route->extra;
-                                          sink.write(all.data(), all.size());
-                                        }
-                                        return true;
-                                      });
+        response.set_content_provider(
+            route->body.size(), route->contentType,
+            [route](size_t offset, size_t, httplib::DataSink& sink) {
+              if (offset == 0 && route->delaySeconds > 0) {
+                sink.write(route->body.data(), route->body.size());
+                std::this_thread::sleep_for(std::chrono::duration<double>(route->delaySeconds));
+                sink.write(route->extra.data(), route->extra.size());
+              } else if (offset == 0) {
+                std::string all = route->body + route->extra;
+                sink.write(all.data(), all.size());
+              }
+              return true;
+            });
         break;
       case Route::Kind::Chunked:
         response.set_chunked_content_provider(
@@ -191,10 +196,16 @@ void TestHttpServer::CloseEarly(const std::string& path, size_t announced, size_
 }
 
 void TestHttpServer::Overlong(const std::string& path, std::string body, std::string extra) {
+  Overlong(path, std::move(body), std::move(extra), 0);
+}
+
+void TestHttpServer::Overlong(const std::string& path, std::string body, std::string extra,
+                              double lateSeconds) {
   auto route = std::make_shared<Route>();
   route->kind = Route::Kind::Overlong;
   route->body = std::move(body);
   route->extra = std::move(extra);
+  route->delaySeconds = lateSeconds;
   route->contentType = "text/plain";
   std::lock_guard lock(mutex_);
   routes_[path] = route;

@@ -44,6 +44,9 @@ class TestHttpServer {
   void CloseEarly(const std::string& path, size_t announced, size_t sent);
   // Announces the length of `body`, then sends `body` followed by `extra`.
   void Overlong(const std::string& path, std::string body, std::string extra);
+  // The same with `extra` sent `lateSeconds` after the body, once the client has the whole
+  // announced body (and may have sent its next request on the same connection).
+  void Overlong(const std::string& path, std::string body, std::string extra, double lateSeconds);
   // Sends `bytes` bytes in chunks, without announcing a length.
   void Chunked(const std::string& path, size_t bytes);
   // Answers 302 with this Location.

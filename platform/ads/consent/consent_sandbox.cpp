@@ -226,13 +226,13 @@ void ConsentSandbox::SetNextForm(std::optional<std::string> error) {
 
 void ConsentSandbox::Load() {
   if (file_.empty()) return;
-  std::string error;
-  std::optional<std::string> text = ReadWholeFile(file_, &error);
+  Result<std::optional<std::string>> text = ReadWholeFile(file_);
   if (!text) {
-    if (!error.empty()) Log::Error("Consent: " + error + "; starting as on a fresh install");
+    Log::Error("Consent: " + text.error() + "; starting as on a fresh install");
     return;
   }
-  nlohmann::json state = nlohmann::json::parse(*text, nullptr, false);
+  if (!*text) return;
+  nlohmann::json state = nlohmann::json::parse(**text, nullptr, false);
   std::optional<ConsentStatus> status;
   bool good = state.is_object() && state.value("format", nlohmann::json()) == kFormat &&
               state.contains("status") && state["status"].is_string() &&
@@ -278,9 +278,8 @@ void ConsentSandbox::Store() {
                                   {"can_request", canRequest_},
                                   {"pinned_can_request", nullptr}};
   if (pinned_) state["pinned_can_request"] = *pinned_;
-  std::string error;
-  if (!ReplaceFileDurably(file_, state.dump() + "\n", &error))
-    Log::Error("Consent: cannot write '" + file_.string() + "': " + error +
+  if (Result<void> written = ReplaceFileDurably(file_, state.dump() + "\n"); !written)
+    Log::Error("Consent: cannot write '" + file_.string() + "': " + written.error() +
                "; the state holds for this run only");
 }
 

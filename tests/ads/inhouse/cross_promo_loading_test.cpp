@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "ads/inhouse/promo_pictures.h"
+#include "platform/device/data_file.h"
 #include "tests/ads/inhouse/promo_fixture.h"
 
 namespace mt {
@@ -303,15 +305,79 @@ TEST_F(PromoTest, AnAppWhosePictureFailsIsLeftOutAndTheNextOnesStillLoad) {
   EXPECT_TRUE(Logged("picture link of 'ftp' is not an http or https link"));
 }
 
+// --- Decoding ---------------------------------------------------------------------------------
+
+// Six units of six kinds load the same two pictures and each shows them again and again: each
+// picture is decoded once in all, and every show takes the decoded picture.
+TEST_F(PromoTest, EachPictureIsDecodedOnceForEveryUnitAndEveryShow) {
+  server.Serve("/promo.json", Descriptor({{"com.maker.one"}, {"com.maker.two"}}));
+  server.Serve("/pictures/com.maker.one.png", MakePng(40, 30, 0.1), 200, "image/png");
+  server.Serve("/pictures/com.maker.two.png", MakePng(40, 30, 0.9), 200, "image/png");
+  std::vector<CrossPromoController*> units;
+  for (InHouse kind : {InHouse::Icon, InHouse::Big, InHouse::Native, InHouse::InhouseAd,
+                       InHouse::TopBanner, InHouse::AppOpen})
+    units.push_back(&MakeUnit({.kind = kind}));
+  for (CrossPromoController* unit : units) Load(*unit);
+  for (int round = 0; round < 5; ++round)
+    for (CrossPromoController* unit : units) {
+      ASSERT_EQ(unit->Apps.size(), 2u);
+      unit->ShowAd();
+      ASSERT_TRUE(Showing(*unit));
+      ASSERT_NE(unit->PromoImage->bitmap, nullptr);
+    }
+  EXPECT_EQ(Shows(), 30u);
+  EXPECT_EQ(PromoPictures::Of(engine).decodesStarted(), 2u);
+}
+
+// A large picture is decoded in pieces over several frames, never in one.
+TEST_F(PromoTest, ALargePictureIsDecodedOverSeveralFrames) {
+  std::string png = MakePng(2048, 2048);
+  PromoPictures& pictures = PromoPictures::Of(engine);
+  std::string key = pictures.Add(std::as_bytes(std::span(png)));
+  int frames = 0;
+  while (pictures.Pending(key) && frames < 1000) {
+    engine.Frame();
+    ++frames;
+  }
+  BitmapResult picture = pictures.Picture(key);
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ((*picture)->width, 2048);
+  // 16 MB of pixels at 1 MB a frame, each frame's share overshot by at most one piece.
+  EXPECT_GE(frames, int(size_t(2048) * 2048 * 4 / (PromoPictures::kPixelBytesPerFrame + 300'000)));
+  EXPECT_EQ(pictures.Add(std::as_bytes(std::span(png))), key);
+  EXPECT_FALSE(pictures.Pending(key)) << "the same bytes are not decoded again";
+}
+
+// --- Leftovers -------------------------------------------------------------------------------
+
+// A run killed before its quit leaves its pictures and half-written files: the next start
+// removes the pictures no stored descriptor names and every ".new" file, and keeps the rest.
+TEST_F(PromoTest, TheStartRemovesPicturesNoStoredDescriptorNamesAndEveryNewFile) {
+  ReplaceFileDurably(data / "Icon_MoreApps.json", Descriptor({{"com.kept"}}));
+  for (const char* name : {"BigImagecom.kept.png", "IconImagecom.kept.png", "BigImagecom.gone.png",
+                           "NativeImagecom.gone.png", "BigImagecom.kept.png.new",
+                           "preferences.txt.new", "notes.txt", "preferences.txt"})
+    std::ofstream(data / name) << "x";
+  server.Serve("/promo.json", Descriptor({}));
+  CrossPromoController& unit = MakeUnit({.kind = InHouse::Big});
+  Load(unit);
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Icon_MoreApps.json", "BigImagecom.kept.png",
+                                         "IconImagecom.kept.png", "notes.txt", "preferences.txt"}));
+}
+
 // --- Quit ------------------------------------------------------------------------------------
 
 TEST_F(PromoTest, QuitDeletesThisRunsPicturesOnceAndKeepsTheStoredDescriptor) {
   std::vector<PromoApp> apps = {{"a"}, {"b"}, {"a"}};
   server.Serve("/promo.json", Descriptor(apps));
   ServePictures({"a", "b"});
-  std::ofstream(data / "IconImageold.png") << "from an earlier run";
   CrossPromoController& unit = MakeUnit({.kind = InHouse::Icon});
   Load(unit);
+  // Written after the start's sweep of leftovers, as by another run sharing the folder.
+  std::ofstream(data / "IconImageold.png") << "from an earlier run";
   ASSERT_TRUE(fs::exists(data / "IconImagea.png"));
   engine.Quit();
   EXPECT_FALSE(fs::exists(data / "IconImagea.png"));

@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::PromoTest;
+using testing::RunFrames;
 using Strings = std::vector<std::string>;
 
 class Showing : public PromoTest {
@@ -158,7 +159,7 @@ TEST_F(Showing, SwitchingInHouseAdsOffLeavesAShownUnitUpAndEndsItsRefreshes) {
   EXPECT_EQ(Shows(), shows) << "the chain of refreshes has ended";
 }
 
-TEST_F(Showing, NothingShowsWithoutTheFacadeWithAdsOffWithoutAppsOrWithoutThePicture) {
+TEST_F(Showing, NothingShowsWithoutTheFacadeWithAdsOffOrWithoutApps) {
   CrossPromoController& unit = Loaded(InHouse::InhouseAd, {"a"});
   struct Case {
     const char* name;
@@ -174,15 +175,6 @@ TEST_F(Showing, NothingShowsWithoutTheFacadeWithAdsOffWithoutAppsOrWithoutThePic
        [&unit] {
          unit.Apps = {AppItem{"t", "u", "a"}};
        }},
-      {"the picture file removed",
-       [this] { fs::rename(data / "InhouseAdImagea.png", data / "aside.png"); },
-       [this] { fs::rename(data / "aside.png", data / "InhouseAdImagea.png"); }},
-      {"the picture file damaged",
-       [this] {
-         fs::rename(data / "InhouseAdImagea.png", data / "aside.png");
-         std::ofstream(data / "InhouseAdImagea.png") << "\x89PNG\r\n\x1a\nrest";
-       },
-       [this] { fs::rename(data / "aside.png", data / "InhouseAdImagea.png"); }},
   };
   for (const Case& c : cases) {
     c.set();
@@ -198,6 +190,25 @@ TEST_F(Showing, NothingShowsWithoutTheFacadeWithAdsOffWithoutAppsOrWithoutThePic
   engine.Frame();
   unit.ShowAd();
   EXPECT_FALSE(PromoTest::Showing(unit)) << "no facade";
+}
+
+// A picture is decoded once, when it arrives, and shown from memory after: its file going or
+// being damaged later changes nothing. A picture that was never decoded in this run (a stored
+// descriptor's) is read from its file at its show, and one whose file is damaged shows nothing.
+TEST_F(Showing, ADecodedPictureShowsWithoutItsFileAndAnUndecodedDamagedOneNever) {
+  CrossPromoController& unit = Loaded(InHouse::InhouseAd, {"a"});
+  fs::remove(data / "InhouseAdImagea.png");
+  unit.ShowAd();
+  EXPECT_TRUE(PromoTest::Showing(unit));
+  unit.HideInhouseAd();
+
+  unit.Apps.push_back(AppItem{"t", "u", "damaged"});
+  std::ofstream(data / "InhouseAdImagedamaged.png") << "\x89PNG\r\n\x1a\nrest";
+  unit.Apps.erase(unit.Apps.begin());  // only the damaged one is left to choose
+  unit.ShowAd();
+  RunFrames(engine, 3);
+  EXPECT_FALSE(PromoTest::Showing(unit));
+  EXPECT_FALSE(unit.refreshTask.Running());
 }
 
 // --- The registry and the facade -------------------------------------------------------------

@@ -86,9 +86,9 @@ TEST(JsonReader, TheLastOfDuplicateKeysCounts) {
 class JsonMalformed : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JsonMalformed, IsRefusedWithAReason) {
-  std::string error;
-  EXPECT_FALSE(JsonValue::Parse(GetParam(), &error));
-  EXPECT_FALSE(error.empty());
+  auto root = JsonValue::Parse(GetParam());
+  ASSERT_FALSE(root);
+  EXPECT_FALSE(root.error().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, JsonMalformed,
@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, JsonMalformed,
 
 TEST(JsonReader, NestingUpToTheLimitIsRead) {
   std::string text = std::string(8, '[') + std::string(8, ']');
-  EXPECT_TRUE(JsonValue::Parse(text, nullptr, 8));
-  std::string error;
-  EXPECT_FALSE(JsonValue::Parse("[" + text + "]", &error, 8));
-  EXPECT_NE(error.find("nested deeper than 8"), std::string::npos) << error;
+  EXPECT_TRUE(JsonValue::Parse(text, {.maxDepth = 8}));
+  auto deeper = JsonValue::Parse("[" + text + "]", {.maxDepth = 8});
+  ASSERT_FALSE(deeper);
+  EXPECT_NE(deeper.error().find("nested deeper than 8"), std::string::npos) << deeper.error();
 }
 
 TEST(JsonReader, AHugelyNestedDocumentIsRefusedWithoutExhaustingTheStack) {
@@ -145,16 +145,16 @@ TEST(JsonLimits, ArraysKeepTheirFirstElementsAndCountTheOthers) {
 }
 
 TEST(JsonLimits, OmittedElementsAreCheckedAndCountNoValues) {
-  std::string error;
-  EXPECT_FALSE(JsonValue::Parse("[1,2,[3,", {.maxArrayItems = 1}, &error));
-  EXPECT_FALSE(JsonValue::Parse("[1,{\"a\" 2}]", {.maxArrayItems = 1}, &error));
-  EXPECT_FALSE(JsonValue::Parse("[1,[[[[1]]]]]", {.maxDepth = 4, .maxArrayItems = 1}, &error));
-  EXPECT_NE(error.find("nested deeper than 4"), std::string::npos) << error;
+  EXPECT_FALSE(JsonValue::Parse("[1,2,[3,", {.maxArrayItems = 1}));
+  EXPECT_FALSE(JsonValue::Parse("[1,{\"a\" 2}]", {.maxArrayItems = 1}));
+  auto deep = JsonValue::Parse("[1,[[[[1]]]]]", {.maxDepth = 4, .maxArrayItems = 1});
+  ASSERT_FALSE(deep);
+  EXPECT_NE(deep.error().find("nested deeper than 4"), std::string::npos) << deep.error();
   // A million omitted elements and their contents do not use the budget of four values.
   std::string many = "[[0,0]";
   for (int i = 0; i < 1'000'000; ++i) many += ",{\"a\":[1,2]}";
-  auto root = JsonValue::Parse(many + "]", {.maxArrayItems = 1, .maxValues = 4}, &error);
-  ASSERT_TRUE(root) << error;
+  auto root = JsonValue::Parse(many + "]", {.maxArrayItems = 1, .maxValues = 4});
+  ASSERT_TRUE(root) << root.error();
   EXPECT_EQ(root->omittedItems(), 1'000'000u);
 }
 
@@ -166,11 +166,11 @@ struct BudgetCase {
 class JsonBudget : public ::testing::TestWithParam<BudgetCase> {};
 
 TEST_P(JsonBudget, MoreKeptValuesThanTheBudgetRefuseTheDocument) {
-  std::string error;
-  bool read =
-      JsonValue::Parse(GetParam().text, {.maxValues = GetParam().maxValues}, &error).has_value();
+  auto parsed = JsonValue::Parse(GetParam().text, {.maxValues = GetParam().maxValues});
+  bool read = parsed.has_value();
   EXPECT_EQ(read, GetParam().read) << GetParam().text << " within " << GetParam().maxValues;
   if (!read) {
+    const std::string& error = parsed.error();
     EXPECT_NE(error.find("more than " + std::to_string(GetParam().maxValues) + " values"),
               std::string::npos)
         << error;
@@ -238,8 +238,8 @@ TEST_P(JsonConformance, AcceptsWhatMustBeReadAndRefusesWhatMustNot) {
   ASSERT_TRUE(in) << GetParam().file;
   std::stringstream text;
   text << in.rdbuf();
-  std::string error;
-  std::optional<JsonValue> root = JsonValue::Parse(text.str(), &error);
+  Result<JsonValue> root = JsonValue::Parse(text.str());
+  std::string error = root ? std::string() : root.error();
   if (GetParam().verdict == 'y') {
     EXPECT_TRUE(root) << error;
   } else if (GetParam().verdict == 'n') {

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "tests/support/capture.h"
@@ -163,6 +174,104 @@ TEST_F(HttpTest, ABodyLongerThanAnnouncedIsCutAtTheAnnouncedLength) {
   HttpRequest request = GetAndWait(server.Url("/over"));
   EXPECT_EQ(request.result(), HttpResult::Success);
   EXPECT_EQ(request.text(), "exactly this");
+}
+
+// A reply that runs past its announced length leaves the surplus on its connection: the
+// connection is closed, so the next request on the same server gets a connection of its own
+// instead of reading the surplus as its reply.
+// A keep-alive server on loopback that answers "/over" with a body longer than it announces,
+// the surplus a moment after the body (once the client may have sent its next request on the
+// same connection), and anything else with "the next one". One connection at a time.
+class OverlongServer {
+ public:
+  OverlongServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 8);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~OverlongServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int connections() const { return connections_; }
+
+ private:
+  // Every connection and the listener in one poll loop; ends when the listener is shut.
+  void Run() {
+    std::vector<pollfd> fds = {{listener_, POLLIN, 0}};
+    std::map<int, std::string> received;
+    for (;;) {
+      if (::poll(fds.data(), fds.size(), -1) < 0) return;
+      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+      if (fds[0].revents & POLLIN) {
+        int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0) break;
+        ++connections_;
+        fds.push_back({connection, POLLIN, 0});
+      }
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          ::close(fds[i].fd);
+          received.erase(fds[i].fd);
+          fds[i].fd = -1;
+          continue;
+        }
+        std::string& text = received[fds[i].fd];
+        text.append(buffer, size_t(n));
+        for (size_t end; (end = text.find("\r\n\r\n")) != std::string::npos;) {
+          bool over = text.find("GET /over") == 0;
+          text.erase(0, end + 4);
+          std::string body = over ? "exactly this" : "the next one";
+          std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
+          ::send(fds[i].fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+          if (over) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::string surplus = "and then some garbage";
+            ::send(fds[i].fd, surplus.data(), surplus.size(), MSG_NOSIGNAL);
+          }
+        }
+      }
+      std::erase_if(fds, [](const pollfd& fd) { return fd.fd < 0; });
+    }
+    for (size_t i = 1; i < fds.size(); ++i) ::close(fds[i].fd);
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_ = 0;
+  std::thread thread_;
+};
+
+// The surplus of a reply longer than it announced comes with the body, or after it, once the
+// next request may already be on its way over the same connection: the next request still
+// gets its own reply.
+TEST_F(HttpTest, AConnectionThatSentMoreThanItsAnnouncedLengthIsNotReused) {
+  server.Overlong("/over", "exactly this", "HTTP/1.1 200 OK\r\n and then some garbage");
+  server.Serve("/next", "the next one", 200, "text/plain");
+  OverlongServer late;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& base : {server.Url(""), late.Url("")}) {
+      HttpRequest over = GetAndWait(base + "/over");
+      EXPECT_EQ(over.text(), "exactly this");
+      HttpRequest next = GetAndWait(base + "/next");
+      EXPECT_EQ(next.result(), HttpResult::Success) << base << ": " << next.error();
+      EXPECT_EQ(next.text(), "the next one");
+    }
+  }
 }
 
 TEST_F(HttpTest, RedirectsToAnotherWebLinkAreFollowed) {

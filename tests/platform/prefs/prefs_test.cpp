@@ -116,6 +116,56 @@ TEST_F(PrefsFile, AFailedWriteIsReportedAndRetried) {
   EXPECT_EQ(store.GetInt("Coins"), 1);  // the value is kept for the next try
 }
 
+// A flush that keeps failing (a run whose folder went away) is one error line with the count
+// of failures, not one a frame; a flush that works again says how many failed before it.
+TEST_F(PrefsFile, AFlushThatKeepsFailingIsLoggedOnceWithACount) {
+  fs::path blocked = folder / "blocked" / "preferences.txt";
+  std::ofstream(folder / "blocked") << "a file where the folder should be";
+  {
+    PreferenceStore store(blocked);
+    store.SetInt("Coins", 1);
+    for (int frame = 0; frame < 50; ++frame) EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.failedFlushes(), 50);
+    EXPECT_EQ(LogLines("error"), 1);
+    fs::remove(folder / "blocked");
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(LogLinesWith("info", "after 50 failed attempts"), 1);
+    EXPECT_EQ(store.GetInt("Coins"), 1);
+  }
+  EXPECT_EQ(PreferenceStore(blocked).GetInt("Coins"), 1);
+  trace.events.clear();
+  fs::remove_all(folder / "blocked");
+  std::ofstream(folder / "blocked") << "in the way again";
+  {
+    PreferenceStore store(blocked);
+    store.SetInt("Coins", 2);
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(store.Flush());
+  }
+  EXPECT_EQ(LogLines("error"), 2) << "the first failure, then the count when the store ends";
+  EXPECT_EQ(LogLinesWith("error", "10 times in a row"), 1);
+}
+
+// A damaged file is copied aside once: the store rewrites it clean at its first flush even when
+// no value changes, so the next start finds nothing to report.
+TEST_F(PrefsFile, ADamagedFileIsCopiedAsideOnceNotAtEveryStart) {
+  WriteFile(
+      "{\"format\":\"mirotale-preferences\",\"version\":1}\n{\"key\":\"Coins\",\"int\":7}"
+      "\ngarbage\n");
+  fs::path aside = file;
+  aside += ".corrupt";
+  {
+    PreferenceStore store(file);
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_TRUE(store.Flush());
+  }
+  fs::remove(aside);
+  trace.events.clear();
+  PreferenceStore again(file);
+  EXPECT_EQ(again.GetInt("Coins"), 7);
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_EQ(LogLines("warning") + LogLines("error"), 0);
+}
+
 TEST_F(PrefsFile, AKeyThatIsNotUtf8IsRefusedAndNothingIsStored) {
   // A stray byte, a cut sequence, an overlong slash, a surrogate half, beyond U+10FFFF.
   for (const char* key : {"\xff", "Coins\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
