@@ -119,6 +119,7 @@ bool Engine::Doomed(const Component& component) {
 void Engine::Attached(Component& component) {
   component.order_ = attachOrder_++;
   components_.push_back(&component);
+  ++componentsVersion_;
   if (batchDepth_ > 0)
     uncreated_.push_back(component.self_);
   else if (component.object().ActiveInHierarchy())
@@ -451,7 +452,11 @@ void Engine::DestroyQueued() {
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
-    for (const auto& component : doomed) std::erase(component->object_->components_, component);
+    ++componentsVersion_;
+    for (const auto& component : doomed) {
+      std::erase(component->object_->components_, component);
+      component->object_->ComponentsChanged();
+    }
 
     std::unordered_set<const SceneObject*> goneObjects(trees.begin(), trees.end());
     for (SceneObject* object : trees)

@@ -102,22 +102,34 @@ class Engine {
     return found->second;
   }
 
+  // Every attached component that is a T, in attach order, active or not. The list is kept
+  // until a component is attached or destroyed, so that a look-up made every frame (the
+  // camera, the sprites) walks only the components of its type.
+  template <class T>
+  const std::vector<Component*>& OfType() const {
+    TypeList& list = typeLists_[&typeid(T)];
+    if (list.version != componentsVersion_) {
+      list.components.clear();
+      for (Component* component : components_)
+        if (component && IsA<T>(*component)) list.components.push_back(component);
+      list.version = componentsVersion_;
+    }
+    return list.components;
+  }
+
   // --- Lookup (active objects only, in creation order) ----------------------------------------
   template <class T>
   T* FindFirst() const {
-    for (Component* component : components_)
-      if (component && IsA<T>(*component) && !component->object().destroyQueued() &&
-          component->object().ActiveInHierarchy())
+    for (Component* component : OfType<T>())
+      if (!component->object().destroyQueued() && component->object().ActiveInHierarchy())
         return dynamic_cast<T*>(component);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> found;
-    // The type first: it is the cheaper test, and most components fail it.
-    for (Component* component : components_)
-      if (component && IsA<T>(*component) && !component->object().destroyQueued() &&
-          component->object().ActiveInHierarchy())
+    for (Component* component : OfType<T>())
+      if (!component->object().destroyQueued() && component->object().ActiveInHierarchy())
         found.push_back(dynamic_cast<T*>(component));
     return found;
   }
@@ -250,6 +262,13 @@ class Engine {
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
   std::vector<Component*> components_;                 // attach order; nullptr once destroyed
+  // Counts the changes of components_; the lists of OfType are rebuilt when it moves.
+  uint64_t componentsVersion_ = 1;
+  struct TypeList {
+    uint64_t version = 0;
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<const std::type_info*, TypeList> typeLists_;
   std::vector<std::weak_ptr<Component>> startQueue_;
   std::vector<std::weak_ptr<Component>> uncreated_;  // attached during a batch
   std::vector<std::weak_ptr<SceneObject>> destroyObjects_;

@@ -80,6 +80,7 @@ void SceneObject::Attach(std::shared_ptr<Component> component, CopyFn copy,
   component->self_ = component;
   component->copy_ = copy;
   components_.push_back(component);
+  ComponentsChanged();
   engine_.Attached(*component);
 }
 

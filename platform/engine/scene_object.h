@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -67,11 +69,19 @@ class SceneObject {
     return result;
   }
 
+  // The object's first component that is a T, or nullptr. Each answer is remembered by type
+  // until the object's components change, so a look-up made every frame (a rectangle's parent,
+  // a card's image) costs a short scan of pointers rather than a cast of every component.
   template <class T>
   T* Get() const {
+    const std::type_info* type = &typeid(T);
+    for (const auto& [known, match] : lookups_)
+      if (known == type) return static_cast<T*>(match);
+    T* found = nullptr;
     for (const auto& component : components_)
-      if (auto* match = dynamic_cast<T*>(component.get())) return match;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(component.get()))) break;
+    lookups_.emplace_back(type, found);
+    return found;
   }
   template <class T>
   std::vector<T*> GetAll() const {
@@ -104,6 +114,8 @@ class SceneObject {
     }
   }
   void Attach(std::shared_ptr<Component> component, CopyFn copy, void (*registerOperations)());
+  // Called whenever components_ changes: the remembered look-ups no longer hold.
+  void ComponentsChanged() { lookups_.clear(); }
 
   Engine& engine_;
   std::string name_;
@@ -114,6 +126,7 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;  // see Get
   std::weak_ptr<SceneObject> self_;
 };
 

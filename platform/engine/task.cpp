@@ -1,6 +1,7 @@
 #include "platform/engine/task.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ struct TaskState {
   // Asked to stop while it runs: it ends at its next suspension.
   std::optional<std::string> stopRequested;
   bool done = false;
+  uint64_t order = 0;  // when it started, among the scheduler's tasks
 
   // The first ending counts; the coroutine frame goes at once.
   void Finish(TaskStatus how, std::string why = {}) {
@@ -43,6 +45,13 @@ struct TaskState {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
+// A clock's queue hands over a task this much before its due time, so that rounding in the
+// due time never delays it: the wait's own condition then decides, as for any polled task.
+constexpr double kDueSlack = 1e-6;
+
+bool SoonerLast(const auto& a, const auto& b) {
+  return a.due > b.due;  // std::push_heap keeps the largest first; this puts the soonest first
+}
 const std::vector<std::any> kNoValues;
 const std::string kNoReason;
 }  // namespace
@@ -63,14 +72,16 @@ std::string_view TaskStatusName(TaskStatus status) {
 
 Wait WaitGameSeconds(double seconds) {
   return {[seconds](const FrameTime& now, const WaitStart& start) {
-    return now.gameTime - start.gameTime + kTimeEpsilon >= seconds;
-  }};
+            return now.gameTime - start.gameTime + kTimeEpsilon >= seconds;
+          },
+          Wait::Clock::Game, seconds};
 }
 
 Wait WaitRealSeconds(double seconds) {
   return {[seconds](const FrameTime& now, const WaitStart& start) {
-    return now.realTime - start.realTime + kTimeEpsilon >= seconds;
-  }};
+            return now.realTime - start.realTime + kTimeEpsilon >= seconds;
+          },
+          Wait::Clock::Real, seconds};
 }
 
 Wait NextFrame() {
@@ -161,8 +172,15 @@ TaskHandle TaskScheduler::Start(Component& owner, Task task) {
     state->Finish(TaskStatus::Stopped, "its object is inactive");
     return TaskHandle(state);
   }
-  (resuming_ ? started_ : tasks_).push_back(state);
-  Step(state);
+  state->order = nextOrder_++;
+  if (resuming_) {
+    started_.push_back(state);
+    Step(state);
+  } else {
+    tasks_.push_back(state);
+    Step(state);
+    if (!state->done) Enqueue(state);
+  }
   return TaskHandle(state);
 }
 
@@ -192,24 +210,77 @@ void TaskScheduler::Step(const std::shared_ptr<TaskState>& state) {
   }
 }
 
+void TaskScheduler::Enqueue(std::shared_ptr<TaskState> state) {
+  const Wait& wait = state->wait;
+  if (wait.clock == Wait::Clock::None || !std::isfinite(wait.seconds)) {
+    polled_.push_back(std::move(state));
+    return;
+  }
+  const bool game = wait.clock == Wait::Clock::Game;
+  const double start = game ? state->waitStart.gameTime : state->waitStart.realTime;
+  std::vector<Timed>& queue = game ? gameQueue_ : realQueue_;
+  queue.push_back({start + wait.seconds, std::move(state)});
+  std::push_heap(queue.begin(), queue.end(), SoonerLast<Timed, Timed>);
+}
+
+void TaskScheduler::TakeDue(std::vector<Timed>& queue, double now, TaskList& due) {
+  while (!queue.empty() && queue.front().due <= now + kDueSlack) {
+    std::pop_heap(queue.begin(), queue.end(), SoonerLast<Timed, Timed>);
+    if (!queue.back().state->done) due.push_back(std::move(queue.back().state));
+    queue.pop_back();
+  }
+}
+
 void TaskScheduler::ResumeDue() {
+  // The tasks to visit this frame: the polled ones and those whose clock reached their due
+  // time, in the order they started.
+  due_.clear();
+  TakeDue(gameQueue_, time_.gameTime, due_);
+  TakeDue(realQueue_, time_.realTime, due_);
+  auto byOrder = [](const auto& a, const auto& b) { return a->order < b->order; };
+  std::sort(due_.begin(), due_.end(), byOrder);
+  const size_t timedCount = due_.size();
+  due_.insert(due_.end(), std::make_move_iterator(polled_.begin()),
+              std::make_move_iterator(polled_.end()));
+  polled_.clear();
+  std::inplace_merge(due_.begin(), due_.begin() + std::ptrdiff_t(timedCount), due_.end(), byOrder);
+
   resuming_ = true;
-  for (size_t i = 0; i < tasks_.size(); ++i) {
-    std::shared_ptr<TaskState> state = tasks_[i];  // keep alive across the resume
+  for (auto& state : due_) {
     if (state->done) continue;
     if (state->owner.expired()) {
       state->Finish(TaskStatus::Stopped, "its component was destroyed");
       continue;
     }
-    if (time_.frame <= state->waitStart.frame) continue;
-    if (state->wait.ready && !state->wait.ready(time_, state->waitStart)) continue;
+    const bool ready = time_.frame > state->waitStart.frame &&
+                       (!state->wait.ready || state->wait.ready(time_, state->waitStart));
+    if (!ready) {
+      polled_.push_back(std::move(state));  // still in order: the list is walked in order
+      continue;
+    }
     Step(state);
+    if (!state->done) Enqueue(std::move(state));
   }
   resuming_ = false;
-  std::erase_if(tasks_, [](const auto& state) { return state->done; });
-  for (auto& state : started_)
-    if (!state->done) tasks_.push_back(std::move(state));
+  due_.clear();
+  for (auto& state : started_) {
+    if (state->done) continue;
+    tasks_.push_back(state);
+    Enqueue(std::move(state));  // started last, so they go last in the polled list
+  }
   started_.clear();
+  if (tasks_.size() >= sweepAt_) Sweep();
+}
+
+// Drops ended tasks from the lists that keep them; often enough that no list grows past twice
+// the tasks still running, rarely enough that a frame does not walk them all.
+void TaskScheduler::Sweep() {
+  std::erase_if(tasks_, [](const auto& state) { return state->done; });
+  for (auto* queue : {&gameQueue_, &realQueue_}) {
+    std::erase_if(*queue, [](const Timed& timed) { return timed.state->done; });
+    std::make_heap(queue->begin(), queue->end(), SoonerLast<Timed, Timed>);
+  }
+  sweepAt_ = 2 * tasks_.size() + 64;
 }
 
 void TaskScheduler::StopOwnedBy(const Component& owner, const std::string& reason) {
@@ -233,6 +304,9 @@ void TaskScheduler::StopAll() {
   if (!resuming_) {
     tasks_.clear();
     started_.clear();
+    polled_.clear();
+    gameQueue_.clear();
+    realQueue_.clear();
   }
 }
 

@@ -26,6 +26,7 @@
 
 #include <any>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -52,8 +53,13 @@ struct WaitStart {
 using WaitCondition = std::function<bool(const FrameTime& now, const WaitStart& start)>;
 
 // Something a task can co_await: a condition checked once per frame from the next frame on.
+// A wait on a clock also says which clock and how long, so that the scheduler keeps it in a
+// queue ordered by when it is due and does not check it before then.
 struct Wait {
+  enum class Clock { None, Game, Real };
   WaitCondition ready;
+  Clock clock = Clock::None;
+  double seconds = 0;
 };
 
 Wait WaitGameSeconds(double seconds);
@@ -154,6 +160,9 @@ class Task {
 };
 
 // Owns every running task; the engine resumes them once per frame in the order they started.
+// Tasks waiting on a clock sit in a queue of that clock ordered by when they are due and are
+// visited only from then on; the others (a condition, a frame, another task) are checked each
+// frame.
 class TaskScheduler {
  public:
   explicit TaskScheduler(const FrameTime& time) : time_(time) {}
@@ -170,10 +179,26 @@ class TaskScheduler {
 
  private:
   friend struct Task::promise_type;
+  struct Timed {
+    double due = 0;
+    std::shared_ptr<TaskState> state;
+  };
+  using TaskList = std::vector<std::shared_ptr<TaskState>>;
   void Step(const std::shared_ptr<TaskState>& state);
+  // Puts a suspended task where its wait is checked: a clock's queue or the polled list.
+  void Enqueue(std::shared_ptr<TaskState> state);
+  // Moves the tasks of a clock's queue that may be due by `now` into `due`.
+  void TakeDue(std::vector<Timed>& queue, double now, TaskList& due);
+  void Sweep();
+
   const FrameTime& time_;
-  std::vector<std::shared_ptr<TaskState>> tasks_;
-  std::vector<std::shared_ptr<TaskState>> started_;  // started during the current pass
+  TaskList tasks_;                            // every task not yet swept, in the order they started
+  TaskList polled_;                           // checked every frame, in the order they started
+  std::vector<Timed> gameQueue_, realQueue_;  // heaps, soonest first
+  TaskList started_;                          // started during the current pass
+  TaskList due_;                              // scratch list of a pass
+  uint64_t nextOrder_ = 0;
+  size_t sweepAt_ = 64;
   bool resuming_ = false;
 };
 

@@ -12,16 +12,20 @@ namespace {
 
 // The extent of the content's active items along the axis, in screen pixels; false when it
 // has none.
-bool ItemsExtent(const SceneObject& content, bool horizontal, float* low, float* high) {
+bool ItemsExtent(const SceneObject& content, const UiRect& contentRect, bool horizontal, float* low,
+                 float* high) {
   *low = std::numeric_limits<float>::max();
   *high = std::numeric_limits<float>::lowest();
+  // Each item is placed in the content's rectangle, measured once for all of them.
+  const ScreenRect contentBounds = contentRect.ScreenBounds();
+  const Vec2 contentScale = contentRect.ScreenScale();
   for (const SceneObject* item : content.children()) {
     if (!item->activeSelf()) continue;
     const UiRect* rect = item->Get<UiRect>();
     if (!rect) continue;
     // The item's place at its own scale 1, so that an item popping up does not move the row.
-    ScreenPoint centre = rect->ScreenBounds().Centre();
-    Vec2 scale = rect->ScreenScale();
+    ScreenPoint centre = rect->BoundsIn(contentBounds, contentScale).Centre();
+    Vec2 scale{contentScale.x * rect->scale.x, contentScale.y * rect->scale.y};
     float half = horizontal ? rect->size.x * scale.x / rect->scale.x / 2
                             : rect->size.y * scale.y / rect->scale.y / 2;
     if (!std::isfinite(half)) continue;
@@ -65,7 +69,7 @@ void ScrollView::Clamp() {
   // Measure where the items would be with the content at its resting place.
   (horizontal ? rect->offset.x : rect->offset.y) = 0;
   float low = 0, high = 0;
-  bool any = ItemsExtent(*box, horizontal, &low, &high);
+  bool any = ItemsExtent(*box, *rect, horizontal, &low, &high);
   ScreenRect bounds = view->ScreenBounds();
   float viewLow = horizontal ? bounds.left : bounds.top;
   float viewHigh = viewLow + (horizontal ? bounds.width : bounds.height);

@@ -37,13 +37,31 @@ void GatherUi(Engine& engine, FrameModel& frame) {
       router && engine.pointer().held() ? router->pressedObject() : nullptr;
   auto darker = [](Color c) { return Color{c.r * 0.82f, c.g * 0.82f, c.b * 0.82f, c.a}; };
 
-  std::function<void(const SceneObject&, const std::optional<ScreenRect>&)> visit =
-      [&](const SceneObject& object, const std::optional<ScreenRect>& clip) {
+  // The nearest ancestor rectangle's screen bounds and scale, handed down the walk so that each
+  // rectangle's bounds come from its parent's rather than from a walk up to the root.
+  struct RectAbove {
+    ScreenRect bounds;
+    Vec2 scale{1, 1};
+  };
+  const RectAbove screen{
+      {0, 0, float(engine.device().screenWidth), float(engine.device().screenHeight)}, {1, 1}};
+  std::function<void(const SceneObject&, const std::optional<ScreenRect>&, const RectAbove&)>
+      visit = [&](const SceneObject& object, const std::optional<ScreenRect>& clip,
+                  const RectAbove& above) {
         if (!object.activeSelf()) return;
         std::optional<ScreenRect> inner = clip;
-        if (const UiRect* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
-          ScreenRect bounds = rect->ScreenBounds();
-          if (clip && OutsideOf(bounds, *clip) && IsScrolledItem(object)) return;
+        RectAbove here = above;
+        const UiRect* rect = object.Get<UiRect>();
+        if (rect) {
+          here.bounds = rect->BoundsIn(above.bounds, above.scale);
+          here.scale = {above.scale.x * rect->scale.x, above.scale.y * rect->scale.y};
+          // A scroll view's item outside its view is left out with everything under it.
+          if (rect->IsActiveAndEnabled() && clip && OutsideOf(here.bounds, *clip) &&
+              IsScrolledItem(object))
+            return;
+        }
+        if (rect && rect->IsActiveAndEnabled()) {
+          const ScreenRect& bounds = here.bounds;
           auto item = [&](Color color) {
             FrameModel::UiItem ui = FrameModel::UiItem::Box(bounds.left, bounds.top, bounds.width,
                                                             bounds.height, color);
@@ -98,9 +116,9 @@ void GatherUi(Engine& engine, FrameModel& frame) {
             inner = view;
           }
         }
-        for (const SceneObject* child : object.children()) visit(*child, inner);
+        for (const SceneObject* child : object.children()) visit(*child, inner, here);
       };
-  for (const SceneObject* root : RootsInLayerOrder(engine)) visit(*root, std::nullopt);
+  for (const SceneObject* root : RootsInLayerOrder(engine)) visit(*root, std::nullopt, screen);
 }
 
 }  // namespace mt

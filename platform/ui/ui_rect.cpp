@@ -31,7 +31,11 @@ ScreenRect UiRect::ScreenBounds() const {
     const Device& device = engine().device();
     parent = {0, 0, float(device.screenWidth), float(device.screenHeight)};
   }
-  Vec2 own = ScreenScale();
+  return BoundsIn(parent, parentScale);
+}
+
+ScreenRect UiRect::BoundsIn(const ScreenRect& parent, Vec2 parentScale) const {
+  Vec2 own{parentScale.x * scale.x, parentScale.y * scale.y};
   if (stretch) {
     float left = parent.left + anchorMin.x * parent.width;
     float top = parent.top + anchorMin.y * parent.height;

@@ -42,6 +42,9 @@ class UiRect : public Component {
   ScreenRect ScreenBounds() const;
   // The product of this rectangle's scale and its ancestors'.
   Vec2 ScreenScale() const;
+  // ScreenBounds from the nearest ancestor rectangle's screen bounds and scale (the screen and
+  // {1, 1} for a rectangle without one), for a walk down the tree that knows them already.
+  ScreenRect BoundsIn(const ScreenRect& parent, Vec2 parentScale) const;
 
  protected:
   // The first rectangle of an engine starts the click routing and the drawing of the user

@@ -482,7 +482,10 @@ void FramePainter::DrawRect(float left, float top, float width, float height, Co
                    width * fit_.scale, height * fit_.scale};
   int pixelRadius = int(std::lround(std::min({radius * fit_.scale, target.w / 2, target.h / 2})));
   if (pixelRadius < 1) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // An opaque colour is written as it is: blending it gives the same pixels at several times
+    // the cost in the software renderer.
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               Channel(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
                            Channel(color.a));
     SDL_RenderFillRectF(renderer_, &target);

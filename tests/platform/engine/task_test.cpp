@@ -101,6 +101,55 @@ TEST_F(Tasks, ConditionIsCheckedOncePerFrame) {
   EXPECT_EQ(checks, 4);
 }
 
+// Tasks waiting on the clocks sit in queues ordered by due time; those due in the same frame
+// as polled ones still resume in the order the tasks started, whatever order their waits end in.
+TEST_F(Tasks, TasksDueInOneFrameResumeInTheOrderTheyStarted) {
+  auto timed = [](Host& h, std::string name, double seconds, bool real) -> Task {
+    if (real)
+      co_await WaitRealSeconds(seconds);
+    else
+      co_await WaitGameSeconds(seconds);
+    h.notes.push_back(name);
+    co_await WaitGameSeconds(1.0 / 60);  // back into the queue, due the very next frame
+    h.notes.push_back(name + " again");
+  };
+  auto polled = [](Host& h, std::string name, int frames) -> Task {
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    h.notes.push_back(name);
+    co_await NextFrame();
+    h.notes.push_back(name + " again");
+  };
+  host.StartTask(timed(host, "a", 0.5, false));
+  host.StartTask(polled(host, "b", 30));
+  host.StartTask(timed(host, "c", 0.25 + 0.25, true));
+  host.StartTask(timed(host, "d", 0.5 - 1e-12, false));  // due first, started last
+  Frames(29);
+  EXPECT_TRUE(host.notes.empty());
+  engine.Frame();  // 30 frames: half a second
+  EXPECT_THAT(host.notes, ElementsAre("a", "b", "c", "d"));
+  engine.Frame();
+  EXPECT_THAT(host.notes,
+              ElementsAre("a", "b", "c", "d", "a again", "b again", "c again", "d again"));
+}
+
+// A stopped task's entry in a clock's queue is never resumed, and many of them, stopped long
+// before they are due, do not keep their frames: each ends (releasing its locals) at once.
+TEST_F(Tasks, StoppedTimedWaitsEndAtOnceAndNeverResume) {
+  auto local = std::make_shared<int>(0);
+  auto wait = [](Host& h, std::shared_ptr<int> held) -> Task {
+    co_await WaitGameSeconds(0.1);
+    h.notes.push_back("resumed " + std::to_string(*held));
+  };
+  std::vector<TaskHandle> handles;
+  for (int i = 0; i < 500; ++i) handles.push_back(host.StartTask(wait(host, local)));
+  for (auto& handle : handles) handle.Stop();
+  EXPECT_EQ(local.use_count(), 1);
+  for (const auto& handle : handles) EXPECT_EQ(handle.status(), TaskStatus::Stopped);
+  Frames(30);
+  EXPECT_TRUE(host.notes.empty());
+  EXPECT_EQ(engine.tasks().RunningCount(), 0u);
+}
+
 TEST_F(Tasks, WaiterReadsTheValuesAnotherTaskYielded) {
   auto producer = []() -> Task {
     co_yield std::string("first");
