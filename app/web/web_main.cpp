@@ -11,12 +11,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ads/ui/tw_ads_safe_area.h"
 #include "app/driver.h"
@@ -60,6 +63,7 @@ struct WebRun {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<SdlEventPump> events;
   long long frames = 0;
+  std::vector<float> frameMs;  // the work of each frame since the page last asked (a window)
 
   ~WebRun() {
     events.reset();
@@ -74,12 +78,15 @@ WebRun* g_run = nullptr;
 
 void Frame(void* arg) {
   auto* run = static_cast<WebRun*>(arg);
+  double started = emscripten_get_now();
   if (run->events) run->events->Pump();
   run->engine->Frame();
   WebStorage::AfterFrame();
+  if (run->frameMs.size() < 100000)
+    run->frameMs.push_back(static_cast<float>(emscripten_get_now() - started));
   if (++run->frames == 1)
     EM_ASM({
-      if (typeof performance !== 'undefined') performance.mark('mirotale-first-frame');
+      if (self.performance) performance.mark('mirotale-first-frame');
     });
   if (run->engine->quitRequested()) {
     emscripten_cancel_main_loop();
@@ -201,6 +208,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mt_web_text(const char* path) {
     if (mt::SceneObject* object = mt::g_run->engine->FindPath(path))
       if (auto* label = object->Get<mt::Text>()) text = label->text;
   return text.c_str();
+}
+
+// The work of the frames since the last call, in milliseconds: their count, mean, 95th
+// percentile and longest (what the page's frame callback spends in the game, drawing included).
+extern "C" EMSCRIPTEN_KEEPALIVE int mt_web_frame_times(float* out) {
+  if (!mt::g_run) return 0;
+  std::vector<float> samples = std::exchange(mt::g_run->frameMs, {});
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  double sum = 0;
+  for (float ms : samples) sum += ms;
+  out[0] = static_cast<float>(sum / double(samples.size()));
+  out[1] = samples[samples.size() * 95 / 100];
+  out[2] = samples.back();
+  return static_cast<int>(samples.size());
 }
 
 // How many write-backs of the data folder to IndexedDB have finished.

@@ -175,6 +175,15 @@ async function tapOn(run, what) {
   await tapDevice(run, point[0], point[1]);
 }
 
+async function closeAdIfShown(run) {
+  if (!(await locate(run, 'ad-close'))) return false;
+  await tapOn(run, 'ad-close');
+  await until('the ad to close', async () => !(await locate(run, 'ad-close')), 5);
+  closedAds++;
+  return true;
+}
+let closedAds = 0;
+
 async function screenshot(run, name) {
   if (!shots) return;
   await run.page.screenshot({path: path.join(shots, name)});
@@ -223,14 +232,12 @@ try {
   await tapOn(run, 'LevelSelection/List/Content/Level0');
   await until('the level', () => sceneLoaded(run, 'GamePlay'));
   // Choosing the level shows an interstitial over it; the player closes it.
-  const adShown = await until('the interstitial', () => locate(run, 'ad-close'), 10).catch(() => null);
-  if (adShown) {
-    await tapOn(run, 'ad-close');
-    await until('the interstitial to close', async () => !(await locate(run, 'ad-close')));
-  }
+  if (await until('the interstitial', () => locate(run, 'ad-close'), 10).catch(() => null))
+    await closeAdIfShown(run);
   await sleep(300);
 
-  // Frame times while painting: the browser's own frame callbacks, sampled in the page.
+  // Frame times while painting: the browser's frame callbacks, sampled in the page, and the
+  // game's own work in each (the page's frame statistics), from here to the last part.
   await run.page.evaluate(() => {
     window.mtFrames = [];
     let last = performance.now();
@@ -241,28 +248,49 @@ try {
     };
     requestAnimationFrame(sample);
   });
+  const frameTimes = () => run.page.evaluate(() => {
+    const out = Module._malloc(12);
+    const count = Module._mt_web_frame_times(out);
+    const values = [count, ...Array.from(Module.HEAPF32.subarray(out >> 2, (out >> 2) + 3))];
+    Module._free(out);
+    return values;
+  });
+  await frameTimes();
   const paints = () => run.trace.filter((e) => e.kind === 'paint').length;
   for (let i = 0; i < kPaint.length; ++i) {
     const [sx, sy, px, py] = kPaint[i];
-    await tapDevice(run, sx, sy);
-    await sleep(200);
-    const before = paints();
-    await tapDevice(run, px, py);
-    await until(`part ${i + 1} painted`, () => paints() > before, 5).catch(() => null);
+    // A full-screen ad may come at any time (the app-open ad when the page regains the focus);
+    // the player closes it and goes on with the part.
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      await closeAdIfShown(run);
+      const before = paints();
+      await tapDevice(run, sx, sy);
+      await sleep(200);
+      await tapDevice(run, px, py);
+      if (await until(`part ${i + 1} painted`, () => paints() > before, 3).catch(() => false)) break;
+    }
     await sleep(250);
     if (i === 2) await screenshot(run, 'web-3-half-painted.png');
   }
-  check(paints() >= kPaint.length, `every part of the house took its colour (${paints()} paints)`);
+  const painted = run.trace.filter((e) => e.kind === 'paint').map((e) => e.part);
+  check(paints() >= kPaint.length, `every part of the house took its colour (${painted.join(', ')})`);
+  const [workCount, workMean, workP95, workMax] = await frameTimes();
+  console.log(`web-figure game-frame-ms-mean ${workMean.toFixed(2)} (${workCount} frames)`);
+  console.log(`web-figure game-frame-ms-p95 ${workP95.toFixed(2)}`);
+  console.log(`web-figure game-frame-ms-max ${workMax.toFixed(2)}`);
   const frames = await run.page.evaluate(() => window.mtFrames.slice(5));
   if (frames.length) {
     const sorted = [...frames].sort((a, b) => a - b);
     const mean = frames.reduce((a, b) => a + b, 0) / frames.length;
-    console.log(`web-figure frame-ms-mean ${mean.toFixed(1)}`);
-    console.log(`web-figure frame-ms-p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)}`);
+    console.log(`web-figure browser-frame-interval-ms-mean ${mean.toFixed(1)}`);
+    console.log(`web-figure browser-frame-interval-ms-p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)}`);
   }
 
   await until('the completion panel', () => locate(run, 'Canvas/CompletePanel'), 20);
+  console.log(`full-screen ads closed by the player: ${closedAds}; app events: ` +
+              JSON.stringify(run.trace.filter((e) => e.kind === 'app').map((e) => e.event)));
   await sleep(1500);
+  await closeAdIfShown(run);
   const accuracy = await text(run, 'Canvas/CompletePanel/Accuracy');
   check(accuracy === 'Accuracy: 100%', `the completion panel says "${accuracy}"`);
   await screenshot(run, 'web-4-completion.png');
@@ -288,6 +316,7 @@ try {
   check(run.errors.length === 0, `the relaunched page ran without errors ${run.errors.join('; ')}`);
 } catch (error) {
   check(false, String(error && error.stack || error));
+  if (run) await screenshot(run, 'web-failure.png').catch(() => {});
   if (run) console.log([...run.log.slice(-30), ...run.errors].join('\n'));
 } finally {
   if (run) await run.browser.close().catch(() => {});
