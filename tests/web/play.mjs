@@ -184,10 +184,54 @@ async function closeAdIfShown(run) {
 }
 let closedAds = 0;
 
+// The desktop build's offscreen frames of the same steps (scripts/demo's), when
+// MIROTALE_WEB_COMPARE names their folder: each screenshot is compared with its frame, pixel by
+// pixel. The two draw differently (the window backend's textures on WebGL against cairo
+// offscreen), so edges and text antialiasing differ by a few levels, and a banner or an
+// animation caught at another moment differs more: a screen passes when at least
+// kSamePixels of its pixels are within kLevels of the desktop's in every channel.
+const compareDir = process.env.MIROTALE_WEB_COMPARE ? path.resolve(process.env.MIROTALE_WEB_COMPARE) : null;
+const kLevels = 48;
+const kSamePixels = 0.95;
+const kDesktopFrames = {'web-1-main-menu.png': '1-main-menu.png', 'web-2-level-list.png': '2-level-list.png',
+                        'web-3-half-painted.png': '3-half-painted.png', 'web-4-completion.png': '4-completion.png'};
+
+async function compareWithDesktop(run, name, png) {
+  const desktopFile = compareDir && kDesktopFrames[name] && path.join(compareDir, kDesktopFrames[name]);
+  if (!desktopFile || !fs.existsSync(desktopFile)) return;
+  const share = await run.page.evaluate(async (web, desktop, levels) => {
+    const load = async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      return image;
+    };
+    const [a, b] = await Promise.all([load(web), load(desktop)]);
+    const pixels = (image) => {
+      const canvas = new OffscreenCanvas(a.naturalWidth, a.naturalHeight);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0, a.naturalWidth, a.naturalHeight);
+      return context.getImageData(0, 0, a.naturalWidth, a.naturalHeight).data;
+    };
+    const pa = pixels(a), pb = pixels(b);
+    let same = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      if (Math.abs(pa[i] - pb[i]) <= levels && Math.abs(pa[i + 1] - pb[i + 1]) <= levels &&
+          Math.abs(pa[i + 2] - pb[i + 2]) <= levels)
+        same++;
+    }
+    return same / (pa.length / 4);
+  }, png.toString('base64'), fs.readFileSync(desktopFile).toString('base64'), kLevels);
+  check(share >= kSamePixels, `${name}: ${(share * 100).toFixed(1)}% of the pixels within ${kLevels} levels of the desktop's ${kDesktopFrames[name]} (at least ${kSamePixels * 100}%)`);
+}
+
 async function screenshot(run, name) {
-  if (!shots) return;
-  await run.page.screenshot({path: path.join(shots, name)});
-  console.log(`screenshot ${path.join(shots, name)}`);
+  const png = Buffer.from(await run.page.screenshot());
+  if (shots) {
+    fs.writeFileSync(path.join(shots, name), png);
+    console.log(`screenshot ${path.join(shots, name)}`);
+  }
+  await compareWithDesktop(run, name, png);
 }
 
 async function open(run) {
