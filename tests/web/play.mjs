@@ -339,6 +339,14 @@ try {
   check(accuracy === 'Accuracy: 100%', `the completion panel says "${accuracy}"`);
   await screenshot(run, 'web-4-completion.png');
 
+  // The sounds played so far, the music among them (packed as Ogg Vorbis), all loaded.
+  const played = [...new Set(run.trace.filter((e) => e.kind === 'sound').map((e) => e.clip))];
+  // (The game may switch its log off; every line reaches the trace all the same.)
+  const unloaded = run.trace.filter((e) => e.kind === 'log' && /not loaded/.test(e.text))
+                       .map((e) => e.text);
+  check(played.some((clip) => clip.startsWith('music')) && unloaded.length === 0,
+        `the sounds played (${played.join(', ')}) were all loaded ${unloaded.join('; ')}`);
+
   const coinWrites = run.trace.filter((e) => e.kind === 'pref' && e.key === 'Coins');
   const coinsEarned = coinWrites.length ? coinWrites[coinWrites.length - 1].value : null;
   check(coinsEarned !== null && coinsEarned > coinsBefore,
