@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "ads/ui/tw_ads_safe_area.h"
 #include "app/driver.h"
 #include "app/first_scene.h"
 #include "config/deployment.h"

@@ -6,6 +6,7 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -183,13 +184,19 @@ std::string_view HttpResultName(HttpResult result) {
   return "in-progress";
 }
 
-// An absolute http or https link with a host: "scheme://host[:port][/...]", no spaces or
-// control characters.
+// An absolute http or https link (the scheme in any case) with a host:
+// "scheme://host[:port][/...]", no spaces or control characters.
 bool Http::IsWebLink(std::string_view url) {
+  auto startsWith = [url](std::string_view scheme) {
+    return url.size() >= scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
   std::string_view rest;
-  if (url.starts_with("http://"))
+  if (startsWith("http://"))
     rest = url.substr(7);
-  else if (url.starts_with("https://"))
+  else if (startsWith("https://"))
     rest = url.substr(8);
   else
     return false;

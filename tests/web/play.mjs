@@ -347,6 +347,12 @@ try {
   check(played.some((clip) => clip.startsWith('music')) && unloaded.length === 0,
         `the sounds played (${played.join(', ')}) were all loaded ${unloaded.join('; ')}`);
 
+  // The game's requests (the ad-id file, the region lookup, the promotions) went through the
+  // browser to this server, which has none of them.
+  const replies = run.trace.filter((e) => e.kind === 'http' && e.event === 'done');
+  check(replies.length > 0 && replies.every((e) => e.status === 404 && e.result === 'protocol-error'),
+        `the game's requests reached the loopback server (${replies.map((e) => `${e.url} ${e.status}`).join(', ')})`);
+
   const coinWrites = run.trace.filter((e) => e.kind === 'pref' && e.key === 'Coins');
   const coinsEarned = coinWrites.length ? coinWrites[coinWrites.length - 1].value : null;
   check(coinsEarned !== null && coinsEarned > coinsBefore,
