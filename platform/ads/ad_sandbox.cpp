@@ -165,7 +165,13 @@ void AdNetworkSandbox::Attach(Engine& engine) {
   engine_ = &engine;
   ++attachment_;
   AdScreen::Of(engine);
+#ifdef __EMSCRIPTEN__
+  // A web page runs no thread of ours beside its own: the outcomes come from the main thread.
+  if (settings_.answerThread)
+    Log::Info("Ad sandbox: no answer thread in the web build; outcomes come from the main thread");
+#else
   if (settings_.answerThread) answers_ = std::make_unique<AnswerThread>(engine.mainQueue());
+#endif
   hook_ = engine.AddPhaseHook(FramePhase::Network, [this] { Deliver(); });
 }
 

@@ -53,6 +53,13 @@ Mix_Chunk* MixerSoundBackend::Chunk(const std::string& path) {
   if (auto found = chunks_.find(path); found != chunks_.end()) return found->second;
   std::filesystem::path file = path;
   if (file.is_relative() && !assets_.empty()) file = assets_ / file;
+  // A compressed copy beside the clip is taken in its place (the web build ships the music as
+  // Ogg Vorbis); SDL_mixer tells the format from the file's bytes.
+  if (file.extension() == ".wav") {
+    std::error_code error;
+    std::filesystem::path compressed = std::filesystem::path(file).replace_extension(".ogg");
+    if (std::filesystem::is_regular_file(compressed, error)) file = compressed;
+  }
   Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
   if (!chunk) Log::Warning("Sound '" + file.string() + "' not loaded: " + Mix_GetError());
   chunks_[path] = chunk;

@@ -1,12 +1,14 @@
 // Sound through SDL2_mixer on SDL's dummy audio driver (no sound card): the game's generated
 // clips load and play, a source's own clip loops and is replaced, the global pause holds
-// everything, relative paths find the asset folder, and a missing file is reported once.
+// everything, relative paths find the asset folder, a compressed copy beside a clip is taken in
+// its place, and a missing file is reported once.
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/mixer/mixer_backend.h"
 #include "platform/log/log.h"
@@ -79,6 +81,25 @@ TEST_F(MixerTest, RelativeClipPathsAreLookedUpInTheAssetFolder) {
   mixer.PlayOnce({"bubble", "sounds/pop.wav"}, 1);
   EXPECT_EQ(mixer.playingClips(), 1);
   EXPECT_TRUE(warnings.lines.empty());
+}
+
+// The web build ships its music as Ogg Vorbis beside the WAV names the game uses: a damaged WAV
+// file with an Ogg copy beside it plays the copy; a clip with neither is reported.
+TEST_F(MixerTest, ACompressedCopyBesideAClipIsTakenInItsPlace) {
+  std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "mixer-ogg-copy";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "with-copy.wav", std::ios::binary) << "not a sound";
+  std::filesystem::copy_file(MIROTALE_OGG_FIXTURE, folder / "with-copy.ogg");
+  mixer.SetAssetFolder(folder);
+  mixer.PlayOnce({"music", "with-copy.wav"}, 1);
+  EXPECT_EQ(mixer.playingClips(), 1);
+  EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+  mixer.PlayOnce({"alone", "alone.wav"}, 1);
+  EXPECT_EQ(mixer.playingClips(), 1);
+  ASSERT_EQ(warnings.lines.size(), 1u);
+  EXPECT_NE(warnings.lines[0].find("alone.wav"), std::string::npos) << warnings.lines[0];
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MixerTest, AMissingFileIsReportedOnceAndStaysSilent) {
