@@ -1,28 +1,17 @@
 #include "ads/inhouse/promo_pictures.h"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "ads/inhouse/in_house.h"
+#include "platform/digest/sha256.h"
 
 namespace mt {
 namespace {
 
 std::string Digest(std::span<const std::byte> bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", digest[i]);
-    hex += two;
-  }
-  return hex;
+  return Sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 size_t PictureBytes(const BitmapResult& picture) {
