@@ -43,6 +43,7 @@
 
 #include "ads/config/adds.h"
 #include "ads/networks/ads_interface.h"
+#include "ads/networks/reward_tickets.h"
 #include "platform/ads/ironsource_sdk.h"
 #include "platform/android/device_type.h"
 #include "platform/engine/engine.h"
@@ -108,8 +109,10 @@ class IronSourceAdsManager : public Component, public IAdsInterface {
   static void Say(const std::string& text);
 
   EventToken pauseForwarding_ = 0;
-  int listener_ = 0;         // the SDK listener's id; 0: none registered
-  bool sdkStarted_ = false;  // the SDK reported its initialisation completed
+  int listener_ = 0;           // the SDK listener's id; 0: none registered
+  bool sdkStarted_ = false;    // the SDK reported its initialisation completed
+  bool bannerLoaded_ = false;  // the banner asked for last has loaded: a failure now is a refresh's
+  RewardTickets rewardTickets_{"IronSourceAdsManager"};  // which request each shown ad pays
 
   static inline Handle<IronSourceAdsManager> _instance;
 };
