@@ -14,9 +14,9 @@
 // (the latency); a shown full-screen ad opens, records its impression and waits to be closed,
 // by the player (the overlay's close button, the script's ad-close) or by itself after the
 // settings' closeSeconds (1 real second in headless runs, never in the window); a rewarded ad
-// earns its reward when its countdown (rewardSeconds, 1 s) ends, before it closes. An ad closed
-// before its countdown ends earns nothing. A show while another full-screen ad is on screen,
-// of any network, fails with kAnotherAdShown.
+// earns its reward when its countdown (rewardSeconds, 1 s) ends, before it closes (or after,
+// below). An ad closed before its countdown ends earns nothing. A show while another
+// full-screen ad is on screen, of any network, fails with kAnotherAdShown.
 //
 // Time is the engine's real clock (engine.time().realTime), read when a call is made: virtual
 // in headless runs, so a run is repeatable; nothing sleeps. An outcome is due once the frame's

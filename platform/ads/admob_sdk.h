@@ -122,7 +122,8 @@ class AdMobBackend : public Backend {
   virtual void SetAdEvents(AdMobAd ad, AdMobAdEvents events) = 0;
   // True for a loaded ad that was not shown yet.
   virtual bool CanShow(AdMobAd ad) const = 0;
-  // onReward: called when a rewarded ad earns its reward, before it closes.
+  // onReward: called when a rewarded ad earns its reward, before or after it closes (even once
+  // the ad is destroyed).
   virtual void Show(AdMobAd ad, AdMobRewarded onReward = {}) = 0;
   virtual void Destroy(AdMobAd ad) = 0;
 };
