@@ -208,6 +208,21 @@ TEST_F(StrictSdks, AnAdapterThatPaysOnTheCloseFailsWhenTheRewardComesAfterIt) {
   EXPECT_EQ(paid, 1) << "paid for the reward before the close only";
 }
 
+// ironSource's pause-game option beside the kit's own time scale: the pause panel's 0.0001 is
+// what the game gets back when the rewarded video closes, not normal speed.
+TEST_F(StrictSdks, ThePausePanelsTimeScaleComesBackAfterIronSourcesPause) {
+  OnlyFrom(AdNetwork::IronSource, AdFormat::Rewarded);
+  Start();
+  engine->SetTimeScale(0.0001);
+  int paid = 0;
+  facade->ShowRewardedAds([&] { ++paid; });
+  RunReal(0.1);
+  EXPECT_EQ(engine->time().timeScale, 0) << "paused while the video is up";
+  RunReal(1.5);
+  EXPECT_EQ(engine->time().timeScale, 0.0001);
+  EXPECT_EQ(paid, 1);
+}
+
 // --- Expired ads --------------------------------------------------------------------------
 
 class Expiries : public StrictSdks,
