@@ -254,8 +254,17 @@ void AddsCalling::RussiaInterstitialAds() {
 
 void AddsCalling::ShowRewardedAds(std::function<void()> m_Reward) {
   if (m_Reward) {
-    Reward.Clear();  // a reward still pending from an earlier request is dropped unpaid
+    // A reward still pending from an earlier request is dropped unpaid, unless an ad shown for
+    // it may still report it.
+    if (rewardTicketTaken_ && !Reward.empty()) {
+      rewardsOfShownAds_[rewardTicket_] = Reward;
+      constexpr size_t kKept = 4;
+      if (rewardsOfShownAds_.size() > kKept) rewardsOfShownAds_.erase(rewardsOfShownAds_.begin());
+    }
+    Reward.Clear();
     Reward.Add(std::move(m_Reward));
+    ++rewardTicket_;
+    rewardTicketTaken_ = false;
   }
   // Rewarded ads are offered even when ads are switched off.
   if (IsInRussia())
@@ -303,6 +312,24 @@ void AddsCalling::ClaimReward() {
   Reward.Clear();
   Trace::Emit("ad", {{"call", "AddsCalling.ClaimReward"}, {"from", kFrom}, {"paid", true}});
   pending.Raise();
+}
+
+uint64_t AddsCalling::RewardTicket() {
+  rewardTicketTaken_ = true;
+  return rewardTicket_;
+}
+
+void AddsCalling::ClaimReward(uint64_t ticket) {
+  if (ticket == rewardTicket_) return ClaimReward();
+  auto found = rewardsOfShownAds_.find(ticket);
+  bool paid = found != rewardsOfShownAds_.end();
+  Trace::Emit(
+      "ad",
+      {{"call", "AddsCalling.ClaimReward"}, {"from", kFrom}, {"paid", paid}, {"ticket", ticket}});
+  if (!paid) return;
+  Event<> reward = std::move(found->second);
+  rewardsOfShownAds_.erase(found);
+  reward.Raise();
 }
 
 void AddsCalling::InHouseAds() {

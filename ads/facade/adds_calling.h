@@ -20,7 +20,9 @@
 // thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "frame/singleton.h"
@@ -70,6 +72,13 @@ class AddsCalling : public Component {
   void ShowRewardedAds(std::function<void()> m_Reward);
   // Pays out the pending reward once and clears it.
   void ClaimReward();
+  // The rewarded request an ad shown now would pay: an adapter takes it when it shows a rewarded
+  // ad and claims with it, so that a reward reported late (after the close, after the next
+  // request) pays its own request. The reward of a request whose ticket was taken is kept when
+  // a newer request replaces it, until it is claimed (the last few only).
+  uint64_t RewardTicket();
+  // Pays the ticket's reward once; nothing when it was paid or dropped.
+  void ClaimReward(uint64_t ticket);
   // The in-house fallback: the rating prompt soon, banners hidden, the in-house unit shown.
   void InHouseAds();
   // Closes the app-open gate and hides the big in-house unit.
@@ -135,6 +144,9 @@ class AddsCalling : public Component {
   Task DelayedAppOpen();
   Task SetTime();
 
+  uint64_t rewardTicket_ = 1;  // the pending reward's request
+  bool rewardTicketTaken_ = false;
+  std::map<uint64_t, Event<>> rewardsOfShownAds_;  // earlier requests', by ticket
   bool canShowAppOpen_ = true;
   TaskHandle appOpenTask_;
   IAdsInterface* firstAdNetwork_ = nullptr;

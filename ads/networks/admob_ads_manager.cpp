@@ -69,6 +69,20 @@ std::string Amount(double amount) {
   return fmt::format("{}", amount);
 }
 
+// The facade's ticket of the rewarded request a show now belongs to (0: no facade).
+uint64_t RewardTicketNow() {
+  AddsCalling* facade = AddsCalling::Instance();
+  return facade ? facade->RewardTicket() : 0;
+}
+
+// Pays the request the show belonged to, whether the reward comes before or after the close.
+void PayRequest(AddsCalling& facade, uint64_t ticket) {
+  if (ticket == 0)
+    facade.ClaimReward();
+  else
+    facade.ClaimReward(ticket);
+}
+
 }  // namespace
 
 // --- Lifecycle -----------------------------------------------------------------------------
@@ -193,19 +207,24 @@ void AdmobAdsManager::DestroyBannerView(AdMobBanner& view) {
 
 AdMobBannerEvents AdmobAdsManager::TopBannerEvents(bool adaptive) {
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
+  // The view refreshes itself once loaded; a refresh that fails leaves its banner on screen,
+  // so only the first load's failure falls over.
+  auto loaded = std::make_shared<bool>(false);
   AdMobBannerEvents events;
-  events.loaded = [self] {
+  events.loaded = [self, loaded] {
     AdmobAdsManager* admob = self.get();
     if (admob == nullptr) return;
+    *loaded = true;
     admob->AdmobLog("Banner ad loaded.");
     HideUnit("TopBanner", &IH_AdsManager::TopBanner);
     HideUnit("SmartBanner", &IH_AdsManager::SmartBanner);
     admob->BannerShowing = true;
   };
-  events.failed = [self, adaptive](const std::string& message) {
+  events.failed = [self, adaptive, loaded](const std::string& message) {
     AdmobAdsManager* admob = self.get();
     if (admob == nullptr) return;
     admob->AdmobLog("Banner ad failed to load with error: " + message);
+    if (*loaded) return;  // a refresh's: the banner stays
     admob->BannerShowing = false;
     if (adaptive) {
       admob->StartTask(admob->ShowInHouseAdaptiveBanner());
@@ -299,17 +318,20 @@ void AdmobAdsManager::RequestNativeBanner() {
   NativebannerView = sdk->CreateBanner(unit, size, place);
 
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
+  auto loaded = std::make_shared<bool>(false);  // as for the top banners
   AdMobBannerEvents events;
-  events.loaded = [self] {
+  events.loaded = [self, loaded] {
     if (AdmobAdsManager* admob = self.get()) {
+      *loaded = true;
       admob->AdmobLog("Native Banner ad loaded.");
       HideUnit("Native", &IH_AdsManager::Native);
     }
   };
-  events.failed = [self](const std::string& message) {
+  events.failed = [self, loaded](const std::string& message) {
     AdmobAdsManager* admob = self.get();
     if (admob == nullptr) return;
     admob->AdmobLog("Native Banner ad failed to load with error: " + message);
+    if (*loaded) return;  // a refresh's: the rectangle stays
     AddsCalling* facade = AddsCalling::Instance();
     if (facade && facade->ShowFailOverNativeBanner)
       ToFacade("ShowNativeInhouseAd", [](AddsCalling& live) { live.ShowNativeInhouseAd(); });
@@ -566,10 +588,10 @@ void AdmobAdsManager::ShowRewardedAd() {
   if (!rewardedAd || !RewardedAdLoaded || sdk == nullptr) return;
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
   Shown(rewardedAd);
-  sdk->Show(rewardedAd, [self](const AdReward& reward) {
+  sdk->Show(rewardedAd, [self, ticket = RewardTicketNow()](const AdReward& reward) {
     if (AdmobAdsManager* admob = self.get())
       admob->AdmobLog("Rewarded ad granted a reward: " + Amount(reward.amount));
-    ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
+    ToFacade("ClaimReward", [ticket](AddsCalling& facade) { PayRequest(facade, ticket); });
   });
 }
 
@@ -584,10 +606,10 @@ void AdmobAdsManager::ShowRewardedInterstitial() {
   // Only presence counts here, not the flag: an ad shown once is asked to show again.
   Handle<AdmobAdsManager> self = handle<AdmobAdsManager>();
   Shown(rewardedInterstitialAd);
-  sdk->Show(rewardedInterstitialAd, [self](const AdReward& reward) {
+  sdk->Show(rewardedInterstitialAd, [self, ticket = RewardTicketNow()](const AdReward& reward) {
     if (AdmobAdsManager* admob = self.get())
       admob->AdmobLog("Rewarded Interstitial ad Rewarded : " + Amount(reward.amount));
-    ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
+    ToFacade("ClaimReward", [ticket](AddsCalling& facade) { PayRequest(facade, ticket); });
   });
 }
 

@@ -122,15 +122,21 @@ void AppLovinAdsManager::InitializeRewardedAds() {
          {.loaded = [](const std::string&, const MaxAdInfo&) { Log::Info("Loaded Rewarded"); },
           .loadFailed = [](const std::string&,
                            const MaxError& error) { Log::Warning(error.ToString()); },
-          .displayed = {},
+          .displayed =
+              [self](const std::string&, const MaxAdInfo& info) {
+                if (AppLovinAdsManager* adapter = self.get())
+                  adapter->rewardTickets_.Opened(info.show);
+              },
           .clicked = {},
           .revenuePaid = {},
           .hidden = reload,
           .displayFailed = reload,
-          // The label and the amount are the SDK's; the facade's pending reward is what pays.
+          // The label and the amount are the SDK's; the facade's reward of the request the
+          // show belongs to is what pays, whether it comes before or after the close.
           .rewarded =
-              [self](const std::string&, const MaxReward&, const MaxAdInfo&) {
-                if (AppLovinAdsManager* adapter = self.get()) adapter->ClaimReward();
+              [self](const std::string&, const MaxReward&, const MaxAdInfo& info) {
+                if (AppLovinAdsManager* adapter = self.get())
+                  adapter->rewardTickets_.Earned(info.show);
               }});
   LoadRewardedAd();
 }
@@ -174,7 +180,10 @@ bool AppLovinAdsManager::IsRewardedLoaded() {
 }
 
 void AppLovinAdsManager::ShowRewarded() {
-  if (HaveMemory() && IsRewardedLoaded()) Sdk()->Show(AdFormat::Rewarded, AddIds::AppLovinRVId);
+  if (HaveMemory() && IsRewardedLoaded()) {
+    rewardTickets_.Showing();
+    Sdk()->Show(AdFormat::Rewarded, AddIds::AppLovinRVId);
+  }
 }
 
 void AppLovinAdsManager::LoadInterstitial() {
@@ -233,10 +242,6 @@ void AppLovinAdsManager::ClearMemory() {
 
 void AppLovinAdsManager::ReopenAppOpen() const {
   ToFacade("AppOpenState", [](AddsCalling& facade) { facade.AppOpenState(true); });
-}
-
-void AppLovinAdsManager::ClaimReward() const {
-  ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
 }
 
 void AppLovinAdsManager::OpenDebugger() {

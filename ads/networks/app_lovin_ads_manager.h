@@ -14,7 +14,8 @@
 //                 which gives memory back, waits 1 game second, loads every format that is not
 //                 ready, and reopens the facade's app-open gate; the facade restarts it too when
 //                 it finds nothing to show
-// A reward the SDK reports pays the facade's pending reward (AddsCalling::ClaimReward).
+// A reward the SDK reports pays the facade's reward of the request its show belongs to, before or
+// after the close (reward_tickets.h).
 //
 // The adapter keeps no ad state of its own: readiness is asked of the SDK by ad-unit id, and
 // the ids (AddIds::AppLovinInterstitialId, AppLovinRVId, AppLovinAOId) are read at every call,
@@ -41,6 +42,7 @@
 #include <string_view>
 
 #include "ads/networks/network_adapter.h"
+#include "ads/networks/reward_tickets.h"
 #include "platform/ads/ad_sandbox.h"
 #include "platform/ads/max_sdk.h"
 #include "platform/engine/engine.h"
@@ -108,9 +110,9 @@ class AppLovinAdsManager : public MediatedAdapter<AppLovinAdsManager, MaxBackend
   // Registers the format's listener, replacing the one registered before.
   void Listen(AdFormat format, MaxAdListener listener);
   void ReopenAppOpen() const;
-  void ClaimReward() const;
 
   TaskHandle LoadingTask_;
+  RewardTickets rewardTickets_{kTraceName};  // which request each shown ad pays
   int startListener_ = 0;
   std::array<int, 3> listeners_ = {};  // interstitial, rewarded, app open; 0: none
 };

@@ -138,8 +138,10 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
             Say("I got ImpressionDataReadyEvent allData: " + impression.allData);
           },
       .rewardedOpened =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got RewardedVideoOnAdOpenedEvent With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get())
+              adapter->rewardTickets_.Opened(info.show);
           },
       .rewardedClosed =
           [reload](const IronSourceAdInfo& info) {
@@ -167,10 +169,14 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
             reload();
           },
       .rewarded =
-          [](const IronSourcePlacement& placement, const IronSourceAdInfo& info) {
+          [self](const IronSourcePlacement& placement, const IronSourceAdInfo& info) {
             Say("I got RewardedVideoOnAdRewardedEvent With Placement" + Text(placement) +
                 "And AdInfo " + Text(info));
-            ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
+            // The request the show belongs to is paid, before or after the close.
+            if (IronSourceAdsManager* adapter = self.get())
+              adapter->rewardTickets_.Earned(info.show);
+            else
+              ToFacade("ClaimReward", [](AddsCalling& facade) { facade.ClaimReward(); });
           },
       .rewardedClicked =
           [](const IronSourcePlacement& placement, const IronSourceAdInfo& info) {
@@ -211,14 +217,18 @@ void IronSourceAdsManager::RegisterEvents(IronSourceBackend& backend) {
             reload();
           },
       .bannerLoaded =
-          [](const IronSourceAdInfo& info) {
+          [self](const IronSourceAdInfo& info) {
             Say("I got BannerOnAdLoadedEvent With AdInfo " + Text(info));
+            if (IronSourceAdsManager* adapter = self.get()) adapter->bannerLoaded_ = true;
             HideUnit("TopBanner", &IH_AdsManager::TopBanner);
             HideUnit("SmartBanner", &IH_AdsManager::SmartBanner);
           },
       .bannerLoadFailed =
-          [](const IronSourceError& error) {
+          [self](const IronSourceError& error) {
             Say("I got BannerOnAdLoadFailedEvent With Error " + Text(error));
+            // A refresh that failed leaves the loaded banner on screen: nothing falls over.
+            IronSourceAdsManager* adapter = self.get();
+            if (adapter && adapter->bannerLoaded_) return;
             AddsCalling* facade = AddsCalling::Instance();
             if (facade && facade->ShowFailOverBanner)
               ToFacade("ShowInHouseBanner", [](AddsCalling& f) { f.ShowInHouseBanner(); });
@@ -263,7 +273,10 @@ bool IronSourceAdsManager::IsRewardedLoaded() {
 void IronSourceAdsManager::ShowRewarded() {
   // Readiness may come from a derived class; the SDK may still be missing.
   IronSourceBackend* backend = Sdk();
-  if (backend && IsRewardedLoaded()) backend->Show(AdFormat::Rewarded);
+  if (backend && IsRewardedLoaded()) {
+    rewardTickets_.Showing();
+    backend->Show(AdFormat::Rewarded);
+  }
 }
 
 void IronSourceAdsManager::LoadAds() {
@@ -315,6 +328,7 @@ Task IronSourceAdsManager::LoadingAds(double wait) {
 
 void IronSourceAdsManager::ShowBanner() {
   ToFacade("HideBanner", [](AddsCalling& facade) { facade.HideBanner(); });
+  bannerLoaded_ = false;
   Adds* adds = Adds::Instance();
   if (adds == nullptr) return;
   std::optional<IronSourceBannerSize> size =
@@ -324,6 +338,7 @@ void IronSourceAdsManager::ShowBanner() {
 }
 
 void IronSourceAdsManager::HideBanner() {
+  bannerLoaded_ = false;
   if (IronSourceBackend* backend = Sdk()) backend->RemoveBanner();
 }
 

@@ -38,9 +38,11 @@
 // kPassWait. The adapter keeps no ad state: readiness is asked of the SDK each time.
 //
 // Every SDK event writes one log line, kLogPrefix and the event's handler name with its
-// arguments, before its action (a reward claims the facade's pending reward, a loaded banner
-// hides the in-house banners, a failed one falls over to the in-house banner when the facade
-// allows it). While the component is enabled it forwards the facade's onGamePaused to the SDK.
+// arguments, before its action (a reward pays the facade's reward of the request its show belongs
+// to, before or after the close (reward_tickets.h); a loaded banner hides the in-house banners; a
+// failed one falls over to the in-house banner when the facade allows it, unless it is the
+// failed refresh of a banner that had loaded, which stays on screen). While the component is
+// enabled it forwards the facade's onGamePaused to the SDK.
 //
 // The first one created registers as Instance(); a later one is neither registered nor
 // destroyed, and does not start the SDK a second time. Every member the facade calls is
@@ -53,6 +55,7 @@
 
 #include "ads/config/adds.h"
 #include "ads/networks/network_adapter.h"
+#include "ads/networks/reward_tickets.h"
 #include "platform/ads/ironsource_sdk.h"
 #include "platform/android/device_type.h"
 #include "platform/engine/engine.h"
@@ -128,6 +131,8 @@ class IronSourceAdsManager : public MediatedAdapter<IronSourceAdsManager, IronSo
   double passWait_ = kPassWait;         // the running pass's wait before its loads
   std::optional<double> nextPassWait_;  // a pass asked for while the running one ends
   int unavailableInARow_ = 0;           // unavailable events since the last fill
+  bool bannerLoaded_ = false;  // the banner asked for last has loaded: a failure now is a refresh's
+  RewardTickets rewardTickets_{kTraceName};  // which request each shown ad pays
 };
 
 }  // namespace mt

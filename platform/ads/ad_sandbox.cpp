@@ -81,7 +81,9 @@ struct AdNetworkSandbox::Showing {
   ShowEvents events;
   AdReward reward;
   std::optional<double> rewardAt;
-  bool rewarded = false;
+  std::optional<double> rewardAfterClose;  // the earned reward comes this late after the close
+  bool earned = false;                     // the countdown has ended
+  bool rewarded = false;                   // the reward has been reported, or is on its way
 };
 
 // The thread an answering sandbox posts from: the main thread hands it a batch and waits until
@@ -158,6 +160,25 @@ void AdNetworkSandbox::SetLatency(double seconds) {
 
 void AdNetworkSandbox::PlanShow(AdFormat format, ShowPlan plan) {
   shows_[format].push_back(std::move(plan));
+}
+
+void AdNetworkSandbox::SetExpiry(AdFormat format, double seconds) {
+  expiry_[format] = std::max(0.0, seconds);
+}
+
+double AdNetworkSandbox::expiry(AdFormat format) const {
+  if (auto found = expiry_.find(format); found != expiry_.end()) return found->second;
+  // The app-open ads of AdMob last four hours, the other full-screen ads an hour.
+  if (network_ == AdNetwork::AdMob && format == AdFormat::AppOpen) return 4 * 3600;
+  return kDefaultExpirySeconds;
+}
+
+bool AdNetworkSandbox::Expired(AdFormat format, double loadedAt) const {
+  return now() + kTimeTolerance >= loadedAt + expiry(format);
+}
+
+void AdNetworkSandbox::SetBannerRefresh(double seconds) {
+  bannerRefresh_ = std::max(0.0, seconds);
 }
 
 void AdNetworkSandbox::Attach(Engine& engine) {
@@ -248,6 +269,12 @@ void AdNetworkSandbox::Deliver() {
   if (ready_.empty()) return;
   std::vector<std::function<void()>> calls = std::move(ready_);
   ready_.clear();
+  if (direct_) {
+    // Where a call from the SDK's own thread would land: in the network phase, before the
+    // queue's drain, each event as it comes.
+    for (auto& call : calls) call();
+    return;
+  }
   if (answers_) {
     answers_->PostAll(std::move(calls));
     return;
@@ -303,7 +330,8 @@ void AdNetworkSandbox::TraceEvent(std::string_view op, std::optional<AdFormat> f
   Trace("event", op, format, unit, std::move(fields));
 }
 
-void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEvents events) {
+void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, double loadedAt,
+                                      ShowEvents events) {
   AdScreen* shared = screen();
   if (!shared) return;
   ShowPlan plan = TakeShow(format);
@@ -313,6 +341,7 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEve
     });
   };
   if (shared->shown()) return fail(kAnotherAdShown);
+  if (Expired(format, loadedAt)) return fail(kAdExpired);
   if (plan.fails) return fail(plan.message);
 
   auto showing = std::make_shared<Showing>();
@@ -323,6 +352,8 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEve
   if (plan.reward) showing->reward.amount = *plan.reward;
   double opened = now();
   if (IsRewarded(format)) showing->rewardAt = opened + settings_.rewardSeconds;
+  showing->rewardAfterClose =
+      plan.rewardAfterClose ? plan.rewardAfterClose : settings_.rewardAfterClose;
   // How long the ad stays open before it closes by itself; held: until the player closes it.
   const std::optional<double>& closeSetting =
       plan.closeSeconds ? plan.closeSeconds : settings_.closeSeconds;
@@ -360,9 +391,11 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, ShowEve
   if (showing->rewardAt)
     After(settings_.rewardSeconds, [this, weak] {
       auto live = weak.lock();
-      if (!live || live->rewarded) return;
-      live->rewarded = true;
+      if (!live || live->earned) return;
+      live->earned = true;
       if (AdScreen* on = screen()) on->MarkRewardEarned(live->id);
+      if (live->rewardAfterClose) return;  // reported once the ad has closed
+      live->rewarded = true;
       if (live->events.rewarded) live->events.rewarded(live->reward);
     });
   if (closesItself)
@@ -378,12 +411,22 @@ void AdNetworkSandbox::Close(uint64_t show) {
   showing_.erase(found);
   if (AdScreen* shared = screen()) shared->RemoveFullScreen(show);
   // Closed in the frame its countdown ends, before the countdown's own event came: it has
-  // earned its reward, and gets it first.
-  bool earned =
-      showing->rewardAt && !showing->rewarded && now() + kTimeTolerance >= *showing->rewardAt;
-  if (earned) showing->rewarded = true;
-  After(0, [showing, earned] {
-    if (earned && showing->events.rewarded) showing->events.rewarded(showing->reward);
+  // earned its reward, and gets it first (or, reward after close, after the close).
+  if (showing->rewardAt && now() + kTimeTolerance >= *showing->rewardAt) showing->earned = true;
+  bool reward = showing->earned && !showing->rewarded;
+  if (reward) showing->rewarded = true;
+  auto report = [showing] {
+    if (showing->events.rewarded) showing->events.rewarded(showing->reward);
+  };
+  if (reward && showing->rewardAfterClose) {
+    After(0, [showing] {
+      if (showing->events.closed) showing->events.closed();
+    });
+    After(*showing->rewardAfterClose, report);
+    return;
+  }
+  After(0, [showing, reward, report] {
+    if (reward) report();
     if (showing->events.closed) showing->events.closed();
   });
 }

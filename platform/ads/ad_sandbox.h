@@ -14,9 +14,9 @@
 // (the latency); a shown full-screen ad opens, records its impression and waits to be closed,
 // by the player (the overlay's close button, the script's ad-close) or by itself after the
 // settings' closeSeconds (1 real second in headless runs, never in the window); a rewarded ad
-// earns its reward when its countdown (rewardSeconds, 1 s) ends, before it closes. An ad closed
-// before its countdown ends earns nothing. A show while another full-screen ad is on screen,
-// of any network, fails with kAnotherAdShown.
+// earns its reward when its countdown (rewardSeconds, 1 s) ends, before it closes (or after,
+// below). An ad closed before its countdown ends earns nothing. A show while another
+// full-screen ad is on screen, of any network, fails with kAnotherAdShown.
 //
 // Time is the engine's real clock (engine.time().realTime), read when a call is made: virtual
 // in headless runs, so a run is repeatable; nothing sleeps. An outcome is due once the frame's
@@ -30,8 +30,20 @@
 // outcomes still come in the same frames and a run still repeats. Tests use it to show that
 // such answers reach the game only on the main thread.
 //
-// Unlike a real SDK: no network, no ad content, no mediation, no expiry of loaded ads, no banner
-// refresh, and the SDK options are recorded but change nothing.
+// As strict as the SDKs' contracts where an adapter could get them wrong:
+// - the reward may come after the close: a show planned (or settings made) with
+//   rewardAfterClose reports its reward that many real seconds after its close, and only if the
+//   countdown had ended by then;
+// - a loaded full-screen ad expires (SetExpiry; an hour by default, AdMob's app-open ad four
+//   hours): it still reads ready, but its show fails with kAdExpired and uses it up, so that only
+//   a new load brings one back;
+// - a loaded banner refreshes itself every SetBannerRefresh seconds (60 by default), its outcome
+//   taken from the format's fill plans like a load's: a success reports loaded again, a failure
+//   reports load-failed and leaves the banner that was on screen where it is;
+// - the networks' options change what their sandbox does (AdMob's main-thread delivery: without
+//   it the events come straight from the network phase instead of the main-thread queue;
+//   ironSource's pause-game: the time scale is 0 while its full-screen ad is up).
+// Unlike a real SDK: no network, no ad content, no mediation.
 #pragma once
 
 #include <cstdint>
@@ -105,7 +117,17 @@ struct ShowPlan {
   std::optional<double> closeSeconds = {};  // closes by itself this long after opening
   bool closeHold = false;                   // never closes by itself (ad-close, the close button)
   std::optional<AdPaid> paid = {};          // none: the settings' paid value
+  // The earned reward comes this many real seconds after the close instead of before it; none:
+  // the settings' order.
+  std::optional<double> rewardAfterClose = {};
 };
+
+// A loaded full-screen ad's life unless the network or the format is given another.
+inline constexpr double kDefaultExpirySeconds = 3600;
+// What a show of an expired ad fails with.
+inline constexpr const char* kAdExpired = "The ad has expired.";
+// The period of a loaded banner's refresh unless the network is given another.
+inline constexpr double kDefaultBannerRefreshSeconds = 60;
 
 struct AdSandboxSettings {
   double latency = 0.2;                    // real seconds from a call to its outcome
@@ -114,6 +136,8 @@ struct AdSandboxSettings {
   AdReward reward = {};
   AdPaid paid = {};
   bool answerThread = false;  // post the outcomes from a thread of the sandbox's own
+  // Every earned reward comes this many real seconds after its close; none: before the close.
+  std::optional<double> rewardAfterClose = {};
 };
 
 class AdNetworkSandbox {
@@ -132,6 +156,17 @@ class AdNetworkSandbox {
   void SetLatency(double seconds);
   // The outcomes of the format's next shows, in order; each is used once.
   void PlanShow(AdFormat format, ShowPlan plan);
+  // Loaded ads of a full-screen format expire this many real seconds after their load (for the
+  // ads loaded from now on and those already loaded). Negative: 0.
+  void SetExpiry(AdFormat format, double seconds);
+  double expiry(AdFormat format) const;
+  bool Expired(AdFormat format, double loadedAt) const;
+  // Loaded banners refresh this often, from their next refresh on; 0: never.
+  void SetBannerRefresh(double seconds);
+  double bannerRefresh() const { return bannerRefresh_; }
+  // Delivery straight from the network phase (true) or through the main-thread queue.
+  void SetDeliverInNetworkPhase(bool direct) { direct_ = direct; }
+  bool deliversInNetworkPhase() const { return direct_; }
 
   AdNetwork network() const { return network_; }
   const AdSandboxSettings& settings() const { return settings_; }
@@ -159,7 +194,8 @@ class AdNetworkSandbox {
   ShowPlan TakeShow(AdFormat format);
 
   // Runs `event` on the main thread, through the main-thread queue of the first frame at least
-  // `seconds` of real time after now. False (and nothing runs) when the sandbox is detached;
+  // `seconds` of real time after now (straight from that frame's network phase with
+  // SetDeliverInNetworkPhase). False (and nothing runs) when the sandbox is detached;
   // once it is detached, nothing it asked for runs.
   bool After(double seconds, std::function<void()> event);
 
@@ -191,9 +227,10 @@ class AdNetworkSandbox {
     std::function<void()> closed = {};
     std::function<void(const std::string& message)> failed = {};
   };
-  // Shows an ad of the format: fails with kAnotherAdShown while a full-screen ad is on screen,
-  // with the plan's message when the plan says so; otherwise opens it on the shared screen.
-  void ShowFullScreen(AdFormat format, std::string unit, ShowEvents events);
+  // Shows an ad of the format loaded at `loadedAt`: fails with kAnotherAdShown while a
+  // full-screen ad is on screen, with kAdExpired when it has expired, with the plan's message
+  // when the plan says so; otherwise opens it on the shared screen.
+  void ShowFullScreen(AdFormat format, std::string unit, double loadedAt, ShowEvents events);
 
  private:
   struct Due {
@@ -214,6 +251,9 @@ class AdNetworkSandbox {
   std::deque<InitOutcome> inits_;
   std::map<AdFormat, std::deque<FillPlan>> fills_;
   std::map<AdFormat, std::deque<ShowPlan>> shows_;
+  std::map<AdFormat, double> expiry_;
+  double bannerRefresh_ = kDefaultBannerRefreshSeconds;
+  bool direct_ = false;
   Engine* engine_ = nullptr;
   int hook_ = 0;
   DueCalls due_;  // what is asked for runs at the next delivery at the earliest

@@ -11,7 +11,8 @@
 namespace mt {
 namespace {
 
-constexpr std::string_view kSteps[] = {"sdk-init", "ad-fill", "ad-latency", "ad-show", "ad-close"};
+constexpr std::string_view kSteps[] = {"sdk-init", "ad-fill",   "ad-latency",    "ad-show",
+                                       "ad-close", "ad-expire", "banner-refresh"};
 
 bool Serves(AdNetwork network, AdFormat format) {
   switch (network) {
@@ -136,12 +137,21 @@ std::optional<std::string> ParseShow(std::span<const std::string> w, AdSandboxSt
         next += 1;
       }
       step.show.paid = paid;
+    } else if (option == "reward-after-close") {
+      if (!IsRewarded(step.format))
+        return "'reward-after-close' is for a rewarded format, not " +
+               std::string(FormatName(step.format));
+      // The seconds are optional: without them the reward comes in the close's own frame.
+      std::optional<double> late = next + 1 < w.size() ? NonNegative(w[next + 1]) : std::nullopt;
+      step.show.rewardAfterClose = late.value_or(0.0);
+      next += late ? 2 : 1;
     } else {
-      return "'" + option + "' is not an option of 'ad-show' (click, reward, close, paid)";
+      return "'" + option +
+             "' is not an option of 'ad-show' (click, reward, close, paid, reward-after-close)";
     }
   }
   if (step.show.fails && (step.show.click || step.show.reward || step.show.closeSeconds ||
-                          step.show.closeHold || step.show.paid))
+                          step.show.closeHold || step.show.paid || step.show.rewardAfterClose))
     return "a show that fails takes no options";
   return std::nullopt;
 }
@@ -178,6 +188,25 @@ std::variant<AdSandboxStep, std::string> ParseAdSandboxStep(std::span<const std:
   } else if (name == "ad-show") {
     step.kind = AdSandboxStep::Kind::Show;
     error = ParseShow(w, step);
+  } else if (name == "ad-expire") {
+    step.kind = AdSandboxStep::Kind::Expire;
+    error = NetworkAndFormat(w, step, true);
+    if (!error && !IsFullScreen(step.format))
+      error =
+          "'ad-expire' is for a full-screen format, not " + std::string(FormatName(step.format));
+    std::optional<double> seconds = w.size() == 4 ? NonNegative(w[3]) : std::nullopt;
+    if (!error && !seconds)
+      error = "'ad-expire' takes a network, a format and seconds of 0 or more";
+    if (seconds) step.seconds = *seconds;
+  } else if (name == "banner-refresh") {
+    step.kind = AdSandboxStep::Kind::Refresh;
+    error = NetworkAndFormat(w, step, false);
+    if (!error && !Serves(step.network, AdFormat::Banner))
+      error = std::string(NetworkName(step.network)) + " has no banners to refresh";
+    std::optional<double> seconds = w.size() == 3 ? NonNegative(w[2]) : std::nullopt;
+    if (!error && !seconds)
+      error = "'banner-refresh' takes a network and seconds of 0 or more (0: never)";
+    if (seconds) step.seconds = *seconds;
   } else {
     step.kind = AdSandboxStep::Kind::Close;
     if (w.size() != 1) error = "'ad-close' takes no arguments";
@@ -221,6 +250,12 @@ std::optional<std::string> RunAdSandboxStep(const AdSandboxStep& step, Engine& e
       break;
     case AdSandboxStep::Kind::Show:
       plans->PlanShow(step.format, step.show);
+      break;
+    case AdSandboxStep::Kind::Expire:
+      plans->SetExpiry(step.format, step.seconds);
+      break;
+    case AdSandboxStep::Kind::Refresh:
+      plans->SetBannerRefresh(step.seconds);
       break;
     case AdSandboxStep::Kind::Close:
       break;

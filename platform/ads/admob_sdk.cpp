@@ -48,6 +48,9 @@ void AdMobSandbox::Detach(Engine& engine) {
 
 void AdMobSandbox::SetOptions(const AdMobOptions& options) {
   options_ = options;
+  // Without the main-thread option the events come where the SDK's own thread would deliver
+  // them: in the network phase, outside the main-thread queue.
+  core_.SetDeliverInNetworkPhase(!options.eventsOnMainThread);
   core_.TraceCall("options", std::nullopt, {},
                   {{"pause_app_while_shown", options.pauseAppWhileShown},
                    {"events_on_main_thread", options.eventsOnMainThread}});
@@ -105,25 +108,44 @@ void AdMobSandbox::LoadBanner(AdMobBanner banner) {
   core_.TraceCall("banner-load", view->format, view->unit, {{"banner", banner.id}});
   AdNetworkSandbox::Fill fill = core_.TakeFill(view->format);
   uint64_t load = view->load = nextId_++;
+  view->loaded = false;
   core_.After(core_.latency(), [this, id = banner.id, load, fill] {
     auto found = banners_.find(id);
     if (found == banners_.end() || found->second.load != load) return;  // destroyed, reloaded
-    BannerView& loaded = found->second;
-    if (fill.outcome == FillOutcome::Fill) {
-      if (!loaded.onScreen)
-        if (AdScreen* screen = core_.screen())
-          loaded.onScreen =
-              screen->AddBanner({AdNetwork::AdMob, loaded.format, loaded.unit, loaded.size.dp,
-                                 loaded.place, [this, id] { BannerTapped(id); }});
-      core_.TraceEvent("loaded", loaded.format, loaded.unit, {{"banner", id}});
-      if (auto event = loaded.events.loaded) event();
-      return;
-    }
-    std::string message = fill.outcome == FillOutcome::NoFill ? kNoFill : fill.message;
-    core_.TraceEvent("load-failed", loaded.format, loaded.unit,
-                     {{"banner", id}, {"message", message}});
-    if (auto event = loaded.events.failed) event(message);
+    BannerOutcome(id, fill, false);
   });
+}
+
+void AdMobSandbox::BannerOutcome(uint64_t id, const AdNetworkSandbox::Fill& fill, bool refresh) {
+  BannerView& view = banners_.at(id);
+  nlohmann::json fields = {{"banner", id}};
+  if (refresh) fields["refresh"] = true;
+  if (fill.outcome == FillOutcome::Fill) {
+    if (!view.onScreen)
+      if (AdScreen* screen = core_.screen())
+        view.onScreen = screen->AddBanner({AdNetwork::AdMob, view.format, view.unit, view.size.dp,
+                                           view.place, [this, id] { BannerTapped(id); }});
+    view.loaded = true;
+  }
+  // A loaded view refreshes itself on the network's period, whatever each refresh brings.
+  if (view.loaded && core_.bannerRefresh() > 0)
+    core_.After(core_.bannerRefresh(), [this, id, load = view.load] {
+      auto found = banners_.find(id);
+      if (found == banners_.end() || found->second.load != load) return;  // destroyed, reloaded
+      BannerOutcome(id, core_.TakeFill(found->second.format), true);
+    });
+  AdFormat format = view.format;
+  std::string unit = view.unit;
+  if (fill.outcome == FillOutcome::Fill) {
+    core_.TraceEvent("loaded", format, unit, fields);
+    if (auto event = view.events.loaded) event();
+    return;
+  }
+  // A failed refresh leaves the banner that is on screen where it is.
+  std::string message = fill.outcome == FillOutcome::NoFill ? kNoFill : fill.message;
+  fields["message"] = message;
+  core_.TraceEvent("load-failed", format, unit, fields);
+  if (auto event = view.events.failed) event(message);
 }
 
 void AdMobSandbox::BannerTapped(uint64_t id) {
@@ -169,7 +191,7 @@ void AdMobSandbox::LoadFullScreen(AdFormat format, const std::string& unit, AdMo
     switch (fill.outcome) {
       case FillOutcome::Fill: {
         uint64_t id = nextId_++;
-        ads_[id] = {format, unit, false, {}};
+        ads_[id] = {format, unit, false, {}, core_.now()};
         core_.TraceEvent("loaded", format, unit, {{"ad", id}});
         if (done) done({std::nullopt, {id}});
         break;
@@ -249,8 +271,9 @@ void AdMobSandbox::Show(AdMobAd ad, AdMobRewarded onReward) {
     core_.TraceEvent("click", format, unit, {{"ad", id}});
     if (auto event = listener()->click) event();
   };
-  events.rewarded = [this, id, format, unit, listener, onReward](const AdReward& reward) {
-    if (!listener()) return;
+  // The reward goes to the show's callback, even when the ad was destroyed after it closed: the
+  // viewer earned it while the ad was up.
+  events.rewarded = [this, id, format, unit, onReward](const AdReward& reward) {
     core_.TraceEvent("reward", format, unit,
                      {{"ad", id}, {"amount", reward.amount}, {"label", reward.label}});
     if (onReward) onReward(reward);
@@ -260,7 +283,7 @@ void AdMobSandbox::Show(AdMobAd ad, AdMobRewarded onReward) {
     core_.TraceEvent("closed", format, unit, {{"ad", id}});
     if (auto event = listener()->closed) event();
   };
-  core_.ShowFullScreen(format, unit, std::move(events));
+  core_.ShowFullScreen(format, unit, shown.loadedAt, std::move(events));
 }
 
 void AdMobSandbox::Destroy(AdMobAd ad) {

@@ -20,7 +20,8 @@
 // (no-fill), or an error message (error); a banner view at the top of the screen counts as the
 // `banner` format, one at the bottom as `native` (the rectangle), for plans and the trace; a
 // loaded banner view is drawn where it was placed until it is destroyed, and a tap on it opens
-// and closes its full-screen content. The options are recorded, nothing more.
+// and closes its full-screen content. A loaded view refreshes itself (ad_sandbox.h). Without the
+// main-thread option (eventsOnMainThread false) every event comes from the network phase.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,9 @@ using AdMobStarted =
 
 struct AdMobOptions {
   bool pauseAppWhileShown = false;  // only on one phone system; recorded
-  bool eventsOnMainThread = true;   // the sandbox's events always are
+  // Events through the main-thread queue; false: as the SDK's own thread delivers them (the
+  // sandbox: from the network phase, before the queue's drain).
+  bool eventsOnMainThread = true;
 };
 
 // A banner view's size in dp.
@@ -132,7 +135,8 @@ class AdMobBackend : public Backend {
   virtual void SetAdEvents(AdMobAd ad, AdMobAdEvents events) = 0;
   // True for a loaded ad that was not shown yet.
   virtual bool CanShow(AdMobAd ad) const = 0;
-  // onReward: called when a rewarded ad earns its reward, before it closes.
+  // onReward: called when a rewarded ad earns its reward, before or after it closes (even once
+  // the ad is destroyed).
   virtual void Show(AdMobAd ad, AdMobRewarded onReward = {}) = 0;
   virtual void Destroy(AdMobAd ad) = 0;
 };
@@ -169,6 +173,7 @@ class AdMobSandbox : public AdMobBackend {
     std::string unit = {};
     bool shown = false;
     AdMobAdEvents events = {};
+    double loadedAt = 0;  // real seconds
   };
   struct BannerView {
     std::string unit = {};
@@ -178,8 +183,11 @@ class AdMobSandbox : public AdMobBackend {
     AdMobBannerEvents events = {};
     uint64_t load = 0;      // the latest load asked for; an older one's outcome is dropped
     uint64_t onScreen = 0;  // the screen's id once loaded
+    bool loaded = false;    // since the latest load asked for: it refreshes itself from then on
   };
   BannerView* FindBanner(AdMobBanner banner, const char* op);
+  // The outcome of a load or (refresh) a refresh of a banner view.
+  void BannerOutcome(uint64_t id, const AdNetworkSandbox::Fill& fill, bool refresh);
   void BannerTapped(uint64_t id);
 
   AdNetworkSandbox core_;

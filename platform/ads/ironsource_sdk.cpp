@@ -1,10 +1,12 @@
 #include "platform/ads/ironsource_sdk.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/trace/trace.h"
 
 namespace mt {
 namespace {
@@ -54,6 +56,8 @@ void IronSourceSandbox::Detach(Engine& engine) {
   if (AdScreen* screen = core_.screen()) screen->RemoveBanner(bannerOnScreen_);
   bannerOnScreen_ = bannerLoad_ = 0;
   states_.clear();
+  loadedAt_.clear();
+  scaleBeforeAd_.reset();
   started_ = false;
   core_.Detach(engine);
 }
@@ -162,6 +166,7 @@ void IronSourceSandbox::Load(AdFormat format) {
     IronSourceAdInfo info = Info(format);
     if (fill.outcome == FillOutcome::Fill) {
       found->second = State::Ready;
+      loadedAt_[format] = core_.now();
       core_.TraceEvent("loaded", format, {});
       Tell([&](const IronSourceListener& l) {
         if (format == AdFormat::Rewarded && l.rewardedAvailable) l.rewardedAvailable(info);
@@ -186,6 +191,7 @@ void IronSourceSandbox::Show(AdFormat format) {
   if (!core_.engine()) return;
   bool rewardedVideo = format == AdFormat::Rewarded;
   IronSourceAdInfo info = Info(format);
+  info.show = ++shows_;
   auto failed = [this, format, rewardedVideo, info](const std::string& message) {
     IronSourceError error{kIronSourceShowFailed, message};
     core_.TraceEvent("show-failed", format, {}, {{"code", error.code}, {"message", error.message}});
@@ -200,9 +206,12 @@ void IronSourceSandbox::Show(AdFormat format) {
     return;
   }
   found->second = State::Empty;  // a loaded ad is shown once
+  double loadedAt = loadedAt_[format];
+  loadedAt_.erase(format);
   AdNetworkSandbox::ShowEvents events;
   events.failed = failed;
   events.opened = [this, format, rewardedVideo, info](const AdPaid& paid) {
+    PauseGame();
     core_.TraceEvent("opened", format, {});
     Tell([&](const IronSourceListener& l) {
       if (rewardedVideo && l.rewardedOpened) l.rewardedOpened(info);
@@ -247,13 +256,31 @@ void IronSourceSandbox::Show(AdFormat format) {
     });
   };
   events.closed = [this, format, rewardedVideo, info] {
+    ResumeGame();
     core_.TraceEvent("closed", format, {});
     Tell([&](const IronSourceListener& l) {
       if (rewardedVideo && l.rewardedClosed) l.rewardedClosed(info);
       if (!rewardedVideo && l.interstitialClosed) l.interstitialClosed(info);
     });
   };
-  core_.ShowFullScreen(format, {}, std::move(events));
+  core_.ShowFullScreen(format, {}, loadedAt, std::move(events));
+}
+
+void IronSourceSandbox::PauseGame() {
+  Engine* engine = core_.engine();
+  if (!pauseGame_ || !engine || scaleBeforeAd_) return;
+  scaleBeforeAd_ = engine->time().timeScale;
+  engine->SetTimeScale(0);
+  Trace::Emit("timescale", {{"value", 0.0}, {"from", "ironSource sandbox"}});
+}
+
+void IronSourceSandbox::ResumeGame() {
+  Engine* engine = core_.engine();
+  std::optional<double> before = std::exchange(scaleBeforeAd_, std::nullopt);
+  // A time scale set while the ad was up (the kit's own) is the one that stays.
+  if (!before || !engine || engine->time().timeScale != 0) return;
+  engine->SetTimeScale(*before);
+  Trace::Emit("timescale", {{"value", *before}, {"from", "ironSource sandbox"}});
 }
 
 AdSizeDp IronSourceSandbox::BannerDp(IronSourceBannerSize size) const {
@@ -290,26 +317,44 @@ void IronSourceSandbox::RequestBanner(IronSourceBannerSize size) {
   uint64_t load = ++bannerLoad_;
   core_.After(core_.latency(), [this, load, fill, code, dp] {
     if (load != bannerLoad_) return;  // removed or requested again meanwhile
-    IronSourceAdInfo info = Info(AdFormat::Banner);
-    if (fill.outcome == FillOutcome::Fill) {
-      if (AdScreen* screen = core_.screen())
-        bannerOnScreen_ = screen->AddBanner(
-            {AdNetwork::IronSource, AdFormat::Banner, {}, dp, BannerPlace::TopCentre, [this] {
-               BannerTapped();
-             }});
-      core_.TraceEvent("loaded", AdFormat::Banner, {});
-      Tell([&](const IronSourceListener& l) {
-        if (l.bannerLoaded) l.bannerLoaded(info);
-      });
-      return;
-    }
-    IronSourceError error{code,
-                          fill.outcome == FillOutcome::NoFill ? kNoFillMessage : fill.message};
-    core_.TraceEvent("load-failed", AdFormat::Banner, {},
-                     {{"code", error.code}, {"message", error.message}});
-    Tell([&](const IronSourceListener& l) {
-      if (l.bannerLoadFailed) l.bannerLoadFailed(error);
+    BannerOutcome(load, fill, code, dp, false);
+  });
+}
+
+void IronSourceSandbox::BannerOutcome(uint64_t load, const AdNetworkSandbox::Fill& fill, int code,
+                                      AdSizeDp dp, bool refresh) {
+  IronSourceAdInfo info = Info(AdFormat::Banner);
+  nlohmann::json fields = nlohmann::json::object();
+  if (refresh) fields["refresh"] = true;
+  if (fill.outcome == FillOutcome::Fill && !bannerOnScreen_)
+    if (AdScreen* screen = core_.screen())
+      bannerOnScreen_ = screen->AddBanner(
+          {AdNetwork::IronSource, AdFormat::Banner, {}, dp, BannerPlace::TopCentre, [this] {
+             BannerTapped();
+           }});
+  // A loaded banner refreshes itself on the network's period, whatever each refresh brings; a
+  // failed refresh leaves the banner on screen.
+  if (bannerOnScreen_ && core_.bannerRefresh() > 0)
+    core_.After(core_.bannerRefresh(), [this, load, dp] {
+      if (load != bannerLoad_ || !bannerOnScreen_) return;  // removed or requested again
+      AdNetworkSandbox::Fill next = core_.TakeFill(AdFormat::Banner);
+      BannerOutcome(load, next,
+                    next.outcome == FillOutcome::NoFill ? kIronSourceNoFill : kIronSourceLoadError,
+                    dp, true);
     });
+  if (fill.outcome == FillOutcome::Fill) {
+    core_.TraceEvent("loaded", AdFormat::Banner, {}, fields);
+    Tell([&](const IronSourceListener& l) {
+      if (l.bannerLoaded) l.bannerLoaded(info);
+    });
+    return;
+  }
+  IronSourceError error{code, fill.outcome == FillOutcome::NoFill ? kNoFillMessage : fill.message};
+  fields["code"] = error.code;
+  fields["message"] = error.message;
+  core_.TraceEvent("load-failed", AdFormat::Banner, {}, fields);
+  Tell([&](const IronSourceListener& l) {
+    if (l.bannerLoadFailed) l.bannerLoadFailed(error);
   });
 }
 

@@ -18,14 +18,19 @@
 // ends with its availability: available (filled) or unavailable (no fill, an error). A shown
 // interstitial reports opened, show succeeded and its impression; a shown rewarded video opened
 // and its impression. A banner request replaces the banner on screen; a tap on the banner is a
-// click, then its screen presented and dismissed. The pause and the integration check are
-// recorded (the check also writes what it found to the log), nothing more. Loads are of
-// personalised ads only when the consent signals allow it (ad_sandbox.h).
+// click, then its screen presented and dismissed; a loaded banner refreshes itself (ad_sandbox.h).
+// A loaded ad expires, and its show then fails. The events of a show carry its number in their
+// ad info. With the pause-game option the time scale is 0 from the opening of a full-screen ad
+// to its close (the trace's `timescale`, from "ironSource sandbox"), then back to what it was,
+// unless something else set it meanwhile. The app's pause and the integration check are recorded
+// (the check also writes what it found to the log), nothing more. Loads are of personalised ads
+// only when the consent signals allow it (ad_sandbox.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/ads/ad_sandbox.h"
@@ -56,6 +61,7 @@ struct IronSourceAdInfo {
   std::string adUnit = {};  // "interstitial", "rewarded_video" or "banner"
   std::string network = "sandbox";
   double revenue = 0;
+  uint64_t show = 0;  // the sandbox's number of the show the event belongs to; 0: none
   std::string ToString() const;
 };
 
@@ -165,6 +171,12 @@ class IronSourceSandbox : public IronSourceBackend {
   void Tell(const std::function<void(const IronSourceListener&)>& event);
   static IronSourceAdInfo Info(AdFormat format);
   void BannerTapped();
+  // The outcome of a banner request or (refresh) of a loaded banner's refresh.
+  void BannerOutcome(uint64_t load, const AdNetworkSandbox::Fill& fill, int code, AdSizeDp dp,
+                     bool refresh);
+  // The pause-game option around a full-screen ad.
+  void PauseGame();
+  void ResumeGame();
   AdSizeDp BannerDp(IronSourceBannerSize size) const;
 
   AdNetworkSandbox core_;
@@ -175,6 +187,9 @@ class IronSourceSandbox : public IronSourceBackend {
   // Each listener hears what Tell gives it.
   Event<const std::function<void(const IronSourceListener&)>&> listeners_;
   std::map<AdFormat, State> states_;
+  std::map<AdFormat, double> loadedAt_;  // real seconds, of the formats that are ready
+  uint64_t shows_ = 0;
+  std::optional<double> scaleBeforeAd_;  // the time scale the pause-game option set to 0
   uint64_t bannerLoad_ = 0;      // the latest banner request; an older one's outcome is dropped
   uint64_t bannerOnScreen_ = 0;  // the screen's id
 };

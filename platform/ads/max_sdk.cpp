@@ -36,6 +36,7 @@ void MaxSandbox::Attach(Engine& engine) {
 
 void MaxSandbox::Detach(Engine& engine) {
   units_.clear();
+  loadedAt_.clear();
   started_ = false;
   core_.Detach(engine);
 }
@@ -130,6 +131,7 @@ void MaxSandbox::Load(AdFormat format, const std::string& unit) {
     if (found == units_.end() || found->second != UnitState::Loading) return;
     if (fill.outcome == FillOutcome::Fill) {
       found->second = UnitState::Ready;
+      loadedAt_[{format, unit}] = core_.now();
       core_.TraceEvent("loaded", format, unit);
       MaxAdInfo info = Info(format, unit);
       Tell(format, [&](const MaxAdListener& l) {
@@ -151,6 +153,7 @@ void MaxSandbox::Show(AdFormat format, const std::string& unit) {
   core_.TraceCall("show", format, unit);
   if (!core_.engine()) return;
   MaxAdInfo info = Info(format, unit);
+  info.show = ++shows_;
   auto failed = [this, format, unit, info](const std::string& message) {
     MaxError error{kMaxDisplayFailed, message};
     core_.TraceEvent("show-failed", format, unit,
@@ -165,6 +168,8 @@ void MaxSandbox::Show(AdFormat format, const std::string& unit) {
     return;
   }
   units_.erase(found);  // a loaded ad is shown once
+  double loadedAt = loadedAt_[{format, unit}];
+  loadedAt_.erase({format, unit});
   AdNetworkSandbox::ShowEvents events;
   events.failed = failed;
   events.opened = [this, format, unit, info](const AdPaid& paid) {
@@ -199,7 +204,7 @@ void MaxSandbox::Show(AdFormat format, const std::string& unit) {
       if (l.hidden) l.hidden(unit, info);
     });
   };
-  core_.ShowFullScreen(format, unit, std::move(events));
+  core_.ShowFullScreen(format, unit, loadedAt, std::move(events));
 }
 
 void MaxSandbox::OpenDebugger() {

@@ -15,9 +15,10 @@
 // The sandbox: the key is kept but never logged or traced (the trace says whether one is set
 // and its length); a start without a key fails (the start listeners hear a failed start). A load
 // before the start has succeeded fails with kMaxNotStarted; a load while the unit's ad is loading
-// or loaded is ignored; a show of a unit with nothing loaded fails to display. Loads are of
-// personalised ads only when the consent signals allow it (ad_sandbox.h). The mediation
-// debugger is a log line.
+// or loaded is ignored; a show of a unit with nothing loaded fails to display, and so does the
+// show of an expired ad, which is used up by it (ad_sandbox.h). The events of a show carry its
+// number in their ad info. Loads are of personalised ads only when the consent signals allow it
+// (ad_sandbox.h). The mediation debugger is a log line.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,7 @@ struct MaxAdInfo {
   std::string unit = {};
   std::string network = "sandbox";
   double revenue = 0;  // of this impression, in the currency's units
+  uint64_t show = 0;   // the sandbox's number of the show the event belongs to; 0: none
   std::string ToString() const;
 };
 
@@ -139,6 +141,8 @@ class MaxSandbox : public MaxBackend {
   bool started_ = false;
   Event<const News&> listeners_;  // the start listeners and the formats' listeners, one list
   std::map<UnitKey, UnitState> units_;
+  std::map<UnitKey, double> loadedAt_;  // real seconds, of the units that are ready
+  uint64_t shows_ = 0;
 };
 
 }  // namespace mt

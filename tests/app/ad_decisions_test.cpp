@@ -90,10 +90,23 @@ class AdDecisions : public HeadlessGame, public ::testing::WithParamInterface<Ro
     return seen;
   }
 
+  // The row's run and what followed the press. Strict: every rewarded ad reports its reward
+  // half a second after its close, as the networks allow, and the run waits for it.
+  void FollowTheRow(bool strict);
+
   TestHttpServer server;
 };
 
-TEST_P(AdDecisions, FollowTheTable) {
+// What makes each rewarded show of every network report its reward after its close.
+std::string RewardsAfterTheClose() {
+  std::string steps;
+  for (const char* show :
+       {"admob rewarded", "admob rewarded-interstitial", "max rewarded", "ironsource rewarded"})
+    steps += std::string("ad-show ") + show + " ok reward-after-close 0.5\n";
+  return steps;
+}
+
+void AdDecisions::FollowTheRow(bool strict) {
   const Row& row = GetParam();
   server.Serve("/ad_ids.json", R"({"Android":[{)" + row.adIds + "}]}");
   server.Serve("/ip", "203.0.113.7", 200, "text/plain");
@@ -103,15 +116,26 @@ TEST_P(AdDecisions, FollowTheTable) {
   // Every network has started and loaded what it can four seconds into the menu; a shown ad
   // closes (and its reward is reported) after a real second, and its network has loaded the
   // next one a second later.
-  std::string script = row.device + "until scene MainMenu 20\nwait-real 4\n";
+  std::string script = (strict ? RewardsAfterTheClose() : "") + row.device +
+                       "until scene MainMenu 20\nwait-real 4\n";
   for (int press = 1; press < row.presses; ++press)
     script += "click " + button +
               "\nuntil scene LevelSelection 20\nclick LevelSelection/Back\nuntil scene MainMenu "
               "20\nwait-real 2.5\n";
-  script += "click " + button + "\nwait-real 1.5\nquit\n";
+  script += "click " + button + (strict ? "\nwait-real 2.1\nquit\n" : "\nwait-real 1.5\nquit\n");
   HeadlessRun run = Play(script, "--memory " + std::to_string(row.memoryMB));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(Decisions(run, button), row.decisions);
+}
+
+TEST_P(AdDecisions, FollowTheTable) {
+  FollowTheRow(false);
+}
+
+// The same decisions when the rewards come after the close (loaded ads expire all along, an
+// hour after their load).
+TEST_P(AdDecisions, FollowTheTableWithTheRewardAfterTheClose) {
+  FollowTheRow(true);
 }
 
 constexpr int kEnough = 4096;  // the ad settings' low-memory threshold is 2,500 MB

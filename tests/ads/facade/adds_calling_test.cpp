@@ -382,6 +382,35 @@ TEST_F(Facade, ARewardThatAsksForAnotherAdIsNotPaidTwice) {
   EXPECT_EQ(paid, 1);  // nothing was ready: paid at once
 }
 
+// A reward reported late, after the next request has started, pays the request whose ad was
+// shown, once; a replaced request no ad was shown for is still dropped unpaid, and only the last
+// few shown requests are kept waiting.
+TEST_F(Facade, ALateRewardPaysTheRequestItsAdWasShownFor) {
+  AddNetworks();
+  max->rewarded = true;
+  adds->PrefKey = Adds::AdPrefKey::Max;
+  Strings paid;
+  facade->ShowRewardedAds([&] { paid.push_back("never shown"); });
+  facade->ShowRewardedAds([&] { paid.push_back("first"); });
+  uint64_t first = facade->RewardTicket();  // the adapter shows its ad
+  facade->ShowRewardedAds([&] { paid.push_back("second"); });
+  uint64_t second = facade->RewardTicket();
+  EXPECT_NE(first, second);
+  facade->ClaimReward(first);  // the first ad's reward, after the second request started
+  facade->ClaimReward(first);
+  facade->ClaimReward(second);
+  facade->ClaimReward(second);
+  EXPECT_EQ(paid, (Strings{"first", "second"}));
+  std::vector<uint64_t> tickets;
+  for (int request = 0; request < 6; ++request) {
+    facade->ShowRewardedAds([&paid, request] { paid.push_back(std::to_string(request)); });
+    tickets.push_back(facade->RewardTicket());
+  }
+  for (uint64_t ticket : tickets) facade->ClaimReward(ticket);
+  EXPECT_EQ(paid, (Strings{"first", "second", "1", "2", "3", "4", "5"}))
+      << "the oldest one waiting is let go";
+}
+
 // --- Every component absent ----------------------------------------------------------------
 
 TEST_F(Facade, WithNoAdapterOrUnitEveryPathEndsQuietlyAndTheTraceSaysSo) {

@@ -197,6 +197,26 @@ const ShowCase kShowCases[] = {
      {.closeHold = true},
      {"25 opened rewarded", "55 closed rewarded"},
      54},
+    // The reward after the close, as the networks allow: late by the planned seconds, or in
+    // the close's own frame; a close before the countdown still earns nothing.
+    {"RewardAfterTheCloseComesLate",
+     AdFormat::Rewarded,
+     {.rewardAfterClose = 0.5},
+     {"25 opened rewarded", "85 closed rewarded", "114 reward rewarded 1"}},
+    {"RewardAfterTheCloseInTheClosesFrame",
+     AdFormat::Rewarded,
+     {.rewardAfterClose = 0},
+     {"25 opened rewarded", "85 closed rewarded", "85 reward rewarded 1"}},
+    {"AHeldRewardedClosedByThePlayerRewardsAfterTheClose",
+     AdFormat::Rewarded,
+     {.closeHold = true, .rewardAfterClose = 1},
+     {"25 opened rewarded", "301 closed rewarded", "360 reward rewarded 1"},
+     300},
+    {"ClosedBeforeTheCountdownEarnsNothingAfterTheCloseEither",
+     AdFormat::Rewarded,
+     {.closeHold = true, .rewardAfterClose = 0.2},
+     {"25 opened rewarded", "55 closed rewarded"},
+     54},
 };
 
 class Shows : public ::testing::TestWithParam<std::tuple<AdNetwork, ShowCase>> {};
@@ -229,6 +249,35 @@ INSTANTIATE_TEST_SUITE_P(Plans, Shows,
                            return std::string(NetworkName(std::get<0>(test.param))) + "_" +
                                   std::get<1>(test.param).name;
                          });
+
+// A loaded ad expires on the engine's clock: it still reads ready, its show fails and uses it
+// up, and only a new load brings one back. Without a setting an ad lasts an hour (AdMob's
+// app-open ad four hours).
+TEST_P(EachNetwork, ALoadedAdExpiresAndItsShowFailsUntilANewLoad) {
+  EXPECT_EQ(plans.expiry(AdFormat::Interstitial), 3600);
+  EXPECT_EQ(plans.expiry(AdFormat::AppOpen), GetParam() == AdNetwork::AdMob ? 4 * 3600 : 3600);
+  plans.SetExpiry(AdFormat::Interstitial, 2);
+  Started();
+  Loaded(AdFormat::Interstitial);  // at frame 24
+  run.UntilFrame(24 + 119);
+  game->Show(AdFormat::Interstitial);  // a frame short of its two seconds: it shows
+  run.Frames(61);
+  run.UntilFrame(24 + 240);
+  game->Load(AdFormat::Interstitial);  // loaded at frame 276
+  run.UntilFrame(276 + 121);
+  ASSERT_TRUE(game->Ready(AdFormat::Interstitial)) << "an expired ad still reads ready";
+  game->Show(AdFormat::Interstitial);
+  run.Frames(2);
+  EXPECT_FALSE(game->Ready(AdFormat::Interstitial)) << "the failed show used it up";
+  game->Load(AdFormat::Interstitial);
+  run.Frames(12);
+  game->Show(AdFormat::Interstitial);
+  run.Frames(2);
+  EXPECT_EQ(game->journal,
+            (Journal{"24 loaded interstitial", "144 opened interstitial", "204 closed interstitial",
+                     "276 loaded interstitial", "398 show-failed interstitial The ad has expired.",
+                     "411 loaded interstitial", "412 opened interstitial"}));
+}
 
 TEST_P(EachNetwork, InitialisationsFollowTheirPlansInOrder) {
   plans.PlanInit(InitOutcome::Fail);

@@ -67,6 +67,31 @@ TEST(AdSteps, Shows) {
   EXPECT_TRUE(fail.show.fails);
   EXPECT_EQ(fail.show.message, "Expired");
   EXPECT_EQ(Parsed({"ad-show", "max", "app-open", "ok", "close", "0.5"}).show.closeSeconds, 0.5);
+  EXPECT_EQ(Parsed({"ad-show", "max", "rewarded", "ok", "reward-after-close", "1.5", "click"})
+                .show.rewardAfterClose,
+            1.5);
+  AdSandboxStep inTheClosesFrame =
+      Parsed({"ad-show", "admob", "rewarded", "ok", "reward-after-close", "reward", "3"});
+  EXPECT_EQ(inTheClosesFrame.show.rewardAfterClose, 0.0);
+  EXPECT_EQ(inTheClosesFrame.show.reward, 3);
+  EXPECT_FALSE(Parsed({"ad-show", "admob", "rewarded", "ok"}).show.rewardAfterClose);
+}
+
+TEST(AdSteps, ExpiriesAndBannerRefresh) {
+  AdSandboxStep expire = Parsed({"ad-expire", "ironsource", "rewarded", "90"});
+  EXPECT_EQ(expire.kind, Kind::Expire);
+  EXPECT_EQ(expire.network, AdNetwork::IronSource);
+  EXPECT_EQ(expire.format, AdFormat::Rewarded);
+  EXPECT_EQ(expire.seconds, 90);
+  AdSandboxStep refresh = Parsed({"banner-refresh", "admob", "30"});
+  EXPECT_EQ(refresh.kind, Kind::Refresh);
+  EXPECT_EQ(refresh.seconds, 30);
+  test::SandboxEngine run;
+  EXPECT_EQ(RunAdSandboxStep(expire, *run.engine), std::nullopt);
+  EXPECT_EQ(RunAdSandboxStep(refresh, *run.engine), std::nullopt);
+  EXPECT_EQ(run.Plans(AdNetwork::IronSource).expiry(AdFormat::Rewarded), 90);
+  EXPECT_EQ(run.Plans(AdNetwork::IronSource).expiry(AdFormat::Interstitial), 3600);
+  EXPECT_EQ(run.Plans(AdNetwork::AdMob).bannerRefresh(), 30);
 }
 
 struct Malformed {
@@ -111,6 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{{"ad-show", "admob", "rewarded", "ok", "paid", "1.5"}, "whole number"},
         Malformed{{"ad-show", "admob", "rewarded", "ok", "skip"}, "not an option"},
         Malformed{{"ad-show", "admob", "rewarded", "fail", "x", "click"}, "takes no options"},
+        Malformed{{"ad-show", "admob", "interstitial", "ok", "reward-after-close"},
+                  "rewarded format"},
+        Malformed{{"ad-show", "admob", "rewarded", "fail", "x", "reward-after-close"},
+                  "takes no options"},
+        Malformed{{"ad-expire", "admob", "banner", "10"}, "full-screen format"},
+        Malformed{{"ad-expire", "max", "rewarded"}, "seconds of 0 or more"},
+        Malformed{{"ad-expire", "max", "rewarded", "-5"}, "seconds of 0 or more"},
+        Malformed{{"banner-refresh", "max", "30"}, "no banners"},
+        Malformed{{"banner-refresh", "admob", "soon"}, "seconds of 0 or more"},
         Malformed{{"ad-close", "now"}, "no arguments"}));
 
 TEST(AdSteps, RunningThePlansShapesWhatTheSandboxesDo) {

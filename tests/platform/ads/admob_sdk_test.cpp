@@ -194,6 +194,68 @@ TEST_F(AdMobTest, ADestroyedOrReloadedViewHearsNothingOfItsEarlierLoad) {
   EXPECT_EQ(loaded, 1);
 }
 
+// A loaded view refreshes itself on the network's period, each refresh taking the next plan of
+// its format: a failed refresh reports a load failure and leaves the banner on screen; a view
+// that never loaded, or one destroyed, does not refresh.
+TEST_F(AdMobTest, ALoadedViewRefreshesAndAFailedRefreshLeavesItsBannerOnScreen) {
+  EXPECT_EQ(plans.bannerRefresh(), 60);
+  plans.SetBannerRefresh(1);
+  Journal seen;
+  auto events = [&](const std::string& name) {
+    return AdMobBannerEvents{
+        .loaded = [&seen, name] { seen.push_back(name + " loaded"); },
+        .failed = [&seen, name](
+                      const std::string& message) { seen.push_back(name + " failed " + message); },
+        .opened = {},
+        .closed = {}};
+  };
+  AdMobBanner top = sdk.CreateBanner("unit", AdMobBannerSize::Standard(), BannerPlace::TopCentre);
+  AdMobBanner never =
+      sdk.CreateBanner("unit", AdMobBannerSize::MediumRectangle(), BannerPlace::BottomCentre);
+  sdk.SetBannerEvents(top, events("top"));
+  sdk.SetBannerEvents(never, events("rectangle"));
+  plans.PlanFill(AdFormat::Native, {.outcome = FillOutcome::NoFill, .always = true});
+  plans.PlanFill(AdFormat::Banner, {.outcome = FillOutcome::Fill});
+  plans.PlanFill(AdFormat::Banner, {.outcome = FillOutcome::Error, .message = "Refresh timeout"});
+  sdk.LoadBanner(top);
+  sdk.LoadBanner(never);
+  run.Frames(12 + 60);  // loaded, then its first refresh fails
+  EXPECT_EQ(seen,
+            (Journal{"top loaded", "rectangle failed No fill.", "top failed Refresh timeout"}));
+  EXPECT_EQ(run.screen().bannerCount(), 1u) << "the failed refresh leaves the banner on screen";
+  run.Frames(60);
+  EXPECT_EQ(seen.back(), "top loaded") << "the next refresh fills again";
+  sdk.DestroyBanner(top);
+  run.Frames(180);
+  EXPECT_EQ(seen.size(), 4u) << "a destroyed view refreshes no more";
+  size_t refreshes = 0;
+  for (const auto& event : trace.events)
+    refreshes += event["kind"] == "sdk" && event.value("refresh", false);
+  EXPECT_EQ(refreshes, 2u);
+}
+
+// Without the main-thread option the events come from the network phase, before the queue that
+// carries them otherwise is drained: a marker posted at the start of each frame has not run yet.
+TEST_F(AdMobTest, WithoutTheMainThreadOptionEventsComeFromTheNetworkPhase) {
+  bool drained = false;
+  run.engine->AddPhaseHook(FramePhase::Input, [&] {
+    drained = false;
+    run.engine->Post([&] { drained = true; });
+  });
+  std::vector<bool> afterTheQueue;
+  auto load = [&] {
+    sdk.LoadFullScreen(AdFormat::Interstitial, "unit",
+                       [&](const AdMobLoadResult&) { afterTheQueue.push_back(drained); });
+    run.Frames(13);
+  };
+  load();
+  sdk.SetOptions({.pauseAppWhileShown = false, .eventsOnMainThread = false});
+  load();
+  sdk.SetOptions({.pauseAppWhileShown = false, .eventsOnMainThread = true});
+  load();
+  EXPECT_EQ(afterTheQueue, (std::vector<bool>{true, false, true}));
+}
+
 struct SizeCase {
   const char* name;
   AdMobBannerSize size;

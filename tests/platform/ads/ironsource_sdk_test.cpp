@@ -149,6 +149,50 @@ TEST_F(IronSourceTest, ABannerRequestReplacesTheBannerAndARemovalDropsOneStillLo
   EXPECT_EQ(run.screen().bannerCount(), 0u);
 }
 
+TEST_F(IronSourceTest, ALoadedBannerRefreshesAndAFailedRefreshLeavesItOnScreen) {
+  Started();
+  sdk.plans().SetBannerRefresh(2);
+  Journal seen;
+  sdk.AddListener({.bannerLoaded = [&](const IronSourceAdInfo&) { seen.push_back("loaded"); },
+                   .bannerLoadFailed =
+                       [&](const IronSourceError& error) {
+                         seen.push_back("failed " + std::to_string(error.code));
+                       }});
+  sdk.plans().PlanFill(AdFormat::Banner, {.outcome = FillOutcome::Fill});
+  sdk.plans().PlanFill(AdFormat::Banner, {.outcome = FillOutcome::NoFill});
+  sdk.RequestBanner(IronSourceBannerSize::Banner);
+  run.Frames(12 + 120);
+  EXPECT_EQ(seen, (Journal{"loaded", "failed 509"}));
+  EXPECT_TRUE(sdk.bannerShown()) << "a failed refresh leaves the banner on screen";
+  run.Frames(120);
+  EXPECT_EQ(seen.back(), "loaded");
+  sdk.RemoveBanner();
+  run.Frames(240);
+  EXPECT_EQ(seen.size(), 3u) << "a removed banner refreshes no more";
+}
+
+// The pause-game option: the time scale is 0 while a full-screen ad is up and what it was
+// afterwards; a value the kit sets while the ad is up is the one that stays. Without the option
+// the scale is left alone.
+TEST_F(IronSourceTest, ThePauseGameOptionStopsTheGameClockWhileAnAdIsUp) {
+  Started();
+  auto showOnce = [&](double before, std::optional<double> setMeanwhile) {
+    run.engine->SetTimeScale(before);
+    game.Load(AdFormat::Interstitial);
+    run.Frames(12);
+    game.Show(AdFormat::Interstitial);
+    run.Frames(2);
+    double during = run.engine->time().timeScale;
+    if (setMeanwhile) run.engine->SetTimeScale(*setMeanwhile);
+    run.Frames(60);
+    return std::pair{during, run.engine->time().timeScale};
+  };
+  EXPECT_EQ(showOnce(0.5, std::nullopt), (std::pair{0.5, 0.5})) << "the option is off";
+  sdk.SetPauseGameWhileShown(true);
+  EXPECT_EQ(showOnce(0.0001, std::nullopt), (std::pair{0.0, 0.0001}));
+  EXPECT_EQ(showOnce(0.0001, 1.0), (std::pair{0.0, 1.0}));
+}
+
 TEST_F(IronSourceTest, ThePauseIsRecordedAndTraced) {
   sdk.SetAppPaused(true);
   EXPECT_TRUE(sdk.appPaused());
