@@ -132,6 +132,11 @@ class AdNetworkSandbox {
   void SetLatency(double seconds);
   // The outcomes of the format's next shows, in order; each is used once.
   void PlanShow(AdFormat format, ShowPlan plan);
+  // What each impression pays that no show plan names: `values` is asked at every impression
+  // (a full-screen ad opened, a banner or native ad loaded, each refresh too) with its format and
+  // whether the network's signals allowed a personalised ad; without it, the settings' paid value.
+  using ImpressionValues = std::function<AdPaid(AdFormat format, bool personalised)>;
+  void SetImpressionValues(ImpressionValues values);
 
   AdNetwork network() const { return network_; }
   const AdSandboxSettings& settings() const { return settings_; }
@@ -157,6 +162,9 @@ class AdNetworkSandbox {
   };
   Fill TakeFill(AdFormat format);
   ShowPlan TakeShow(AdFormat format);
+  // The value of one impression of the format: `planned` when a plan named it, else as
+  // SetImpressionValues says.
+  AdPaid ImpressionValue(AdFormat format, const std::optional<AdPaid>& planned = std::nullopt);
 
   // Runs `event` on the main thread, through the main-thread queue of the first frame at least
   // `seconds` of real time after now. False (and nothing runs) when the sandbox is detached;
@@ -214,6 +222,7 @@ class AdNetworkSandbox {
   std::deque<InitOutcome> inits_;
   std::map<AdFormat, std::deque<FillPlan>> fills_;
   std::map<AdFormat, std::deque<ShowPlan>> shows_;
+  ImpressionValues values_;
   Engine* engine_ = nullptr;
   int hook_ = 0;
   DueCalls due_;  // what is asked for runs at the next delivery at the earliest

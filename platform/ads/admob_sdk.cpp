@@ -116,7 +116,15 @@ void AdMobSandbox::LoadBanner(AdMobBanner banner) {
               screen->AddBanner({AdNetwork::AdMob, loaded.format, loaded.unit, loaded.size.dp,
                                  loaded.place, [this, id] { BannerTapped(id); }});
       core_.TraceEvent("loaded", loaded.format, loaded.unit, {{"banner", id}});
+      AdPaid paid = core_.ImpressionValue(loaded.format);
+      // The listener's loaded event may destroy the view: the paid event is told from copies.
+      auto paidEvent = loaded.events.paid;
+      std::string unit = loaded.unit;
+      AdFormat format = loaded.format;
       if (auto event = loaded.events.loaded) event();
+      core_.TraceEvent("paid", format, unit,
+                       {{"banner", id}, {"currency", paid.currency}, {"value", paid.micros}});
+      if (paidEvent) paidEvent(paid);
       return;
     }
     std::string message = fill.outcome == FillOutcome::NoFill ? kNoFill : fill.message;

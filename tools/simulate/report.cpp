@@ -12,6 +12,22 @@
 namespace mt::sim {
 using nlohmann::json;
 
+void FigureSums::Add(long value, long milliseconds, long moments) {
+  ++sessions;
+  x += value;
+  xx += Wide(value) * value;
+  xm += Wide(value) * milliseconds;
+  xk += Wide(value) * moments;
+}
+
+void FigureSums::Merge(const FigureSums& other) {
+  sessions += other.sessions;
+  x += other.x;
+  xx += other.xx;
+  xm += other.xm;
+  xk += other.xk;
+}
+
 void Tally::Add(const SessionResult& result) {
   ++sessions;
   for (const Moment& moment : result.moments) {
@@ -20,6 +36,78 @@ void Tally::Add(const SessionResult& result) {
   }
   for (const auto& [name, count] : result.counters) counters[name] += count;
   if (!result.failure.empty()) ++counters["sessions that did not finish"];
+  long paid = 0;
+  for (const auto& [where, value] : result.revenue) {
+    revenue[where] += value;
+    paid += value;
+  }
+  long ms = std::lround(result.realSeconds * 1000), k = long(result.moments.size());
+  milliseconds += ms;
+  millisecondsSquared += Wide(ms) * ms;
+  momentsSquared += Wide(k) * k;
+  micros.Add(paid, ms, k);
+  auto shows = result.counters.find("full-screen shows");
+  interruptions.Add(shows == result.counters.end() ? 0 : shows->second, ms, k);
+  adMilliseconds.Add(std::lround(result.adSeconds * 1000), ms, k);
+  if (result.firstFullScreenAt >= 0)
+    firstFullScreen.Add(std::lround(result.firstFullScreenAt * 1000), ms, k);
+}
+
+void Tally::Merge(const Tally& other) {
+  sessions += other.sessions;
+  moments += other.moments;
+  for (const auto& [kind, byOutcome] : other.outcomes)
+    for (const auto& [outcome, count] : byOutcome) outcomes[kind][outcome] += count;
+  for (const auto& [name, count] : other.counters) counters[name] += count;
+  for (const auto& [where, value] : other.revenue) revenue[where] += value;
+  milliseconds += other.milliseconds;
+  millisecondsSquared += other.millisecondsSquared;
+  momentsSquared += other.momentsSquared;
+  micros.Merge(other.micros);
+  interruptions.Merge(other.interruptions);
+  adMilliseconds.Merge(other.adMilliseconds);
+  firstFullScreen.Merge(other.firstFullScreen);
+}
+
+Estimate Tally::PerSession(const FigureSums& figure, double scale) const {
+  double n = double(figure.sessions);
+  if (n < 1) return {};
+  double mean = double(figure.x) / n;
+  // n times the sum of squared deviations, exact: n xx - x^2.
+  Wide spread = Wide(figure.sessions) * figure.xx - Wide(figure.x) * figure.x;
+  double variance = n > 1 ? std::max(0.0, double(spread) / n / (n - 1)) : 0;
+  return {scale * mean, scale * 2 * std::sqrt(variance / n)};
+}
+
+namespace {
+
+// The ratio of two sums over the sessions, sum x / sum y, and its error by the delta method:
+// the spread of x - R y over the sessions.
+Estimate Ratio(long sessions, long x, long y, Wide xx, Wide xy, Wide yy, double scale) {
+  double n = double(sessions);
+  if (n < 1 || y <= 0) return {};
+  double ratio = double(x) / double(y);
+  // y^2 times the sum of squared residuals, exact: y^2 xx - 2 x y xy + x^2 yy, in long double
+  // since its terms can pass 128 bits' reach only in their product.
+  long double Y = y, X = x;
+  long double residual =
+      Y * Y * (long double)xx - 2 * X * Y * (long double)xy + X * X * (long double)yy;
+  double perY = double(std::max<long double>(0, residual / (Y * Y)));
+  double meanY = double(y) / n;
+  double error = n > 1 ? 2 * std::sqrt(perY / (n - 1) / n) / meanY : 0;
+  return {scale * ratio, scale * error};
+}
+
+}  // namespace
+
+Estimate Tally::PerMoment(const FigureSums& figure, double scale) const {
+  return Ratio(sessions, figure.x, moments, figure.xx, figure.xk, momentsSquared, scale);
+}
+
+Estimate Tally::PerMinute(const FigureSums& figure, double scale) const {
+  // Per millisecond times 60,000: per minute.
+  return Ratio(sessions, figure.x, milliseconds, figure.xx, figure.xm, millisecondsSquared,
+               scale * 60'000);
 }
 
 Report Report::Make(const Population& population, const std::vector<SessionResult>& results) {
@@ -137,6 +225,66 @@ void TallyTable(std::ostringstream& out, const std::vector<std::string>& names,
   }
 }
 
+// "12.3 ± 0.4": decimals enough to show the interval's own first two digits.
+std::string WithError(const Estimate& e) {
+  int decimals = 2;
+  if (e.error > 0)
+    decimals = std::clamp(1 - int(std::floor(std::log10(e.error))), 0, 6);
+  else if (e.value != 0)
+    decimals = std::clamp(2 - int(std::floor(std::log10(std::abs(e.value)))), 0, 6);
+  return fmt::format("{:.{}f} ± {:.{}f}", e.value, decimals, e.error, decimals);
+}
+
+// Per session: a counter's total over the sessions.
+double PerSessionCount(const Tally& tally, const std::string& counter) {
+  auto found = tally.counters.find(counter);
+  if (found == tally.counters.end() || tally.sessions == 0) return 0;
+  return double(found->second) / double(tally.sessions);
+}
+
+long TotalMicros(const Tally& tally) {
+  long total = 0;
+  for (const auto& [where, micros] : tally.revenue) total += micros;
+  return total;
+}
+
+// The revenue and the player's side: one line a figure, a column a configuration.
+void MoneyTable(std::ostringstream& out, const std::vector<Tally>& tallies) {
+  auto line = [&](const char* group, const std::string& what, auto text) {
+    out << fmt::format("  {:<18} {:<34}", group, what);
+    for (const Tally& tally : tallies) out << fmt::format(" {:>20}", text(tally));
+    out << "\n";
+  };
+  line("revenue, US$", "per 1,000 sessions",
+       [](const Tally& t) { return WithError(t.PerSession(t.micros, 1e-3)); });
+  line("revenue, US$", "per ad moment",
+       [](const Tally& t) { return WithError(t.PerMoment(t.micros, 1e-6)); });
+  line("revenue, US$", "per session-minute",
+       [](const Tally& t) { return WithError(t.PerMinute(t.micros, 1e-6)); });
+  std::set<std::string> places;
+  for (const Tally& tally : tallies)
+    for (const auto& [where, micros] : tally.revenue) places.insert(where);
+  for (const std::string& where : places)
+    line("revenue share", where, [&](const Tally& t) {
+      auto found = t.revenue.find(where);
+      return Percent(found == t.revenue.end() ? 0 : found->second, TotalMicros(t));
+    });
+  line("player", "full-screen ads per session-minute",
+       [](const Tally& t) { return WithError(t.PerMinute(t.interruptions)); });
+  line("player", "seconds in ads per session",
+       [](const Tally& t) { return WithError(t.PerSession(t.adMilliseconds, 1e-3)); });
+  line("player", "seconds to the first full-screen ad",
+       [](const Tally& t) { return WithError(t.PerSession(t.firstFullScreen, 1e-3)); });
+  line("player", "sessions without a full-screen ad",
+       [](const Tally& t) { return Percent(t.sessions - t.firstFullScreen.sessions, t.sessions); });
+  line("player", "rewards paid per session", [](const Tally& t) {
+    return fmt::format("{:.3f}", PerSessionCount(t, "rewards paid by the facade"));
+  });
+  line("player", "rewards asked for, not paid", [](const Tally& t) {
+    return fmt::format("{:.3f}", PerSessionCount(t, "rewards asked for, not paid"));
+  });
+}
+
 }  // namespace
 
 std::string Report::Table(bool colour) const {
@@ -152,9 +300,11 @@ std::string Report::Table(bool colour) const {
            "standard errors.\n";
   out << fmt::format("\nAll players ({} sessions)\n", overall.empty() ? 0 : overall[0].sessions);
   TallyTable(out, configurations, overall, true, colour);
+  MoneyTable(out, overall);
   for (const auto& [label, tallies] : segments) {
     out << fmt::format("\n{} ({} sessions)\n", label, tallies.empty() ? 0 : tallies[0].sessions);
     TallyTable(out, configurations, tallies, false, colour);
+    MoneyTable(out, tallies);
   }
   if (!failures.empty()) {
     out << fmt::format("\n{} sessions did not finish:\n", failures.size());
@@ -172,11 +322,34 @@ std::string Report::Table(bool colour) const {
 
 namespace {
 
+json EstimateJson(const Estimate& e) {
+  return {{"value", e.value}, {"two_se", e.error}};
+}
+
 json TallyJson(const Tally& tally) {
-  return {{"sessions", tally.sessions},
-          {"moments", tally.moments},
-          {"outcomes", tally.outcomes},
-          {"counters", tally.counters}};
+  long total = TotalMicros(tally);
+  json shares = json::object();
+  for (const auto& [where, micros] : tally.revenue)
+    shares[where] = total > 0 ? double(micros) / double(total) : 0.0;
+  return {
+      {"sessions", tally.sessions},
+      {"moments", tally.moments},
+      {"outcomes", tally.outcomes},
+      {"counters", tally.counters},
+      {"revenue",
+       {{"micros", tally.revenue},
+        {"per_1000_sessions", EstimateJson(tally.PerSession(tally.micros, 1e-3))},
+        {"per_moment", EstimateJson(tally.PerMoment(tally.micros, 1e-6))},
+        {"per_minute", EstimateJson(tally.PerMinute(tally.micros, 1e-6))},
+        {"shares", shares}}},
+      {"player",
+       {{"interruptions_per_minute", EstimateJson(tally.PerMinute(tally.interruptions))},
+        {"ad_seconds_per_session", EstimateJson(tally.PerSession(tally.adMilliseconds, 1e-3))},
+        {"seconds_to_first_full_screen",
+         EstimateJson(tally.PerSession(tally.firstFullScreen, 1e-3))},
+        {"sessions_with_full_screen", tally.firstFullScreen.sessions},
+        {"rewards_paid_per_session", PerSessionCount(tally, "rewards paid by the facade")},
+        {"rewards_not_paid_per_session", PerSessionCount(tally, "rewards asked for, not paid")}}}};
 }
 
 }  // namespace
@@ -290,9 +463,23 @@ std::string Report::Svg() const {
   size_t n = std::max<size_t>(1, configurations.size());
   int rowHeight = int(n) * (barHeight + gap) + rowGap;
   int legendRows = int((outcomes.size() + 2) / 3);
-  int width = left + barWidth + 110;
+  int width = left + barWidth + 230;
   int top = 60;
-  int height = top + int(rows.size()) * rowHeight + 30 + legendRows * 18 + 20;
+  int outcomesHeight = top + int(rows.size()) * rowHeight + 30 + legendRows * 18 + 20;
+  // The revenue view below: per segment, each configuration's revenue per 1,000 sessions as a
+  // bar in the shares of its networks and formats, with its interval of two standard errors.
+  std::set<std::string> placeSet;
+  double most = 0;
+  for (const auto& [label, tallies] : rows)
+    for (const Tally& tally : *tallies) {
+      for (const auto& [where, micros] : tally.revenue) placeSet.insert(where);
+      Estimate e = tally.PerSession(tally.micros, 1e-3);
+      most = std::max(most, e.value + e.error);
+    }
+  std::vector<std::string> places(placeSet.begin(), placeSet.end());
+  int revenueTop = outcomesHeight + 40;
+  int placeRows = int((places.size() + 2) / 3);
+  int height = revenueTop + int(rows.size()) * rowHeight + 20 + placeRows * 18 + 20;
   std::ostringstream svg;
   svg << fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
@@ -369,6 +556,56 @@ std::string Report::Svg() const {
                        Colour(outcomes[i]));
     svg << fmt::format("<text x=\"{}\" y=\"{}\">{}</text>\n", lx + 16, ly + 10,
                        Escape(outcomes[i]));
+  }
+  svg << fmt::format(
+      "<text x=\"10\" y=\"{}\" font-size=\"14\" font-weight=\"bold\">Revenue per 1,000 sessions, "
+      "US dollars, by network and format</text>\n",
+      outcomesHeight + 10);
+  svg << fmt::format(
+      "<text x=\"10\" y=\"{}\">the whisker is the interval of two standard errors; the bars share "
+      "one scale up to {:.2f}</text>\n",
+      outcomesHeight + 26, most);
+  y = revenueTop;
+  for (const auto& [label, tallies] : rows) {
+    svg << fmt::format("<text x=\"10\" y=\"{}\">{}</text>\n", y + barHeight,
+                       Escape(label.size() > 40 ? label.substr(0, 40) : label));
+    for (size_t c = 0; c < tallies->size(); ++c) {
+      const Tally& tally = (*tallies)[c];
+      int barY = y + int(c) * (barHeight + gap);
+      Estimate e = tally.PerSession(tally.micros, 1e-3);
+      long total = TotalMicros(tally);
+      double scale = most > 0 ? barWidth / most : 0;
+      double x = left;
+      for (const std::string& where : places) {
+        auto found = tally.revenue.find(where);
+        if (found == tally.revenue.end() || total <= 0) continue;
+        double w = scale * e.value * double(found->second) / double(total);
+        svg << fmt::format(
+            "<rect x=\"{:.2f}\" y=\"{}\" width=\"{:.2f}\" height=\"{}\" fill=\"{}\">"
+            "<title>{}: {}</title></rect>\n",
+            x, barY, w, barHeight, Colour(where), Escape(configurations[c] + ", " + where),
+            Percent(found->second, total));
+        x += w;
+      }
+      double low = left + scale * std::max(0.0, e.value - e.error);
+      double high = left + scale * (e.value + e.error);
+      svg << fmt::format(
+          "<line x1=\"{:.2f}\" y1=\"{}\" x2=\"{:.2f}\" y2=\"{}\" stroke=\"black\"/>\n", low,
+          barY + barHeight / 2, high, barY + barHeight / 2);
+      svg << fmt::format(
+          "<text x=\"{}\" y=\"{}\" fill=\"#444\">{}</text>\n", left + barWidth + 6,
+          barY + barHeight - 4,
+          Escape(fmt::format("{} {}", configurations[c].substr(0, 10), WithError(e))));
+    }
+    y += rowHeight;
+  }
+  y += 10;
+  for (size_t i = 0; i < places.size(); ++i) {
+    int column = int(i % 3), row = int(i / 3);
+    int lx = 10 + column * 320, ly = y + row * 18;
+    svg << fmt::format("<rect x=\"{}\" y=\"{}\" width=\"12\" height=\"12\" fill=\"{}\"/>\n", lx, ly,
+                       Colour(places[i]));
+    svg << fmt::format("<text x=\"{}\" y=\"{}\">{}</text>\n", lx + 16, ly + 10, Escape(places[i]));
   }
   svg << "</svg>\n";
   return svg.str();

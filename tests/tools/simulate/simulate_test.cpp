@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,35 @@ TEST(SimulatePopulation, RefusesBadInputNamingWhatIsWrong) {
     EXPECT_FALSE(ParsePopulation(c.text, ".", &error)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\n  said: " << error;
   }
+}
+
+// The estimates against figures worked out by hand: three sessions paying 1, 2 and 6 dollars
+// over 1, 1 and 2 minutes and 2, 2 and 4 moments.
+TEST(SimulateReport, EstimatesAndTheirIntervalsAreTheTextbookOnes) {
+  Tally tally;
+  const long micros[] = {1'000'000, 2'000'000, 6'000'000};
+  const double seconds[] = {60, 60, 120};
+  const int moments[] = {2, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    SessionResult result;
+    result.revenue["max interstitial"] = micros[i];
+    result.realSeconds = seconds[i];
+    result.moments.resize(size_t(moments[i]));
+    tally.Add(result);
+  }
+  // Mean 3, sample variance ((-2)^2 + (-1)^2 + 3^2) / 2 = 7, standard error sqrt(7 / 3).
+  Estimate perSession = tally.PerSession(tally.micros, 1e-3);
+  EXPECT_DOUBLE_EQ(perSession.value, 3000);
+  EXPECT_NEAR(perSession.error, 2000 * std::sqrt(7.0 / 3), 1e-9);
+  // 9 dollars over 4 minutes; the residuals x - 2.25 m are -1.25, -0.25, 1.5, whose squares
+  // add up to 3.875; over n - 1 and n, and the mean minute 4/3.
+  Estimate perMinute = tally.PerMinute(tally.micros, 1e-6);
+  EXPECT_DOUBLE_EQ(perMinute.value, 2.25);
+  EXPECT_NEAR(perMinute.error, 2 * std::sqrt(3.875 / 2 / 3) / (4.0 / 3), 1e-9);
+  Estimate perMoment = tally.PerMoment(tally.micros, 1e-6);
+  EXPECT_DOUBLE_EQ(perMoment.value, 9.0 / 8);
+  EXPECT_NEAR(perMoment.error, perMinute.error / 2, 1e-9) << "moments are twice the minutes";
+  EXPECT_EQ(Tally().PerMinute(Tally().micros).value, 0) << "no sessions, no estimate";
 }
 
 TEST(SimulateReport, ADifferenceIsNotableOnlyBeyondTheNoise) {
@@ -367,6 +397,64 @@ TEST_F(SimulatedPopulation, TheReportCountsEveryMomentOnceInTableJsonAndChart) {
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   for (const auto& [label, tallies] : report.segments)
     EXPECT_NE(svg.find(label), std::string::npos) << label;
+}
+
+// Every impression pays its network's eCPM for its format and the player's region, half of it
+// for a player without consent, and the report's revenue is the sum of what was paid.
+TEST_F(SimulatedPopulation, RevenueIsTheSumOfTheImpressionsThePlayersSaw) {
+  std::string text = R"({"sessions": 12, "moments": 8, "seed": 7,
+    "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"4096": 1},
+                "consent": {"not-required": 1, "refused": 1}},
+    "networks": {
+      "admob": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": {"outside": 8, "inside": 2}}, "banner": {"ecpm": 0.4},
+        "native": {"ecpm": 1}, "app-open": {"ecpm": 5},
+        "rewarded-interstitial": {"ecpm": 9}}},
+      "max": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": {"outside": 10, "inside": 3}}, "rewarded": {"ecpm": 12},
+        "app-open": {"ecpm": 6}}},
+      "ironsource": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": 7}, "rewarded": {"ecpm": 11}, "banner": {"ecpm": 0.3}}}},
+    "walk": {"think_seconds": [5, 6]},
+    "configurations": [{"name": "A", "ad_ids": {"Android": [{"ad_miss_count": "0",
+      "ad_provider": "max", "ad_provider_Russia": "max"}]}}]})";
+  std::string error;
+  std::optional<Population> parsed = ParsePopulation(text, ".", &error);
+  ASSERT_TRUE(parsed) << error;
+  Run run = Simulate(text);
+  ASSERT_EQ(run.exitCode, 0) << run.table;
+  ASSERT_EQ(run.results.size(), 12u);
+  long total = 0, fullScreenPaid = 0, shows = 0;
+  for (const SessionResult& result : run.results) {
+    bool personalised = result.segment.consent == "not-required";
+    for (const auto& [where, micros] : result.revenue) {
+      std::string net = where.substr(0, where.find(' ')),
+                  format = where.substr(where.find(' ') + 1);
+      const NetworkModel& model = parsed->networks[int(*ParseNetwork(net))];
+      double ecpm = model.formats.at(*ParseFormat(format)).ecpm[RegionIndex(result.segment.region)];
+      long each = std::lround(ecpm * 1000 * (personalised ? 1 : 0.5));
+      ASSERT_GT(each, 0) << where;
+      EXPECT_EQ(micros % each, 0) << "session " << result.session << ", " << where;
+      if (IsFullScreen(*ParseFormat(format))) fullScreenPaid += micros / each;
+      total += micros;
+    }
+    shows +=
+        result.counters.count("full-screen shows") ? result.counters.at("full-screen shows") : 0;
+    EXPECT_LE(result.firstFullScreenAt, result.realSeconds);
+    EXPECT_LE(result.adSeconds, result.realSeconds);
+  }
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(fullScreenPaid, shows) << "every full-screen ad shown paid once";
+  Report report = Report::Make(*parsed, run.results);
+  EXPECT_DOUBLE_EQ(report.overall[0].PerSession(report.overall[0].micros, 1e-3).value,
+                   double(total) / 1e6 / 12 * 1000);
+  json out = report.ToJson();
+  double shares = 0;
+  for (auto& [where, share] : out["overall"][0]["revenue"]["shares"].items())
+    shares += share.get<double>();
+  EXPECT_NEAR(shares, 1, 1e-9);
+  EXPECT_NE(run.table.find("per 1,000 sessions"), std::string::npos);
+  EXPECT_NE(report.Svg().find("Revenue per 1,000 sessions"), std::string::npos);
 }
 
 }  // namespace
