@@ -110,6 +110,191 @@ Estimate Tally::PerMinute(const FigureSums& figure, double scale) const {
                scale * 60'000);
 }
 
+// --- Partial results ---------------------------------------------------------------------------
+
+namespace {
+
+std::string WideText(Wide value) {
+  if (value == 0) return "0";
+  bool negative = value < 0;
+  std::string digits;
+  // The magnitude, digit by digit from the lowest; the sums here are never the lowest 128-bit
+  // value.
+  Wide rest = negative ? -value : value;
+  while (rest > 0) {
+    digits.insert(digits.begin(), char('0' + int(rest % 10)));
+    rest /= 10;
+  }
+  return negative ? "-" + digits : digits;
+}
+
+std::optional<Wide> WideFrom(const json& in) {
+  if (in.is_number_integer()) return Wide(in.get<long>());
+  if (!in.is_string()) return std::nullopt;
+  const std::string text = in.get<std::string>();
+  size_t at = text.starts_with("-") ? 1 : 0;
+  if (at == text.size() || text.size() > 40) return std::nullopt;
+  Wide value = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return at ? -value : value;
+}
+
+json FigurePartial(const FigureSums& f) {
+  return {{"sessions", f.sessions},
+          {"x", f.x},
+          {"xx", WideText(f.xx)},
+          {"xm", WideText(f.xm)},
+          {"xk", WideText(f.xk)}};
+}
+
+bool FigureFrom(const json& in, FigureSums& f) {
+  if (!in.is_object() || !in.value("sessions", json()).is_number_integer() ||
+      !in.value("x", json()).is_number_integer())
+    return false;
+  f.sessions = in["sessions"].get<long>();
+  f.x = in["x"].get<long>();
+  auto xx = WideFrom(in.value("xx", json())), xm = WideFrom(in.value("xm", json())),
+       xk = WideFrom(in.value("xk", json()));
+  if (!xx || !xm || !xk) return false;
+  f.xx = *xx;
+  f.xm = *xm;
+  f.xk = *xk;
+  return true;
+}
+
+// A map of whole numbers; false when one is not.
+bool CountsFrom(const json& in, std::map<std::string, long>& out) {
+  if (!in.is_object()) return false;
+  for (auto& [key, value] : in.items()) {
+    if (!value.is_number_integer()) return false;
+    out[key] = value.get<long>();
+  }
+  return true;
+}
+
+}  // namespace
+
+json Tally::ToPartial() const {
+  return {{"sessions", sessions},
+          {"moments", moments},
+          {"outcomes", outcomes},
+          {"counters", counters},
+          {"revenue", revenue},
+          {"milliseconds", milliseconds},
+          {"milliseconds_squared", WideText(millisecondsSquared)},
+          {"moments_squared", WideText(momentsSquared)},
+          {"micros", FigurePartial(micros)},
+          {"interruptions", FigurePartial(interruptions)},
+          {"ad_milliseconds", FigurePartial(adMilliseconds)},
+          {"first_full_screen", FigurePartial(firstFullScreen)}};
+}
+
+std::optional<Tally> Tally::FromPartial(const json& in) {
+  Tally tally;
+  if (!in.is_object() || !in.value("sessions", json()).is_number_integer() ||
+      !in.value("moments", json()).is_number_integer() ||
+      !in.value("milliseconds", json()).is_number_integer())
+    return std::nullopt;
+  tally.sessions = in["sessions"].get<long>();
+  tally.moments = in["moments"].get<long>();
+  tally.milliseconds = in["milliseconds"].get<long>();
+  auto outcomes = in.value("outcomes", json());
+  if (!outcomes.is_object()) return std::nullopt;
+  for (auto& [kind, byOutcome] : outcomes.items())
+    if (!CountsFrom(byOutcome, tally.outcomes[kind])) return std::nullopt;
+  if (!CountsFrom(in.value("counters", json()), tally.counters) ||
+      !CountsFrom(in.value("revenue", json()), tally.revenue))
+    return std::nullopt;
+  auto squared = WideFrom(in.value("milliseconds_squared", json())),
+       momentsSq = WideFrom(in.value("moments_squared", json()));
+  if (!squared || !momentsSq) return std::nullopt;
+  tally.millisecondsSquared = *squared;
+  tally.momentsSquared = *momentsSq;
+  if (!FigureFrom(in.value("micros", json()), tally.micros) ||
+      !FigureFrom(in.value("interruptions", json()), tally.interruptions) ||
+      !FigureFrom(in.value("ad_milliseconds", json()), tally.adMilliseconds) ||
+      !FigureFrom(in.value("first_full_screen", json()), tally.firstFullScreen))
+    return std::nullopt;
+  return tally;
+}
+
+json Report::ToPartial() const {
+  json all = json::array();
+  for (const Tally& tally : overall) all.push_back(tally.ToPartial());
+  json bySegment = json::object();
+  for (const auto& [label, tallies] : segments) {
+    json list = json::array();
+    for (const Tally& tally : tallies) list.push_back(tally.ToPartial());
+    bySegment[label] = list;
+  }
+  return {{"configurations", configurations},
+          {"sessions", sessions},
+          {"overall", all},
+          {"segments", bySegment},
+          {"failures", failures},
+          {"wall_seconds", wallSeconds},
+          {"jobs", jobs}};
+}
+
+std::optional<Report> Report::FromPartial(const json& in, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    *error = why;
+    return std::nullopt;
+  };
+  if (!in.is_object()) return fail("not a JSON object");
+  Report report;
+  const json names = in.value("configurations", json());
+  if (!names.is_array() || names.empty()) return fail("no configurations");
+  for (const json& name : names) {
+    if (!name.is_string()) return fail("a configuration's name is not text");
+    report.configurations.push_back(name.get<std::string>());
+  }
+  if (!in.value("sessions", json()).is_number_integer()) return fail("no count of sessions");
+  report.sessions = in["sessions"].get<long>();
+  auto tallies = [&](const json& list, std::vector<Tally>& out) {
+    if (!list.is_array() || list.size() != report.configurations.size()) return false;
+    for (const json& one : list) {
+      std::optional<Tally> tally = Tally::FromPartial(one);
+      if (!tally) return false;
+      out.push_back(std::move(*tally));
+    }
+    return true;
+  };
+  if (!tallies(in.value("overall", json()), report.overall))
+    return fail("its tallies are not whole");
+  const json bySegment = in.value("segments", json());
+  if (!bySegment.is_object()) return fail("no segments");
+  for (auto& [label, list] : bySegment.items())
+    if (!tallies(list, report.segments[label]))
+      return fail("the segment '" + label + "' is not whole");
+  const json failures = in.value("failures", json());
+  if (!failures.is_array()) return fail("no list of failures");
+  for (const json& one : failures)
+    if (one.is_string()) report.failures.push_back(one.get<std::string>());
+  report.wallSeconds = in.value("wall_seconds", 0.0);
+  report.jobs = in.value("jobs", 0);
+  return report;
+}
+
+bool Report::Merge(const Report& other, std::string* error) {
+  if (other.configurations != configurations) {
+    *error = "its configurations are not the others'";
+    return false;
+  }
+  for (size_t c = 0; c < overall.size(); ++c) overall[c].Merge(other.overall[c]);
+  for (const auto& [label, tallies] : other.segments) {
+    std::vector<Tally>& mine = segments[label];
+    mine.resize(configurations.size());
+    for (size_t c = 0; c < tallies.size(); ++c) mine[c].Merge(tallies[c]);
+  }
+  failures.insert(failures.end(), other.failures.begin(), other.failures.end());
+  sessions += other.sessions;
+  return true;
+}
+
 Report Report::Make(const Population& population, const std::vector<SessionResult>& results) {
   Report report;
   for (const Configuration& c : population.configurations) report.configurations.push_back(c.name);
@@ -263,7 +448,8 @@ void MoneyTable(std::ostringstream& out, const std::vector<Tally>& tallies) {
        [](const Tally& t) { return WithError(t.PerMinute(t.micros, 1e-6)); });
   std::set<std::string> places;
   for (const Tally& tally : tallies)
-    for (const auto& [where, micros] : tally.revenue) places.insert(where);
+    for (const auto& [where, micros] : tally.revenue)
+      if (micros > 0) places.insert(where);
   for (const std::string& where : places)
     line("revenue share", where, [&](const Tally& t) {
       auto found = t.revenue.find(where);
@@ -277,9 +463,8 @@ void MoneyTable(std::ostringstream& out, const std::vector<Tally>& tallies) {
        [](const Tally& t) { return WithError(t.PerSession(t.firstFullScreen, 1e-3)); });
   line("player", "sessions without a full-screen ad",
        [](const Tally& t) { return Percent(t.sessions - t.firstFullScreen.sessions, t.sessions); });
-  line("player", "rewards paid per session", [](const Tally& t) {
-    return fmt::format("{:.3f}", PerSessionCount(t, "rewards paid by the facade"));
-  });
+  line("player", "rewards paid per session",
+       [](const Tally& t) { return fmt::format("{:.3f}", PerSessionCount(t, "rewards earned")); });
   line("player", "rewards asked for, not paid", [](const Tally& t) {
     return fmt::format("{:.3f}", PerSessionCount(t, "rewards asked for, not paid"));
   });
@@ -348,7 +533,7 @@ json TallyJson(const Tally& tally) {
         {"seconds_to_first_full_screen",
          EstimateJson(tally.PerSession(tally.firstFullScreen, 1e-3))},
         {"sessions_with_full_screen", tally.firstFullScreen.sessions},
-        {"rewards_paid_per_session", PerSessionCount(tally, "rewards paid by the facade")},
+        {"rewards_paid_per_session", PerSessionCount(tally, "rewards earned")},
         {"rewards_not_paid_per_session", PerSessionCount(tally, "rewards asked for, not paid")}}}};
 }
 

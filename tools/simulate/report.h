@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct Tally {
   FigureSums micros, interruptions, adMilliseconds, firstFullScreen;
   void Add(const SessionResult& result);
   void Merge(const Tally& other);
+  // Every count and sum, exactly (128-bit sums as decimal text), for a partial result.
+  nlohmann::json ToPartial() const;
+  static std::optional<Tally> FromPartial(const nlohmann::json& json);
 
   // Per session, per ad moment and per session-minute, each times `scale` (from the figure's
   // unit to the one shown).
@@ -70,6 +74,12 @@ struct Report {
   // A difference between the two configurations' shares worth a look: beyond two standard
   // errors of the difference and at least a point.
   static bool Notable(long countA, long totalA, long countB, long totalB);
+
+  // A partial result (a shard's): the tallies with every sum, the failures and the sessions.
+  nlohmann::json ToPartial() const;
+  static std::optional<Report> FromPartial(const nlohmann::json& json, std::string* error);
+  // Adds a later shard's report: its sessions come after this one's.
+  bool Merge(const Report& other, std::string* error);
 
   std::string Table(bool colour) const;
   nlohmann::json ToJson() const;

@@ -164,13 +164,15 @@ class Recorder : public TraceSink {
   }
   int httpInFlight() const { return httpInFlight_; }
   // At the session's end: a full-screen ad still open counts until then, and the rewards asked
-  // for (the rewarded moments) that the facade never paid.
+  // for (the rewarded moments) that no network's reward event paid. The facade pays nothing of
+  // its own for the game's requests (they pass no reward: the coins come before the ad), so a
+  // network's reward event is the player's reward.
   void Finish(double realSeconds) {
     if (openedAt_) result_.adSeconds += std::max(0.0, realSeconds - *openedAt_);
     openedAt_.reset();
     long asked = 0;
     for (const Moment& moment : result_.moments) asked += moment.kind == "rewarded";
-    long paid = result_.counters["rewards paid by the facade"];
+    long paid = result_.counters["rewards earned"];
     result_.counters["rewards asked for"] = asked;
     result_.counters["rewards asked for, not paid"] = std::max(0L, asked - paid);
   }

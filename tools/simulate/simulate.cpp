@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "tools/simulate/loopback_server.h"
@@ -28,6 +31,121 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return bool(out);
 }
 
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// FNV-1a of the population's text and the number of sessions played: the shards of one run
+// carry the same digest, so a merge refuses a partial of another population.
+std::string Digest(const std::string& text, int sessions) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text + "\n" + std::to_string(sessions)) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return fmt::format("{:016x}", hash);
+}
+
+// "K/N": shard K (from 0) of N.
+bool ParseShard(const std::string& text, int& shard, int& shards) {
+  size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  try {
+    size_t usedK = 0, usedN = 0;
+    shard = std::stoi(text.substr(0, slash), &usedK);
+    shards = std::stoi(text.substr(slash + 1), &usedN);
+    if (usedK != slash || usedN != text.size() - slash - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return shards >= 1 && shards <= 100'000 && shard >= 0 && shard < shards;
+}
+
+// The report's outputs: the table on standard output, the JSON and the chart; the exit code
+// (1 when a session did not finish, 2 when a file cannot be written).
+int WriteReport(const Report& report, bool colour, const std::string& jsonFile,
+                const std::string& svgFile) {
+  std::fputs(report.Table(colour).c_str(), stdout);
+  int code = report.failures.empty() ? 0 : 1;
+  if (!jsonFile.empty() && !WriteFile(jsonFile, report.ToJson().dump(2) + "\n")) {
+    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", jsonFile.c_str());
+    code = 2;
+  }
+  if (!svgFile.empty() && !WriteFile(svgFile, report.Svg())) {
+    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", svgFile.c_str());
+    code = 2;
+  }
+  return code;
+}
+
+// `--merge FILE...`: the shards' partial results added up, in the order of their shards, into
+// the report one run of all their sessions gives.
+int Merge(const std::vector<std::string>& files, bool colour, const std::string& jsonFile,
+          const std::string& svgFile) {
+  std::map<int, Report> byShard;
+  std::string digest;
+  int shards = 0;
+  for (const std::string& file : files) {
+    std::optional<std::string> text = ReadFile(file);
+    json in = text ? json::parse(*text, nullptr, false) : json();
+    std::string error;
+    std::optional<Report> report;
+    if (!text)
+      error = "cannot be read";
+    else if (!in.is_object() || in.value("partial", 0) != 1)
+      error = "is not a partial result of mirotale simulate --shard";
+    else
+      report = Report::FromPartial(in.value("report", json()), &error);
+    int shard = in.is_object() ? in.value("shard", -1) : -1;
+    int of = in.is_object() ? in.value("shards", 0) : 0;
+    std::string its = in.is_object() ? in.value("digest", "") : "";
+    if (report && (shard < 0 || of < 1 || shard >= of)) error = "names no shard";
+    if (report && error.empty() && !digest.empty() && (its != digest || of != shards))
+      error = "is of another run (another population, number of sessions or of shards)";
+    if (report && error.empty() && byShard.count(shard))
+      error = "repeats shard " + std::to_string(shard);
+    if (!error.empty()) {
+      std::fprintf(stderr, "mirotale simulate: the partial result '%s' %s\n", file.c_str(),
+                   error.c_str());
+      return 2;
+    }
+    digest = its;
+    shards = of;
+    byShard.emplace(shard, std::move(*report));
+  }
+  if (int(byShard.size()) != shards) {
+    std::string missing;
+    for (int k = 0; k < shards; ++k)
+      if (!byShard.count(k)) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
+    std::fprintf(stderr, "mirotale simulate: the shards %s of %d are missing\n", missing.c_str(),
+                 shards);
+    return 2;
+  }
+  Report merged = std::move(byShard.begin()->second);
+  double wall = merged.wallSeconds;
+  for (auto it = std::next(byShard.begin()); it != byShard.end(); ++it) {
+    std::string error;
+    if (!merged.Merge(it->second, &error)) {
+      std::fprintf(stderr, "mirotale simulate: shard %d: %s\n", it->first, error.c_str());
+      return 2;
+    }
+    wall = std::max(wall, it->second.wallSeconds);
+  }
+  // The shards ran side by side: the longest is the run's time, and no sessions a second.
+  merged.wallSeconds = 0;
+  merged.jobs = 0;
+  merged.sessionsPerSecond = 0;
+  int code = WriteReport(merged, colour, jsonFile, svgFile);
+  std::fprintf(stderr,
+               "mirotale simulate: merged %d shards, %ld sessions; the longest took %.1f s\n",
+               shards, merged.sessions, wall);
+  return code;
+}
+
 }  // namespace
 
 int SimulateMain(int argc, char** argv) {
@@ -35,12 +153,16 @@ int SimulateMain(int argc, char** argv) {
   std::string file, jsonFile, svgFile, sessionsFile, traceFile, configName, colour = "auto";
   int jobs = 0, sessions = 0, replay = -1;
   bool quiet = false;
+  std::string shardText, partialFile;
+  std::vector<std::string> mergeFiles;
   CLI::App cli{
       "Simulates many player sessions over the ad SDK sandboxes and reports what the ad "
       "kit decided (docs/simulator.md)",
       "mirotale simulate"};
-  cli.add_option("population", file, "The population, a JSON file")
-      ->required()
+  cli.add_option("population", file, "The population, a JSON file")->check(CLI::ExistingFile);
+  cli.add_option("--shard", shardText, "Play only shard K (from 0) of N: K/N");
+  cli.add_option("--partial", partialFile, "With --shard: write the partial result here");
+  cli.add_option("--merge", mergeFiles, "Merge these partial results into one report")
       ->check(CLI::ExistingFile);
   cli.add_option("--jobs", jobs, "Sessions played at once, each in its own process (0: cores)")
       ->check(CLI::Range(0, 1024));
@@ -64,6 +186,28 @@ int SimulateMain(int argc, char** argv) {
     cli.parse(argc - 1, argv + 1);  // "simulate" stands for the program's name
   } catch (const CLI::ParseError& error) {
     return cli.exit(error) == 0 ? 0 : 2;
+  }
+  bool useColour = colour == "always" || (colour == "auto" && isatty(STDOUT_FILENO));
+  if (!mergeFiles.empty()) {
+    if (!file.empty()) {
+      std::fprintf(stderr, "mirotale simulate: --merge takes partial results, no population\n");
+      return 2;
+    }
+    return Merge(mergeFiles, useColour, jsonFile, svgFile);
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "mirotale simulate: a population is required (or --merge)\n");
+    return 2;
+  }
+  int shard = 0, shards = 1;
+  if (!shardText.empty() && !ParseShard(shardText, shard, shards)) {
+    std::fprintf(stderr, "mirotale simulate: --shard is K/N, 0 <= K < N, not '%s'\n",
+                 shardText.c_str());
+    return 2;
+  }
+  if (shardText.empty() != partialFile.empty()) {
+    std::fprintf(stderr, "mirotale simulate: --shard and --partial go together\n");
+    return 2;
   }
 
   std::ifstream in(file, std::ios::binary);
@@ -125,6 +269,13 @@ int SimulateMain(int argc, char** argv) {
 
   auto started = std::chrono::steady_clock::now();
   PoolOptions pool{.jobs = jobs, .progress = !quiet, .traceFolder = traceFolder};
+  // A shard plays its slice of the sessions, in order: shard K of N the sessions from K S / N
+  // up to (K + 1) S / N, so that the shards in their order are the sessions in theirs.
+  const int allSessions = population->sessions;
+  if (!partialFile.empty()) {
+    pool.firstSession = int(long(shard) * allSessions / shards);
+    population->sessions = int(long(shard + 1) * allSessions / shards) - pool.firstSession;
+  }
   pool.jobs = jobs > 0 ? jobs : int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   std::vector<SessionResult> results = PlayPopulation(*population, pool, server.base());
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -133,26 +284,34 @@ int SimulateMain(int argc, char** argv) {
   report.wallSeconds = wall;
   report.jobs = pool.jobs;
   report.sessionsPerSecond = wall > 0 ? double(results.size()) / wall : 0;
-  bool useColour = colour == "always" || (colour == "auto" && isatty(STDOUT_FILENO));
-  std::fputs(report.Table(useColour).c_str(), stdout);
-  std::printf(
-      "\nReplay a session with its trace:\n  %s simulate %s --replay SESSION%s --trace "
-      "session.jsonl\n",
-      executable, file.c_str(), population->configurations.size() == 2 ? " --config 1|2" : "");
-  int shown = 0;
-  for (const SessionResult& result : results)
-    if (!result.failure.empty() && shown++ < 5)
-      std::printf("  %s simulate %s --replay %d --config %d --trace session-%d.jsonl\n", executable,
-                  file.c_str(), result.session, result.configuration + 1, result.session);
-  // A session that did not finish (stalled, crashed, interrupted) makes the run's exit 1.
-  int code = report.failures.empty() ? 0 : 1;
-  if (!jsonFile.empty() && !WriteFile(jsonFile, report.ToJson().dump(2) + "\n")) {
-    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", jsonFile.c_str());
-    code = 2;
-  }
-  if (!svgFile.empty() && !WriteFile(svgFile, report.Svg())) {
-    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", svgFile.c_str());
-    code = 2;
+  int code = 0;
+  if (!partialFile.empty()) {
+    json partial = {{"partial", 1},
+                    {"shard", shard},
+                    {"shards", shards},
+                    {"digest", Digest(text.str(), allSessions)},
+                    {"first_session", pool.firstSession},
+                    {"report", report.ToPartial()}};
+    if (!WriteFile(partialFile, partial.dump() + "\n")) {
+      std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", partialFile.c_str());
+      return 2;
+    }
+    if (!quiet)
+      std::fprintf(stderr, "mirotale simulate: shard %d of %d, sessions %d to %d: %.1f s\n", shard,
+                   shards, pool.firstSession, pool.firstSession + population->sessions - 1, wall);
+    code = report.failures.empty() ? 0 : 1;
+  } else {
+    code = WriteReport(report, useColour, jsonFile, svgFile);
+    std::printf(
+        "\nReplay a session with its trace:\n  %s simulate %s --replay SESSION%s --trace "
+        "session.jsonl\n",
+        executable, file.c_str(), population->configurations.size() == 2 ? " --config 1|2" : "");
+    int shown = 0;
+    for (const SessionResult& result : results)
+      if (!result.failure.empty() && shown++ < 5)
+        std::printf("  %s simulate %s --replay %d --config %d --trace session-%d.jsonl\n",
+                    executable, file.c_str(), result.session, result.configuration + 1,
+                    result.session);
   }
   if (!sessionsFile.empty()) {
     std::ostringstream lines;

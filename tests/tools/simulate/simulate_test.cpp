@@ -228,13 +228,19 @@ struct Decision {
   }
 };
 
-// Players in both regions and both memory classes; every network fills every load; the player
+// Players in both regions and both memory classes; every network fills every load, each
+// impression's value spread around its eCPM; the player
 // thinks long enough for every load and reload to be over before the next moment, and never
 // leaves the app. The configurations come from the case.
 std::string PopulationOf(const Switches& a, const Switches& b) {
   return R"({"sessions": 16, "moments": 10, "seed": 2027,
     "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"2048": 1, "4096": 1},
                 "consent": {"not-required": 1}},
+    "ecpm_spread": 0.7,
+    "networks": {"admob": {"formats": {"interstitial": {"ecpm": 9}, "banner": {"ecpm": 0.5}}},
+                 "max": {"formats": {"interstitial": {"ecpm": 11}, "rewarded": {"ecpm": 15}}},
+                 "ironsource": {"formats": {"interstitial": {"ecpm": 8}, "rewarded": {"ecpm": 13},
+                                            "banner": {"ecpm": 0.4}}}},
     "walk": {"menu": {"play": 3, "free_coins": 1, "return": 0},
              "level": {"complete": 2, "skip": 1, "return": 0},
              "think_seconds": [5, 6]},
@@ -455,6 +461,78 @@ TEST_F(SimulatedPopulation, RevenueIsTheSumOfTheImpressionsThePlayersSaw) {
   EXPECT_NEAR(shares, 1, 1e-9);
   EXPECT_NE(run.table.find("per 1,000 sessions"), std::string::npos);
   EXPECT_NE(report.Svg().find("Revenue per 1,000 sessions"), std::string::npos);
+}
+
+// Three shards merged give the report of the one run of all their sessions, number for number
+// (the run's timing apart); a merge with a shard missing, repeated or of another run is refused.
+TEST_F(SimulatedPopulation, ShardsMergedGiveTheOneRunsReport) {
+  std::filesystem::path populationFile = folder / "population.json";
+  auto run = [&](const std::string& arguments, const std::string& printed) {
+    std::string command = std::string(MIROTALE_BINARY) + " simulate " + arguments +
+                          " --quiet --colour never > '" + (folder / printed).string() + "' 2> '" +
+                          (folder / printed).string() + ".err'";
+    int status = std::system(command.c_str());
+    std::string text;
+    for (const std::string& name : {printed, printed + ".err"}) {
+      std::stringstream part;
+      part << std::ifstream(folder / name).rdbuf();
+      text += part.str();
+    }
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+  };
+  auto read = [&](const char* name) {
+    json report = json::parse(std::ifstream(folder / name), nullptr, false);
+    for (const char* timing : {"wall_seconds", "sessions_per_second", "jobs"}) report.erase(timing);
+    return report;
+  };
+  std::string quoted = "'" + populationFile.string() + "'";
+  auto [code, single] =
+      run(quoted + " --jobs 4 --json '" + (folder / "one.json").string() + "'", "one.txt");
+  ASSERT_EQ(code, 0) << single;
+  std::string partials;
+  for (int k = 0; k < 3; ++k) {
+    std::string partial = (folder / ("shard-" + std::to_string(k) + ".json")).string();
+    auto [shardCode, printed] =
+        run(quoted + " --jobs 2 --shard " + std::to_string(k) + "/3 --partial '" + partial + "'",
+            "shard.txt");
+    ASSERT_EQ(shardCode, 0) << printed;
+    partials = " '" + partial + "'" + partials;  // in any order
+  }
+  auto [mergeCode, merged] = run(
+      "--merge" + partials + " --json '" + (folder / "merged.json").string() + "'", "merged.txt");
+  ASSERT_EQ(mergeCode, 0) << merged;
+  EXPECT_EQ(read("merged.json"), read("one.json"));
+  EXPECT_EQ(read("merged.json")["sessions"], 16);
+  EXPECT_GT(read("merged.json")["overall"][0]["revenue"]["per_1000_sessions"]["value"], 0);
+  // The table too, from its second line (the first tells the run's timing) to the replay hint.
+  auto body = [](const std::string& text) {
+    size_t start = text.find('\n'), end = text.find("\nReplay a session");
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  };
+  EXPECT_EQ(body(merged).substr(0, body(single).size()), body(single));
+
+  std::string shard0 = " '" + (folder / "shard-0.json").string() + "'";
+  std::string shard1 = " '" + (folder / "shard-1.json").string() + "'";
+  auto missing = run("--merge" + shard0 + shard1, "refused.txt");
+  EXPECT_EQ(missing.first, 2);
+  EXPECT_NE(missing.second.find("the shards 2 of 3 are missing"), std::string::npos)
+      << missing.second;
+  auto repeated = run("--merge" + shard0 + shard0, "refused.txt");
+  EXPECT_EQ(repeated.first, 2);
+  EXPECT_NE(repeated.second.find("repeats shard 0"), std::string::npos) << repeated.second;
+  auto other =
+      run(quoted + " --sessions 9 --shard 2/3 --partial '" + (folder / "other.json").string() + "'",
+          "other.txt");
+  ASSERT_EQ(other.first, 0) << other.second;
+  auto mixed = run("--merge" + shard0 + shard1 + " '" + (folder / "other.json").string() + "'",
+                   "refused.txt");
+  EXPECT_EQ(mixed.first, 2);
+  EXPECT_NE(mixed.second.find("is of another run"), std::string::npos) << mixed.second;
+  std::ofstream(folder / "broken.json")
+      << R"({"partial": 1, "shard": 0, "shards": 1, "report": {}})";
+  auto broken = run("--merge '" + (folder / "broken.json").string() + "'", "refused.txt");
+  EXPECT_EQ(broken.first, 2);
+  EXPECT_NE(broken.second.find("broken.json"), std::string::npos) << broken.second;
 }
 
 }  // namespace
