@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "tools/simulate/calibrate.h"
 #include "tools/simulate/loopback_server.h"
 #include "tools/simulate/pool.h"
 #include "tools/simulate/report.h"
@@ -80,6 +81,34 @@ int WriteReport(const Report& report, bool colour, const std::string& jsonFile,
     code = 2;
   }
   return code;
+}
+
+// `--calibrate REPORT.csv [--json FILE]`: the population's networks from a mediation report,
+// on standard output or into FILE; each bad row named on standard error.
+int CalibrateMain(const std::string& csvFile, const std::string& jsonFile) {
+  std::optional<std::string> text = ReadFile(csvFile);
+  if (!text) {
+    std::fprintf(stderr, "mirotale simulate: cannot read '%s'\n", csvFile.c_str());
+    return 2;
+  }
+  std::string error;
+  Calibration calibration = Calibrate(*text, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "mirotale simulate: %s: %s\n", csvFile.c_str(), error.c_str());
+    return 2;
+  }
+  for (const std::string& skipped : calibration.skipped)
+    std::fprintf(stderr, "mirotale simulate: %s: %s; skipped\n", csvFile.c_str(), skipped.c_str());
+  std::string out = json{{"networks", calibration.networks}}.dump(2) + "\n";
+  if (jsonFile.empty())
+    std::fputs(out.c_str(), stdout);
+  else if (!WriteFile(jsonFile, out)) {
+    std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", jsonFile.c_str());
+    return 2;
+  }
+  std::fprintf(stderr, "mirotale simulate: %ld rows used, %zu skipped\n", calibration.rows,
+               calibration.skipped.size());
+  return 0;
 }
 
 // `--merge FILE...`: the shards' partial results added up, in the order of their shards, into
@@ -155,6 +184,7 @@ int SimulateMain(int argc, char** argv) {
   bool quiet = false;
   std::string shardText, partialFile;
   std::vector<std::string> mergeFiles;
+  std::string calibrateFile;
   CLI::App cli{
       "Simulates many player sessions over the ad SDK sandboxes and reports what the ad "
       "kit decided (docs/simulator.md)",
@@ -163,6 +193,9 @@ int SimulateMain(int argc, char** argv) {
   cli.add_option("--shard", shardText, "Play only shard K (from 0) of N: K/N");
   cli.add_option("--partial", partialFile, "With --shard: write the partial result here");
   cli.add_option("--merge", mergeFiles, "Merge these partial results into one report")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--calibrate", calibrateFile,
+                 "Read a mediation report (CSV) and write a population's networks from it")
       ->check(CLI::ExistingFile);
   cli.add_option("--jobs", jobs, "Sessions played at once, each in its own process (0: cores)")
       ->check(CLI::Range(0, 1024));
@@ -188,6 +221,13 @@ int SimulateMain(int argc, char** argv) {
     return cli.exit(error) == 0 ? 0 : 2;
   }
   bool useColour = colour == "always" || (colour == "auto" && isatty(STDOUT_FILENO));
+  if (!calibrateFile.empty()) {
+    if (!file.empty() || !mergeFiles.empty()) {
+      std::fprintf(stderr, "mirotale simulate: --calibrate takes a report, no population\n");
+      return 2;
+    }
+    return CalibrateMain(calibrateFile, jsonFile);
+  }
   if (!mergeFiles.empty()) {
     if (!file.empty()) {
       std::fprintf(stderr, "mirotale simulate: --merge takes partial results, no population\n");
