@@ -19,6 +19,7 @@
 #include "tools/simulate/loopback_server.h"
 #include "tools/simulate/pool.h"
 #include "tools/simulate/report.h"
+#include "tools/simulate/search.h"
 
 namespace mt::sim {
 namespace fs = std::filesystem;
@@ -184,7 +185,9 @@ int SimulateMain(int argc, char** argv) {
   bool quiet = false;
   std::string shardText, partialFile;
   std::vector<std::string> mergeFiles;
-  std::string calibrateFile;
+  std::string calibrateFile, spaceFile, bestFile = "best-ad-ids.json";
+  int firstRound = 40;
+  double maxInterruptions = -1;
   CLI::App cli{
       "Simulates many player sessions over the ad SDK sandboxes and reports what the ad "
       "kit decided (docs/simulator.md)",
@@ -197,6 +200,15 @@ int SimulateMain(int argc, char** argv) {
   cli.add_option("--calibrate", calibrateFile,
                  "Read a mediation report (CSV) and write a population's networks from it")
       ->check(CLI::ExistingFile);
+  cli.add_option("--search", spaceFile, "Search the configurations this space (JSON) makes")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--first-round", firstRound, "With --search: the first round's sessions")
+      ->check(CLI::Range(1, 10'000'000));
+  cli.add_option("--max-interruptions", maxInterruptions,
+                 "With --search: write the best configuration under this many full-screen ads a "
+                 "session-minute as an ad-id file")
+      ->check(CLI::Range(0.0, 1000.0));
+  cli.add_option("--best-out", bestFile, "With --max-interruptions: the ad-id file to write");
   cli.add_option("--jobs", jobs, "Sessions played at once, each in its own process (0: cores)")
       ->check(CLI::Range(0, 1024));
   cli.add_option("--sessions", sessions, "Sessions to play instead of the population's number")
@@ -275,6 +287,62 @@ int SimulateMain(int argc, char** argv) {
     // Only that configuration is played (a replay's, or the pool's).
     population->configurations = {population->configurations[size_t(configuration)]};
     configuration = 0;
+  }
+  if (!spaceFile.empty()) {
+    std::optional<std::string> spaceText = ReadFile(spaceFile);
+    std::optional<std::vector<Candidate>> candidates =
+        spaceText ? ParseSpace(*spaceText, &error) : std::nullopt;
+    if (!candidates) {
+      std::fprintf(stderr, "mirotale simulate: %s: %s\n", spaceFile.c_str(),
+                   spaceText ? error.c_str() : "cannot be read");
+      return 2;
+    }
+    int processes = jobs > 0 ? jobs : int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    bool broken = false;
+    // Each round's candidates get a loopback server of their own, which hands configuration k
+    // its ad-id file.
+    auto play = [&](const std::vector<Configuration>& configurations, int firstSession, int count) {
+      Population round = *population;
+      round.configurations = configurations;
+      round.sessions = count;
+      LoopbackServer roundServer(round);
+      if (!roundServer.ok()) {
+        broken = true;
+        return std::vector<Tally>(configurations.size());
+      }
+      PoolOptions options{.jobs = processes, .progress = !quiet, .traceFolder = {}};
+      options.firstSession = firstSession;
+      Report report = Report::Make(round, PlayPopulation(round, options, roundServer.base()));
+      if (!report.failures.empty()) broken = true;
+      if (!quiet)
+        std::fprintf(stderr, "mirotale simulate: %zu candidates over sessions %d to %d\n",
+                     configurations.size(), firstSession, firstSession + count - 1);
+      return report.overall;
+    };
+    Search(*candidates, population->sessions, firstRound, play);
+    std::fputs(SearchTable(*candidates, population->sessions).c_str(), stdout);
+    int code = broken ? 1 : 0;
+    if (!jsonFile.empty() && !WriteFile(jsonFile, SearchJson(*candidates).dump(2) + "\n")) code = 2;
+    if (!svgFile.empty() && !WriteFile(svgFile, SearchSvg(*candidates, population->sessions)))
+      code = 2;
+    if (maxInterruptions >= 0) {
+      const Candidate* best = BestUnder(*candidates, maxInterruptions);
+      if (!best) {
+        std::printf("\nNo candidate stays under %.3f full-screen ads a session-minute.\n",
+                    maxInterruptions);
+        return code == 0 ? 1 : code;
+      }
+      if (!WriteFile(bestFile, json{{"Android", json::array({best->entry})}}.dump(2) + "\n")) {
+        std::fprintf(stderr, "mirotale simulate: cannot write '%s'\n", bestFile.c_str());
+        return 2;
+      }
+      std::printf(
+          "\nThe best under %.3f a minute: %s (%.1f US$ per 1,000 sessions, %.3f a "
+          "minute), written to %s\n",
+          maxInterruptions, best->name.c_str(), best->revenue(), best->interruptions(),
+          bestFile.c_str());
+    }
+    return code;
   }
   // Each session points the ad kit's downloads at the server as it starts (PlaySession).
   LoopbackServer server(*population);
