@@ -148,11 +148,11 @@ std::string SearchTable(const std::vector<Candidate>& candidates, int sessions) 
       "Mirotale search: {} candidates over the same sessions, up to {}; * marks the frontier of "
       "revenue against interruptions\n\n",
       candidates.size(), sessions);
-  out << fmt::format("  {:<1} {:<64} {:>9} {:>22} {:>18}\n", "", "candidate", "sessions",
+  out << fmt::format("  {:<1} {:<84} {:>9} {:>22} {:>18}\n", "", "candidate", "sessions",
                      "US$ / 1,000 sessions", "full-screen / min");
   for (const Candidate* c : Ordered(candidates))
-    out << fmt::format("  {:<1} {:<64} {:>9} {:>13.1f} ± {:>6.1f} {:>9.3f} ± {:>6.3f}\n",
-                       c->frontier ? "*" : "", c->name.substr(0, 64), c->tally.sessions,
+    out << fmt::format("  {:<1} {:<84} {:>9} {:>13.1f} ± {:>6.1f} {:>9.3f} ± {:>6.3f}\n",
+                       c->frontier ? "*" : "", c->name.substr(0, 84), c->tally.sessions,
                        c->revenue(), c->revenueError(), c->interruptions(),
                        c->interruptionsError());
   return out.str();
