@@ -312,6 +312,16 @@ void AdNetworkSandbox::SetAgeRestricted(bool value) {
   TraceCall("age-restricted", std::nullopt, {}, {{"value", value}});
 }
 
+void AdNetworkSandbox::SetImpressionValues(ImpressionValues values) {
+  values_ = std::move(values);
+}
+
+AdPaid AdNetworkSandbox::ImpressionValue(AdFormat format, const std::optional<AdPaid>& planned) {
+  if (planned) return *planned;
+  if (values_) return values_(format, Personalised());
+  return settings_.paid;
+}
+
 bool AdNetworkSandbox::Personalised() const {
   return hasConsent_.value_or(false) && !doNotSell_.value_or(false) &&
          !ageRestricted_.value_or(false);
@@ -380,7 +390,7 @@ void AdNetworkSandbox::ShowFullScreen(AdFormat format, std::string unit, double 
   showing->id = shared->ShowFullScreen(std::move(ad));
   showing_[showing->id] = showing;
 
-  AdPaid paid = plan.paid.value_or(settings_.paid);
+  AdPaid paid = ImpressionValue(format, plan.paid);
   After(0, [weak, paid] {
     if (auto live = weak.lock(); live && live->events.opened) live->events.opened(paid);
   });

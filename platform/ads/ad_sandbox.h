@@ -167,6 +167,11 @@ class AdNetworkSandbox {
   // Delivery straight from the network phase (true) or through the main-thread queue.
   void SetDeliverInNetworkPhase(bool direct) { direct_ = direct; }
   bool deliversInNetworkPhase() const { return direct_; }
+  // What each impression pays that no show plan names: `values` is asked at every impression
+  // (a full-screen ad opened, a banner or native ad loaded, each refresh too) with its format and
+  // whether the network's signals allowed a personalised ad; without it, the settings' paid value.
+  using ImpressionValues = std::function<AdPaid(AdFormat format, bool personalised)>;
+  void SetImpressionValues(ImpressionValues values);
 
   AdNetwork network() const { return network_; }
   const AdSandboxSettings& settings() const { return settings_; }
@@ -192,6 +197,9 @@ class AdNetworkSandbox {
   };
   Fill TakeFill(AdFormat format);
   ShowPlan TakeShow(AdFormat format);
+  // The value of one impression of the format: `planned` when a plan named it, else as
+  // SetImpressionValues says.
+  AdPaid ImpressionValue(AdFormat format, const std::optional<AdPaid>& planned = std::nullopt);
 
   // Runs `event` on the main thread, through the main-thread queue of the first frame at least
   // `seconds` of real time after now (straight from that frame's network phase with
@@ -254,6 +262,7 @@ class AdNetworkSandbox {
   std::map<AdFormat, double> expiry_;
   double bannerRefresh_ = kDefaultBannerRefreshSeconds;
   bool direct_ = false;
+  ImpressionValues values_;
   Engine* engine_ = nullptr;
   int hook_ = 0;
   DueCalls due_;  // what is asked for runs at the next delivery at the earliest

@@ -138,7 +138,14 @@ void AdMobSandbox::BannerOutcome(uint64_t id, const AdNetworkSandbox::Fill& fill
   std::string unit = view.unit;
   if (fill.outcome == FillOutcome::Fill) {
     core_.TraceEvent("loaded", format, unit, fields);
+    // Every loaded view and refresh is an impression that pays. The listener's loaded event may
+    // destroy the view: the paid event is told from a copy.
+    AdPaid paid = core_.ImpressionValue(format);
+    auto paidEvent = view.events.paid;
     if (auto event = view.events.loaded) event();
+    core_.TraceEvent("paid", format, unit,
+                     {{"banner", id}, {"currency", paid.currency}, {"value", paid.micros}});
+    if (paidEvent) paidEvent(paid);
     return;
   }
   // A failed refresh leaves the banner that is on screen where it is.

@@ -85,6 +85,8 @@ struct AdMobBannerEvents {
   std::function<void(const std::string& message)> failed = {};  // failed to load
   std::function<void()> opened = {};  // the player tapped it: its full-screen content opened
   std::function<void()> closed = {};  // and closed
+  // Each load that filled, the first and every refresh, is an impression of its own.
+  std::function<void(const AdPaid& paid)> paid = {};
 };
 
 // Error codes of a full-screen load.

@@ -223,19 +223,7 @@ void IronSourceSandbox::Show(AdFormat format) {
         if (l.interstitialShowSucceeded) l.interstitialShowSucceeded(info);
       });
     }
-    double revenue = double(paid.micros) / 1e6;
-    nlohmann::json data = {{"adUnit", info.adUnit},
-                           {"adNetwork", info.network},
-                           {"revenue", revenue},
-                           {"currency", paid.currency}};
-    IronSourceImpression impression{"ImpressionData(adUnit: " + info.adUnit +
-                                        ", network: " + info.network +
-                                        ", revenue: " + Number(revenue) + " " + paid.currency + ")",
-                                    data.dump()};
-    core_.TraceEvent("impression", format, {}, {{"revenue", revenue}, {"currency", paid.currency}});
-    Tell([&](const IronSourceListener& l) {
-      if (l.impression) l.impression(impression);
-    });
+    Impression(format, info, paid);
   };
   events.clicked = [this, format, rewardedVideo, info] {
     core_.TraceEvent("click", format, {});
@@ -281,6 +269,24 @@ void IronSourceSandbox::ResumeGame() {
   if (!before || !engine || engine->time().timeScale != 0) return;
   engine->SetTimeScale(*before);
   Trace::Emit("timescale", {{"value", *before}, {"from", "ironSource sandbox"}});
+}
+
+void IronSourceSandbox::Impression(AdFormat format, const IronSourceAdInfo& info,
+                                   const AdPaid& paid) {
+  double revenue = double(paid.micros) / 1e6;
+  nlohmann::json data = {{"adUnit", info.adUnit},
+                         {"adNetwork", info.network},
+                         {"revenue", revenue},
+                         {"currency", paid.currency}};
+  IronSourceImpression impression{"ImpressionData(adUnit: " + info.adUnit +
+                                      ", network: " + info.network +
+                                      ", revenue: " + Number(revenue) + " " + paid.currency + ")",
+                                  data.dump()};
+  core_.TraceEvent("impression", format, {},
+                   {{"revenue", revenue}, {"currency", paid.currency}, {"micros", paid.micros}});
+  Tell([&](const IronSourceListener& l) {
+    if (l.impression) l.impression(impression);
+  });
 }
 
 AdSizeDp IronSourceSandbox::BannerDp(IronSourceBannerSize size) const {
@@ -347,6 +353,7 @@ void IronSourceSandbox::BannerOutcome(uint64_t load, const AdNetworkSandbox::Fil
     Tell([&](const IronSourceListener& l) {
       if (l.bannerLoaded) l.bannerLoaded(info);
     });
+    Impression(AdFormat::Banner, info, core_.ImpressionValue(AdFormat::Banner));
     return;
   }
   IronSourceError error{code, fill.outcome == FillOutcome::NoFill ? kNoFillMessage : fill.message};

@@ -178,6 +178,8 @@ class IronSourceSandbox : public IronSourceBackend {
   void PauseGame();
   void ResumeGame();
   AdSizeDp BannerDp(IronSourceBannerSize size) const;
+  // Traces and tells the impression-data listeners one impression of the format.
+  void Impression(AdFormat format, const IronSourceAdInfo& info, const AdPaid& paid);
 
   AdNetworkSandbox core_;
   std::string appKey_ = {};  // never logged or traced

@@ -179,8 +179,9 @@ void MaxSandbox::Show(AdFormat format, const std::string& unit) {
     });
     MaxAdInfo paidInfo = info;
     paidInfo.revenue = double(paid.micros) / 1e6;
-    core_.TraceEvent("paid", format, unit,
-                     {{"revenue", paidInfo.revenue}, {"currency", paid.currency}});
+    core_.TraceEvent(
+        "paid", format, unit,
+        {{"revenue", paidInfo.revenue}, {"currency", paid.currency}, {"micros", paid.micros}});
     Tell(format, [&](const MaxAdListener& l) {
       if (l.revenuePaid) l.revenuePaid(unit, paidInfo);
     });

@@ -67,14 +67,16 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
       signal(SIGTERM, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
       SessionResult result = PlaySession(
-          population, int(index / configurations), int(index % configurations),
+          population, options.firstSession + int(index / configurations),
+          int(index % configurations),
           {.serverBase = serverBase,
-           .traceFile = options.traceFolder.empty()
-                            ? std::string()
-                            : (fs::path(options.traceFolder) /
-                               ("session-" + std::to_string(index / configurations) + "-" +
-                                std::to_string(index % configurations + 1) + ".jsonl"))
-                                  .string(),
+           .traceFile =
+               options.traceFolder.empty()
+                   ? std::string()
+                   : (fs::path(options.traceFolder) /
+                      ("session-" + std::to_string(options.firstSession + index / configurations) +
+                       "-" + std::to_string(index % configurations + 1) + ".jsonl"))
+                         .string(),
            .dataParent = runFolder.string()});
       std::string line = result.ToJson().dump() + "\n";
       const char* at = line.data();
@@ -94,7 +96,7 @@ std::vector<SessionResult> PlayPopulation(const Population& population, const Po
   };
   auto failed = [&](long index, const std::string& why) {
     SessionResult& result = results[size_t(index)];
-    result.session = int(index / configurations);
+    result.session = options.firstSession + int(index / configurations);
     result.configuration = int(index % configurations);
     result.seed = SessionSeed(population.seed, result.session);
     result.segment = DrawSegment(population, result.seed);

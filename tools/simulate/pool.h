@@ -12,9 +12,11 @@ struct PoolOptions {
   int jobs = 0;             // processes at once; 0: the machine's cores
   bool progress = false;    // a line on standard error now and then
   std::string traceFolder;  // each session's trace as session-N-C.jsonl here; empty: none
+  int firstSession = 0;     // the population's sessions are this one and the next (a shard)
 };
 
-// Plays every session under every configuration, `jobs` processes at a time; results in the
+// Plays every session (population.sessions of them, from options.firstSession on) under every
+// configuration, `jobs` processes at a time; results in the
 // order of session, then configuration. The sessions' data folders are made in one folder of
 // the run's, removed at the end. An interrupt (SIGINT, SIGTERM) ends the sessions still running
 // and those not begun, which are reported as not finished.

@@ -70,9 +70,30 @@ struct Reader {
   }
 };
 
+// "ecpm": one figure for both regions, or {"outside": X, "inside": Y} (a region left out: 0).
+bool ReadEcpm(Reader& read, const json& rates, const std::string& where,
+              std::array<double, 2>& ecpm) {
+  auto found = rates.find("ecpm");
+  if (found == rates.end()) return true;
+  if (found->is_number()) {
+    double both = 0;
+    if (!read.Number(rates, "ecpm", 0, 10'000, both, where)) return false;
+    ecpm = {both, both};
+    return true;
+  }
+  if (!found->is_object()) return read.Fail(where + ".ecpm is neither a number nor by region");
+  for (auto& [region, value] : found->items())
+    if (region != "outside" && region != "inside")
+      return read.Fail(where + ".ecpm has '" + region + "', not outside or inside");
+  return read.Number(*found, "outside", 0, 10'000, ecpm[0], where + ".ecpm") &&
+         read.Number(*found, "inside", 0, 10'000, ecpm[1], where + ".ecpm");
+}
+
 bool ReadNetwork(Reader& read, const json& object, const std::string& where, NetworkModel& model) {
   if (!object.is_object()) return read.Fail(where + " is not an object");
-  if (!read.Number(object, "latency", 0, 600, model.latency, where)) return false;
+  if (!read.Number(object, "latency", 0, 600, model.latency, where) ||
+      !read.Number(object, "non_personalised", 0, 1, model.nonPersonalised, where))
+    return false;
   if (auto init = object.find("init"); init != object.end()) {
     if (!init->is_object()) return read.Fail(where + ".init is not an object");
     if (!read.Number(*init, "fail", 0, 1, model.initFail, where + ".init") ||
@@ -93,6 +114,7 @@ bool ReadNetwork(Reader& read, const json& object, const std::string& where, Net
           !read.Number(rates, "error", 0, 1, r.error, at) ||
           !read.Number(rates, "show_fail", 0, 1, r.showFail, at))
         return false;
+      if (!ReadEcpm(read, rates, at, r.ecpm)) return false;
       if (r.fill + r.error > 1) return read.Fail(at + ": fill and error add up to more than 1");
       model.formats[*format] = r;
     }
@@ -203,7 +225,8 @@ std::optional<Population> ParsePopulation(const std::string& text, const std::st
   double sessions = population.sessions, moments = population.moments, seed = population.seed;
   if (!read.Number(root, "sessions", 1, 10'000'000, sessions, "population") ||
       !read.Number(root, "moments", 1, 10'000, moments, "population") ||
-      !read.Number(root, "seed", 0, 4294967295.0, seed, "population"))
+      !read.Number(root, "seed", 0, 4294967295.0, seed, "population") ||
+      !read.Number(root, "ecpm_spread", 0, 3, population.ecpmSpread, "population"))
     return std::nullopt;
   if (sessions != std::floor(sessions) || moments != std::floor(moments) ||
       seed != std::floor(seed)) {

@@ -25,12 +25,15 @@ struct FormatRates {
   double fill = 1;      // a load fills
   double error = 0;     // a load fails with an error (else, not filled: no fill)
   double showFail = 0;  // a show fails
+  // US dollars per 1,000 personalised impressions, by region: outside, inside.
+  std::array<double, 2> ecpm = {0, 0};
 };
 
 struct NetworkModel {
-  double latency = 0.2;                     // real seconds from a call to its outcome
-  double initFail = 0;                      // the SDK's start fails
-  double initHold = 0;                      // the SDK's start never completes
+  double latency = 0.2;        // real seconds from a call to its outcome
+  double initFail = 0;         // the SDK's start fails
+  double initHold = 0;         // the SDK's start never completes
+  double nonPersonalised = 1;  // a non-personalised impression pays this share of the eCPM
   std::map<AdFormat, FormatRates> formats;  // a format not named fills every load
 };
 
@@ -62,6 +65,9 @@ struct Population {
   std::vector<Share> consent;            // "not-required", "obtained", "refused", "error"
   std::array<NetworkModel, 3> networks;  // by AdNetwork
   WalkModel walk;
+  // The spread of impression values: each is the eCPM times a log-normal factor of mean 1 whose
+  // logarithm has this standard deviation (0: every impression pays the eCPM).
+  double ecpmSpread = 0;
   std::vector<Configuration> configurations;  // one or two
   std::string promo;  // the in-house units' cross-promotion descriptor; empty: none is found
 };
@@ -76,6 +82,16 @@ struct Segment {
   std::string region, memory, consent;
   std::string Label() const { return region + " / " + memory + " MB / " + consent; }
 };
+
+// The index of a region in FormatRates::ecpm: 0 outside, 1 inside.
+inline int RegionIndex(const std::string& region) {
+  return region == "inside" ? 1 : 0;
+}
+
+// Whether a segment's players get personalised ads: consent not required or obtained.
+inline bool PersonalisedSegment(const Segment& segment) {
+  return segment.consent == "not-required" || segment.consent == "obtained";
+}
 
 // The seed of session `index` of a population.
 uint32_t SessionSeed(uint32_t populationSeed, int index);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +43,9 @@ json SessionResult::ToJson() const {
           {"moments", moment},
           {"counters", counters},
           {"adapters", adapters},
+          {"revenue", revenue},
+          {"ad_seconds", adSeconds},
+          {"first_full_screen_at", firstFullScreenAt},
           {"real_seconds", realSeconds},
           {"frames", frames},
           {"wall_seconds", wallSeconds},
@@ -69,6 +73,11 @@ SessionResult SessionResult::FromJson(const json& in) {
   if (auto a = in.find("adapters"); a != in.end() && a->is_object())
     for (auto& [key, value] : a->items())
       if (value.is_boolean()) result.adapters[key] = value.get<bool>();
+  if (auto r = in.find("revenue"); r != in.end() && r->is_object())
+    for (auto& [key, value] : r->items())
+      if (value.is_number_integer()) result.revenue[key] = value.get<long>();
+  result.adSeconds = in.value("ad_seconds", 0.0);
+  result.firstFullScreenAt = in.value("first_full_screen_at", -1.0);
   result.realSeconds = in.value("real_seconds", 0.0);
   result.frames = in.value("frames", 0L);
   result.wallSeconds = in.value("wall_seconds", 0.0);
@@ -154,6 +163,19 @@ class Recorder : public TraceSink {
     }
   }
   int httpInFlight() const { return httpInFlight_; }
+  // At the session's end: a full-screen ad still open counts until then, and the rewards asked
+  // for (the rewarded moments) that no network's reward event paid. The facade pays nothing of
+  // its own for the game's requests (they pass no reward: the coins come before the ad), so a
+  // network's reward event is the player's reward.
+  void Finish(double realSeconds) {
+    if (openedAt_) result_.adSeconds += std::max(0.0, realSeconds - *openedAt_);
+    openedAt_.reset();
+    long asked = 0;
+    for (const Moment& moment : result_.moments) asked += moment.kind == "rewarded";
+    long paid = result_.counters["rewards earned"];
+    result_.counters["rewards asked for"] = asked;
+    result_.counters["rewards asked for, not paid"] = std::max(0L, asked - paid);
+  }
 
  private:
   void Decide(const std::string& outcome) {
@@ -229,7 +251,24 @@ class Recorder : public TraceSink {
         pendingShow_ = net + " " + format;
       return;
     }
-    if (op == "opened" && !format.empty() && format != "banner" && format != "native") {
+    if (op == "paid" || op == "impression") {
+      // What the impression paid, as every network's SDK tells it.
+      if (event.value("currency", "USD") != "USD") {
+        ++result_.counters["paid events not in US dollars"];
+        return;
+      }
+      ++result_.counters["paid impressions"];
+      result_.revenue[net + " " + format] += event.value("micros", event.value("value", 0L));
+      return;
+    }
+    const bool fullScreen = !format.empty() && format != "banner" && format != "native";
+    if (fullScreen && op == "closed" && openedAt_) {
+      result_.adSeconds += event.value("rt", *openedAt_) - *openedAt_;
+      openedAt_.reset();
+    }
+    if (op == "opened" && fullScreen) {
+      openedAt_ = event.value("rt", 0.0);
+      if (result_.firstFullScreenAt < 0) result_.firstFullScreenAt = *openedAt_;
       ++result_.counters["full-screen shows"];
       if (format == "app-open") ++result_.counters["app-open shows"];
       AnswerShow(net + " " + format);
@@ -277,7 +316,8 @@ class Recorder : public TraceSink {
   size_t walked_ = 0;
   int httpInFlight_ = 0;
   bool insideRegion_ = false;
-  bool admobAppOpenHeld_ = false;  // AdMob has loaded an app-open ad not shown or dropped since
+  std::optional<double> openedAt_;  // when the full-screen ad on screen opened
+  bool admobAppOpenHeld_ = false;   // AdMob has loaded an app-open ad not shown or dropped since
 };
 
 class FileTrace : public TraceSink {
@@ -616,6 +656,7 @@ SessionResult PlaySession(const Population& population, int session, int configu
     // The outcomes of the sandboxes come from the session's seed, drawn apart from the
     // player's walk so that a change of walk leaves the networks' luck as it was.
     std::mt19937 luck(result.seed ^ 0x5eedf00du);
+    std::mt19937 values(result.seed ^ 0x7a1ce5u);
     EngineSettings settings;
     auto clockOwned = std::make_unique<SessionClock>();
     SessionClock& clock = *clockOwned;
@@ -628,10 +669,29 @@ SessionResult PlaySession(const Population& population, int session, int configu
         settings.backends, {.closeSeconds = population.walk.viewSeconds},
         {.consent = {.inEuropeanEconomicArea = segment.consent != "not-required"}});
     int loads = population.moments * 8 + 40;
+    // Each impression's value: the network's eCPM for the format and the player's region, a
+    // share of it for a non-personalised ad, times a log-normal factor of mean 1 drawn from the
+    // session's seed in a stream of its own. AdMob asks only with the consent service's leave,
+    // so its ads are personalised as the player's answer is; MAX and ironSource say per load.
+    const int region = RegionIndex(segment.region);
+    const bool segmentPersonalised = PersonalisedSegment(segment);
     for (AdNetwork network : {AdNetwork::AdMob, AdNetwork::Max, AdNetwork::IronSource}) {
       const NetworkModel& model = population.networks[int(network)];
       AdNetworkSandbox& plans = sandboxes.ads.Plans(network);
       plans.SetLatency(model.latency);
+      plans.SetImpressionValues([&population, &model, &values, network, region,
+                                 segmentPersonalised](AdFormat format, bool personalised) {
+        auto found = model.formats.find(format);
+        double ecpm = found == model.formats.end() ? 0 : found->second.ecpm[size_t(region)];
+        if (!(network == AdNetwork::AdMob ? segmentPersonalised : personalised))
+          ecpm *= model.nonPersonalised;
+        double sigma = population.ecpmSpread;
+        double factor = sigma > 0
+                            ? std::exp(sigma * std::normal_distribution<double>(0, 1)(values) -
+                                       sigma * sigma / 2)
+                            : 1.0;
+        return AdPaid{"USD", std::llround(ecpm * factor * 1000.0)};
+      });
       double x = std::uniform_real_distribution<double>(0, 1)(luck);
       plans.PlanInit(x < model.initFail                    ? InitOutcome::Fail
                      : x < model.initFail + model.initHold ? InitOutcome::Hold
@@ -673,6 +733,7 @@ SessionResult PlaySession(const Population& population, int session, int configu
     };
     PlayFrames(engine, {.before = walk});
     result.realSeconds = engine.time().realTime;
+    recorder.Finish(result.realSeconds);
     result.frames = long(engine.time().frame);
     EndGame(engine, result.failure.empty() ? 0 : 1);
   }

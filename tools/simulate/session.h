@@ -30,6 +30,9 @@ struct SessionResult {
   std::vector<Moment> moments;
   std::map<std::string, long> counters;  // rewards, reloads, loads, errors... (docs)
   std::map<std::string, bool> adapters;  // which components the facade found at its start
+  std::map<std::string, long> revenue;   // "NET FORMAT" -> millionths of a US dollar paid
+  double adSeconds = 0;                  // real seconds a full-screen ad was on screen
+  double firstFullScreenAt = -1;         // when the first full-screen ad opened; -1: none did
   double realSeconds = 0;                // of the session's clock
   long frames = 0;
   double wallSeconds = 0, cpuSeconds = 0;  // what playing it took this machine

@@ -172,6 +172,51 @@ TEST_F(AdMobTest, TopViewsAreBannersAndBottomViewsTheNativeRectangle) {
   EXPECT_EQ(run.screen().bannerCount(), 2u);
 }
 
+// Every impression pays what the impression values say: each load of a banner or native view
+// that filled (a reload too), and each full-screen ad shown; a failed load pays nothing.
+TEST_F(AdMobTest, EveryImpressionOfEveryFormatPaysItsValue) {
+  std::vector<std::string> asked;
+  plans.SetImpressionValues([&](AdFormat format, bool) {
+    asked.push_back(FormatName(format));
+    return AdPaid{"USD", 1000 + int64_t(asked.size())};
+  });
+  Journal paid;
+  auto events = [&](const std::string& name) {
+    return AdMobBannerEvents{.loaded = {},
+                             .failed = {},
+                             .opened = {},
+                             .closed = {},
+                             .paid = [&paid, name](const AdPaid& value) {
+                               paid.push_back(name + " " + std::to_string(value.micros));
+                             }};
+  };
+  AdMobBanner top =
+      sdk.CreateBanner("unit-top", AdMobBannerSize::Standard(), BannerPlace::TopCentre);
+  AdMobBanner bottom =
+      sdk.CreateBanner("unit-bottom", AdMobBannerSize::MediumRectangle(), BannerPlace::BottomLeft);
+  sdk.SetBannerEvents(top, events("top"));
+  sdk.SetBannerEvents(bottom, events("bottom"));
+  plans.PlanFill(AdFormat::Banner, {.outcome = FillOutcome::NoFill, .times = 1});
+  sdk.LoadBanner(top);
+  sdk.LoadBanner(bottom);
+  run.Frames(12);
+  sdk.LoadBanner(top);
+  sdk.LoadBanner(bottom);
+  run.Frames(12);
+  test::AdMobHarness game(*run.engine, sdk);
+  game.Load(AdFormat::Rewarded);
+  run.Frames(12);
+  game.Show(AdFormat::Rewarded);
+  run.Frames(2);
+  EXPECT_EQ(paid, (Journal{"bottom 1001", "top 1002", "bottom 1003"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"native", "banner", "native", "rewarded"}));
+  Journal traced;
+  for (const auto& event : trace.events)
+    if (event["kind"] == "sdk" && event["op"] == "paid")
+      traced.push_back(std::string(event["format"]) + " " + std::to_string(int(event["value"])));
+  EXPECT_EQ(traced, (Journal{"native 1001", "banner 1002", "native 1003", "rewarded 1004"}));
+}
+
 TEST_F(AdMobTest, ADestroyedOrReloadedViewHearsNothingOfItsEarlierLoad) {
   int loaded = 0;
   AdMobBanner gone = sdk.CreateBanner("unit", AdMobBannerSize::Standard(), BannerPlace::TopCentre);

@@ -86,6 +86,32 @@ TEST_F(IronSourceTest, AShownInterstitialReportsItsShowAndImpression) {
   EXPECT_DOUBLE_EQ(data["revenue"].get<double>(), 0.0012);
 }
 
+// A banner's every load that filled is an impression, with its value and whether the consent
+// signals allowed a personalised ad, as a shown interstitial's is.
+TEST_F(IronSourceTest, EveryBannerLoadAndShowReportsAnImpressionWithItsValue) {
+  Started();
+  std::vector<bool> personalised;
+  sdk.plans().SetImpressionValues([&](AdFormat format, bool isPersonalised) {
+    personalised.push_back(isPersonalised);
+    return AdPaid{"USD", format == AdFormat::Banner ? 300 : 9000};
+  });
+  std::vector<double> revenue;
+  sdk.AddListener({.impression = [&](const IronSourceImpression& data) {
+    revenue.push_back(nlohmann::json::parse(data.allData)["revenue"].get<double>());
+  }});
+  sdk.RequestBanner(IronSourceBannerSize::Banner);
+  run.Frames(12);
+  sdk.SetHasConsent(true);
+  sdk.RequestBanner(IronSourceBannerSize::Banner);
+  run.Frames(12);
+  game.Load(AdFormat::Interstitial);
+  run.Frames(12);
+  game.Show(AdFormat::Interstitial);
+  run.Frames(2);
+  EXPECT_EQ(revenue, (std::vector<double>{0.0003, 0.0003, 0.009}));
+  EXPECT_EQ(personalised, (std::vector<bool>{false, true, true}));
+}
+
 struct SizeCase {
   const char* name;
   IronSourceBannerSize size;

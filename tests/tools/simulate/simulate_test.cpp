@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,35 @@ TEST(SimulatePopulation, RefusesBadInputNamingWhatIsWrong) {
   }
 }
 
+// The estimates against figures worked out by hand: three sessions paying 1, 2 and 6 dollars
+// over 1, 1 and 2 minutes and 2, 2 and 4 moments.
+TEST(SimulateReport, EstimatesAndTheirIntervalsAreTheTextbookOnes) {
+  Tally tally;
+  const long micros[] = {1'000'000, 2'000'000, 6'000'000};
+  const double seconds[] = {60, 60, 120};
+  const int moments[] = {2, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    SessionResult result;
+    result.revenue["max interstitial"] = micros[i];
+    result.realSeconds = seconds[i];
+    result.moments.resize(size_t(moments[i]));
+    tally.Add(result);
+  }
+  // Mean 3, sample variance ((-2)^2 + (-1)^2 + 3^2) / 2 = 7, standard error sqrt(7 / 3).
+  Estimate perSession = tally.PerSession(tally.micros, 1e-3);
+  EXPECT_DOUBLE_EQ(perSession.value, 3000);
+  EXPECT_NEAR(perSession.error, 2000 * std::sqrt(7.0 / 3), 1e-9);
+  // 9 dollars over 4 minutes; the residuals x - 2.25 m are -1.25, -0.25, 1.5, whose squares
+  // add up to 3.875; over n - 1 and n, and the mean minute 4/3.
+  Estimate perMinute = tally.PerMinute(tally.micros, 1e-6);
+  EXPECT_DOUBLE_EQ(perMinute.value, 2.25);
+  EXPECT_NEAR(perMinute.error, 2 * std::sqrt(3.875 / 2 / 3) / (4.0 / 3), 1e-9);
+  Estimate perMoment = tally.PerMoment(tally.micros, 1e-6);
+  EXPECT_DOUBLE_EQ(perMoment.value, 9.0 / 8);
+  EXPECT_NEAR(perMoment.error, perMinute.error / 2, 1e-9) << "moments are twice the minutes";
+  EXPECT_EQ(Tally().PerMinute(Tally().micros).value, 0) << "no sessions, no estimate";
+}
+
 TEST(SimulateReport, ADifferenceIsNotableOnlyBeyondTheNoise) {
   EXPECT_TRUE(Report::Notable(500, 1000, 400, 1000));         // 10 points over a thousand moments
   EXPECT_FALSE(Report::Notable(5, 10, 4, 10));                // the same shares over ten
@@ -198,13 +228,19 @@ struct Decision {
   }
 };
 
-// Players in both regions and both memory classes; every network fills every load; the player
+// Players in both regions and both memory classes; every network fills every load, each
+// impression's value spread around its eCPM; the player
 // thinks long enough for every load and reload to be over before the next moment, and never
 // leaves the app. The configurations come from the case.
 std::string PopulationOf(const Switches& a, const Switches& b) {
   return R"({"sessions": 16, "moments": 10, "seed": 2027,
     "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"2048": 1, "4096": 1},
                 "consent": {"not-required": 1}},
+    "ecpm_spread": 0.7,
+    "networks": {"admob": {"formats": {"interstitial": {"ecpm": 9}, "banner": {"ecpm": 0.5}}},
+                 "max": {"formats": {"interstitial": {"ecpm": 11}, "rewarded": {"ecpm": 15}}},
+                 "ironsource": {"formats": {"interstitial": {"ecpm": 8}, "rewarded": {"ecpm": 13},
+                                            "banner": {"ecpm": 0.4}}}},
     "walk": {"menu": {"play": 3, "free_coins": 1, "return": 0},
              "level": {"complete": 2, "skip": 1, "return": 0},
              "think_seconds": [5, 6]},
@@ -367,6 +403,136 @@ TEST_F(SimulatedPopulation, TheReportCountsEveryMomentOnceInTableJsonAndChart) {
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   for (const auto& [label, tallies] : report.segments)
     EXPECT_NE(svg.find(label), std::string::npos) << label;
+}
+
+// Every impression pays its network's eCPM for its format and the player's region, half of it
+// for a player without consent, and the report's revenue is the sum of what was paid.
+TEST_F(SimulatedPopulation, RevenueIsTheSumOfTheImpressionsThePlayersSaw) {
+  std::string text = R"({"sessions": 12, "moments": 8, "seed": 7,
+    "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"4096": 1},
+                "consent": {"not-required": 1, "refused": 1}},
+    "networks": {
+      "admob": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": {"outside": 8, "inside": 2}}, "banner": {"ecpm": 0.4},
+        "native": {"ecpm": 1}, "app-open": {"ecpm": 5},
+        "rewarded-interstitial": {"ecpm": 9}}},
+      "max": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": {"outside": 10, "inside": 3}}, "rewarded": {"ecpm": 12},
+        "app-open": {"ecpm": 6}}},
+      "ironsource": {"non_personalised": 0.5, "formats": {
+        "interstitial": {"ecpm": 7}, "rewarded": {"ecpm": 11}, "banner": {"ecpm": 0.3}}}},
+    "walk": {"think_seconds": [5, 6]},
+    "configurations": [{"name": "A", "ad_ids": {"Android": [{"ad_miss_count": "0",
+      "ad_provider": "max", "ad_provider_Russia": "max"}]}}]})";
+  std::string error;
+  std::optional<Population> parsed = ParsePopulation(text, ".", &error);
+  ASSERT_TRUE(parsed) << error;
+  Run run = Simulate(text);
+  ASSERT_EQ(run.exitCode, 0) << run.table;
+  ASSERT_EQ(run.results.size(), 12u);
+  long total = 0, fullScreenPaid = 0, shows = 0;
+  for (const SessionResult& result : run.results) {
+    bool personalised = result.segment.consent == "not-required";
+    for (const auto& [where, micros] : result.revenue) {
+      std::string net = where.substr(0, where.find(' ')),
+                  format = where.substr(where.find(' ') + 1);
+      const NetworkModel& model = parsed->networks[int(*ParseNetwork(net))];
+      double ecpm = model.formats.at(*ParseFormat(format)).ecpm[RegionIndex(result.segment.region)];
+      long each = std::lround(ecpm * 1000 * (personalised ? 1 : 0.5));
+      ASSERT_GT(each, 0) << where;
+      EXPECT_EQ(micros % each, 0) << "session " << result.session << ", " << where;
+      if (IsFullScreen(*ParseFormat(format))) fullScreenPaid += micros / each;
+      total += micros;
+    }
+    shows +=
+        result.counters.count("full-screen shows") ? result.counters.at("full-screen shows") : 0;
+    EXPECT_LE(result.firstFullScreenAt, result.realSeconds);
+    EXPECT_LE(result.adSeconds, result.realSeconds);
+  }
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(fullScreenPaid, shows) << "every full-screen ad shown paid once";
+  Report report = Report::Make(*parsed, run.results);
+  EXPECT_DOUBLE_EQ(report.overall[0].PerSession(report.overall[0].micros, 1e-3).value,
+                   double(total) / 1e6 / 12 * 1000);
+  json out = report.ToJson();
+  double shares = 0;
+  for (auto& [where, share] : out["overall"][0]["revenue"]["shares"].items())
+    shares += share.get<double>();
+  EXPECT_NEAR(shares, 1, 1e-9);
+  EXPECT_NE(run.table.find("per 1,000 sessions"), std::string::npos);
+  EXPECT_NE(report.Svg().find("Revenue per 1,000 sessions"), std::string::npos);
+}
+
+// Three shards merged give the report of the one run of all their sessions, number for number
+// (the run's timing apart); a merge with a shard missing, repeated or of another run is refused.
+TEST_F(SimulatedPopulation, ShardsMergedGiveTheOneRunsReport) {
+  std::filesystem::path populationFile = folder / "population.json";
+  auto run = [&](const std::string& arguments, const std::string& printed) {
+    std::string command = std::string(MIROTALE_BINARY) + " simulate " + arguments +
+                          " --quiet --colour never > '" + (folder / printed).string() + "' 2> '" +
+                          (folder / printed).string() + ".err'";
+    int status = std::system(command.c_str());
+    std::string text;
+    for (const std::string& name : {printed, printed + ".err"}) {
+      std::stringstream part;
+      part << std::ifstream(folder / name).rdbuf();
+      text += part.str();
+    }
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+  };
+  auto read = [&](const char* name) {
+    json report = json::parse(std::ifstream(folder / name), nullptr, false);
+    for (const char* timing : {"wall_seconds", "sessions_per_second", "jobs"}) report.erase(timing);
+    return report;
+  };
+  std::string quoted = "'" + populationFile.string() + "'";
+  auto [code, single] =
+      run(quoted + " --jobs 4 --json '" + (folder / "one.json").string() + "'", "one.txt");
+  ASSERT_EQ(code, 0) << single;
+  std::string partials;
+  for (int k = 0; k < 3; ++k) {
+    std::string partial = (folder / ("shard-" + std::to_string(k) + ".json")).string();
+    auto [shardCode, printed] =
+        run(quoted + " --jobs 2 --shard " + std::to_string(k) + "/3 --partial '" + partial + "'",
+            "shard.txt");
+    ASSERT_EQ(shardCode, 0) << printed;
+    partials = " '" + partial + "'" + partials;  // in any order
+  }
+  auto [mergeCode, merged] = run(
+      "--merge" + partials + " --json '" + (folder / "merged.json").string() + "'", "merged.txt");
+  ASSERT_EQ(mergeCode, 0) << merged;
+  EXPECT_EQ(read("merged.json"), read("one.json"));
+  EXPECT_EQ(read("merged.json")["sessions"], 16);
+  EXPECT_GT(read("merged.json")["overall"][0]["revenue"]["per_1000_sessions"]["value"], 0);
+  // The table too, from its second line (the first tells the run's timing) to the replay hint.
+  auto body = [](const std::string& text) {
+    size_t start = text.find('\n'), end = text.find("\nReplay a session");
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  };
+  EXPECT_EQ(body(merged).substr(0, body(single).size()), body(single));
+
+  std::string shard0 = " '" + (folder / "shard-0.json").string() + "'";
+  std::string shard1 = " '" + (folder / "shard-1.json").string() + "'";
+  auto missing = run("--merge" + shard0 + shard1, "refused.txt");
+  EXPECT_EQ(missing.first, 2);
+  EXPECT_NE(missing.second.find("the shards 2 of 3 are missing"), std::string::npos)
+      << missing.second;
+  auto repeated = run("--merge" + shard0 + shard0, "refused.txt");
+  EXPECT_EQ(repeated.first, 2);
+  EXPECT_NE(repeated.second.find("repeats shard 0"), std::string::npos) << repeated.second;
+  auto other =
+      run(quoted + " --sessions 9 --shard 2/3 --partial '" + (folder / "other.json").string() + "'",
+          "other.txt");
+  ASSERT_EQ(other.first, 0) << other.second;
+  auto mixed = run("--merge" + shard0 + shard1 + " '" + (folder / "other.json").string() + "'",
+                   "refused.txt");
+  EXPECT_EQ(mixed.first, 2);
+  EXPECT_NE(mixed.second.find("is of another run"), std::string::npos) << mixed.second;
+  std::ofstream(folder / "broken.json")
+      << R"({"partial": 1, "shard": 0, "shards": 1, "report": {}})";
+  auto broken = run("--merge '" + (folder / "broken.json").string() + "'", "refused.txt");
+  EXPECT_EQ(broken.first, 2);
+  EXPECT_NE(broken.second.find("broken.json"), std::string::npos) << broken.second;
 }
 
 }  // namespace
