@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include <fmt/format.h>
+#include "platform/digest/hex.h"
 
 namespace mt {
 
@@ -14,10 +14,7 @@ std::string Md5Hex(std::string_view bytes) {
   int ok = EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
   assert(ok == 1 && size == 16 && "OpenSSL computes MD5 over memory without failing");
   (void)ok;
-  std::string hex;
-  hex.reserve(2 * size);
-  for (unsigned int i = 0; i < size; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
+  return HexOf({digest, size});
 }
 
 }  // namespace mt
