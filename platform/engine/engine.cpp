@@ -66,6 +66,7 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::make_shared<SceneObject>(*this, std::move(name));
   object->self_ = object;
   objects_.push_back(object);
+  ++objectsVersion_;
   if (parent) object->SetParent(parent);
   return *object;
 }
@@ -119,6 +120,7 @@ bool Engine::Doomed(const Component& component) {
 void Engine::Attached(Component& component) {
   component.order_ = attachOrder_++;
   components_.push_back(&component);
+  frameSteps_.push_back(&component);
   ++componentsVersion_;
   if (batchDepth_ > 0)
     uncreated_.push_back(component.self_);
@@ -233,10 +235,15 @@ SceneObject* Engine::FindPath(std::string_view path) const {
 }
 
 std::vector<SceneObject*> Engine::Roots() const {
-  std::vector<SceneObject*> roots;
-  for (const auto& object : objects_)
-    if (!object->parent_) roots.push_back(object.get());
-  return roots;
+  // Asked for every frame (the interface walk, the pointer's targets): the list is kept until an
+  // object is created, destroyed or moved to another parent.
+  if (rootsVersion_ != objectsVersion_) {
+    roots_.clear();
+    for (const auto& object : objects_)
+      if (!object->parent_) roots_.push_back(object.get());
+    rootsVersion_ = objectsVersion_;
+  }
+  return roots_;
 }
 
 // --- Scenes ----------------------------------------------------------------------------------
@@ -373,12 +380,20 @@ void Engine::RunSceneStarts() {
 
 void Engine::RunFrameSteps() {
   // Components attached during the pass have not started and are skipped by the test below;
-  // indexing (not iterators) keeps the walk valid while the list grows.
-  size_t count = components_.size();
+  // indexing (not iterators) keeps the walk valid while the list grows. A component whose step
+  // is the empty one leaves the list after its first call.
+  size_t count = frameSteps_.size();
+  bool dropped = false;
   for (size_t i = 0; i < count; ++i) {
-    Component* component = components_[i];
-    if (component && component->started_ && component->live_) component->OnFrame();
+    Component* component = frameSteps_[i];
+    if (!component || !component->started_ || !component->live_) continue;
+    component->OnFrame();
+    if (component->noFrameStep_) {
+      frameSteps_[i] = nullptr;
+      dropped = true;
+    }
   }
+  if (dropped) std::erase(frameSteps_, nullptr);
 }
 
 void Engine::Frame() {
@@ -452,6 +467,7 @@ void Engine::DestroyQueued() {
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+    std::erase_if(frameSteps_, [&](Component* c) { return gone.contains(c); });
     ++componentsVersion_;
     for (const auto& component : doomed) {
       std::erase(component->object_->components_, component);
@@ -464,6 +480,7 @@ void Engine::DestroyQueued() {
         std::erase(object->parent_->children_, object);
     // Releasing the last owners: handles to these read as absent from here on.
     std::erase_if(objects_, [&](const auto& object) { return goneObjects.contains(object.get()); });
+    ++objectsVersion_;
   }
 }
 
