@@ -120,7 +120,6 @@ bool Engine::Doomed(const Component& component) {
 void Engine::Attached(Component& component) {
   component.order_ = attachOrder_++;
   components_.push_back(&component);
-  frameSteps_.push_back(&component);
   ++componentsVersion_;
   if (batchDepth_ > 0)
     uncreated_.push_back(component.self_);
@@ -373,20 +372,33 @@ void Engine::RunSceneStarts() {
       component->startQueued_ = false;
       if (component->started_ || !component->live_ || Doomed(*component)) continue;
       component->started_ = true;
+      AddFrameStep(*component);
       component->OnSceneStart();
     }
   }
 }
 
+void Engine::AddFrameStep(Component& component) {
+  // Most components start in the order they were attached: then it goes at the end.
+  if (frameSteps_.empty() || frameSteps_.back()->order_ < component.order_) {
+    frameSteps_.push_back(&component);
+    return;
+  }
+  auto at = std::upper_bound(
+      frameSteps_.begin(), frameSteps_.end(), component.order_,
+      [](uint64_t order, const Component* other) { return order < other->order_; });
+  frameSteps_.insert(at, &component);
+}
+
 void Engine::RunFrameSteps() {
-  // Components attached during the pass have not started and are skipped by the test below;
-  // indexing (not iterators) keeps the walk valid while the list grows. A component whose step
-  // is the empty one leaves the list after its first call.
+  // Only started components are in the list (those on objects never activated are not
+  // visited), and none start during the pass. A component whose step is the empty one leaves
+  // the list after its first call.
   size_t count = frameSteps_.size();
   bool dropped = false;
   for (size_t i = 0; i < count; ++i) {
     Component* component = frameSteps_[i];
-    if (!component || !component->started_ || !component->live_) continue;
+    if (!component || !component->live_) continue;
     component->OnFrame();
     if (component->noFrameStep_) {
       frameSteps_[i] = nullptr;
