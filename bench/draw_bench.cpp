@@ -2,7 +2,8 @@
 // renderer), with a picture of 40 and of 1,000 parts (bench/gameplay_level.h): half the parts
 // painted, the other half white with their numbers, the outline over every part, the top bar,
 // the accuracy line, the hint and the palette bar's row of numbered round swatches. Reported in
-// frames per second.
+// frames per second, with the textures a steady frame creates (none when every shape's
+// colours stay rasterised).
 //
 // DrawGameplayFrame is the steady state: every shape is already rasterised, so a frame is the
 // gathering of the model plus tinted texture copies. FirstGameplayFrame draws with a new
@@ -10,6 +11,8 @@
 // level does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "bench/gameplay_level.h"
@@ -48,10 +51,15 @@ void DrawGameplayFrame(benchmark::State& state) {
   }
   mt::OffscreenBackend backend({.width = 1080, .height = 1920});
   backend.DrawFrame(mt::GatherFrame(engine));  // rasterises every shape once
+  uint64_t created = backend.texturesCreated();
   for (auto _ : state) backend.DrawFrame(mt::GatherFrame(engine));
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["shapes"] = double(backend.cachedShapes());
+  // Textures created a steady frame: none when the cache holds every colour a shape is drawn in
+  // (the swatch circle in each colour of the palette).
+  state.counters["textures_per_frame"] = double(backend.texturesCreated() - created) /
+                                         double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(DrawGameplayFrame)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,8 @@
 //   build_ms   the scene: the folder read, a card per level, and its first frame
 //   page_ms    the frames until every thumbnail of the visible page is made (read from its
 //              file, built and rasterised, a few files a frame), in all; page_frames: how many
-//   frame_ms   a frame once the page is there
+//   frame_ms   a frame once the page is there (the mean of kSteadyFrames, since one frame on a
+//              shared machine is noisy)
 //   scroll_ms  the frames until the page below is made, after the list scrolled by a page
 //   worst_ms   the longest single frame of the visit: what a stall would show
 //
@@ -29,6 +30,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Steady frames timed a visit.
+constexpr int kSteadyFrames = 20;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -101,7 +105,7 @@ void LevelList(benchmark::State& state) {
       mt::BuildLevelSelectionScene(engine, folder / "levels.json");
       build += Milliseconds(start, Clock::now()) + step();
       page += fill(&pageFrames);
-      frame += step();
+      for (int i = 0; i < kSteadyFrames; ++i) frame += step() / kSteadyFrames;
       mt::SceneObject* list = engine.FindPath("LevelSelection/List");
       if (mt::ScrollView* view = list ? list->Get<mt::ScrollView>() : nullptr) view->ScrollBy(1700);
       scroll += fill(nullptr);

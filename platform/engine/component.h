@@ -63,7 +63,9 @@ class Component {
   virtual void OnCreated() {}
   virtual void OnEnabled() {}
   virtual void OnSceneStart() {}
-  virtual void OnFrame() {}
+  // A component without a per-frame step keeps this one, which tells the engine to stop calling
+  // it: a frame walks only the components that have a step.
+  virtual void OnFrame() { noFrameStep_ = true; }
   virtual void OnDisabled() {}
   virtual void OnDestroying() {}
   virtual void OnAppPause(bool /*paused*/) {}
@@ -84,6 +86,7 @@ class Component {
   bool started_ = false;        // OnSceneStart has run
   bool startQueued_ = false;    // waiting for the next scene-start pass
   bool destroyQueued_ = false;  // destruction asked for; runs at the end of the frame
+  bool noFrameStep_ = false;    // its OnFrame is the one above: left out of the frame steps
 };
 
 }  // namespace mt

@@ -66,6 +66,7 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::make_shared<SceneObject>(*this, std::move(name));
   object->self_ = object;
   objects_.push_back(object);
+  ++objectsVersion_;
   if (parent) object->SetParent(parent);
   return *object;
 }
@@ -233,10 +234,15 @@ SceneObject* Engine::FindPath(std::string_view path) const {
 }
 
 std::vector<SceneObject*> Engine::Roots() const {
-  std::vector<SceneObject*> roots;
-  for (const auto& object : objects_)
-    if (!object->parent_) roots.push_back(object.get());
-  return roots;
+  // Asked for every frame (the interface walk, the pointer's targets): the list is kept until an
+  // object is created, destroyed or moved to another parent.
+  if (rootsVersion_ != objectsVersion_) {
+    roots_.clear();
+    for (const auto& object : objects_)
+      if (!object->parent_) roots_.push_back(object.get());
+    rootsVersion_ = objectsVersion_;
+  }
+  return roots_;
 }
 
 // --- Scenes ----------------------------------------------------------------------------------
@@ -366,19 +372,40 @@ void Engine::RunSceneStarts() {
       component->startQueued_ = false;
       if (component->started_ || !component->live_ || Doomed(*component)) continue;
       component->started_ = true;
+      AddFrameStep(*component);
       component->OnSceneStart();
     }
   }
 }
 
-void Engine::RunFrameSteps() {
-  // Components attached during the pass have not started and are skipped by the test below;
-  // indexing (not iterators) keeps the walk valid while the list grows.
-  size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* component = components_[i];
-    if (component && component->started_ && component->live_) component->OnFrame();
+void Engine::AddFrameStep(Component& component) {
+  // Most components start in the order they were attached: then it goes at the end.
+  if (frameSteps_.empty() || frameSteps_.back()->order_ < component.order_) {
+    frameSteps_.push_back(&component);
+    return;
   }
+  auto at = std::upper_bound(
+      frameSteps_.begin(), frameSteps_.end(), component.order_,
+      [](uint64_t order, const Component* other) { return order < other->order_; });
+  frameSteps_.insert(at, &component);
+}
+
+void Engine::RunFrameSteps() {
+  // Only started components are in the list (those on objects never activated are not
+  // visited), and none start during the pass. A component whose step is the empty one leaves
+  // the list after its first call.
+  size_t count = frameSteps_.size();
+  bool dropped = false;
+  for (size_t i = 0; i < count; ++i) {
+    Component* component = frameSteps_[i];
+    if (!component || !component->live_) continue;
+    component->OnFrame();
+    if (component->noFrameStep_) {
+      frameSteps_[i] = nullptr;
+      dropped = true;
+    }
+  }
+  if (dropped) std::erase(frameSteps_, nullptr);
 }
 
 void Engine::Frame() {
@@ -452,6 +479,7 @@ void Engine::DestroyQueued() {
       gone.insert(component.get());
     }
     std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+    std::erase_if(frameSteps_, [&](Component* c) { return gone.contains(c); });
     ++componentsVersion_;
     for (const auto& component : doomed) {
       std::erase(component->object_->components_, component);
@@ -464,6 +492,7 @@ void Engine::DestroyQueued() {
         std::erase(object->parent_->children_, object);
     // Releasing the last owners: handles to these read as absent from here on.
     std::erase_if(objects_, [&](const auto& object) { return goneObjects.contains(object.get()); });
+    ++objectsVersion_;
   }
 }
 

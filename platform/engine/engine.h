@@ -241,6 +241,7 @@ class Engine {
   void BeginBatch() { ++batchDepth_; }
   void EndBatch();
   void RunSceneStarts();
+  void AddFrameStep(Component& component);  // into frameSteps_, by attach order
   void RunFrameSteps();
   void RunDueCalls();
   void RunHooks(FramePhase phase);
@@ -262,6 +263,13 @@ class Engine {
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
   std::vector<Component*> components_;                 // attach order; nullptr once destroyed
+  // The components a frame steps, in attach order: each one from its scene start until its first
+  // step shows it has none.
+  std::vector<Component*> frameSteps_;
+  // Counts the changes of which objects are roots; Roots() rebuilds its list when it moves.
+  uint64_t objectsVersion_ = 1;
+  mutable uint64_t rootsVersion_ = 0;
+  mutable std::vector<SceneObject*> roots_;
   // Counts the changes of components_; the lists of OfType are rebuilt when it moves.
   uint64_t componentsVersion_ = 1;
   struct TypeList {

@@ -30,6 +30,7 @@ void SceneObject::SetParent(SceneObject* parent) {
   bool before = ActiveInHierarchy();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++engine_.objectsVersion_;
   if (parent_) {
     parent_->children_.push_back(this);
     persistent_ = false;  // persistence belongs to roots; a child goes with its root

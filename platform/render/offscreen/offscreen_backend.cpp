@@ -48,6 +48,10 @@ size_t OffscreenBackend::cachedShapes() const {
   return painter_ ? painter_->cachedShapes() : 0;
 }
 
+uint64_t OffscreenBackend::texturesCreated() const {
+  return painter_ ? painter_->texturesCreated() : 0;
+}
+
 OffscreenBackend::Rgb OffscreenBackend::PixelAt(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {};
   const auto* row = static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch;

@@ -6,6 +6,7 @@
 // as the window backend fits it into its window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,8 @@ class OffscreenBackend : public RenderBackend {
 
   // How many shapes are rasterised and kept (benchmarks report it).
   size_t cachedShapes() const;
+  // How many textures the painter has created (none in a steady frame).
+  uint64_t texturesCreated() const;
 
  private:
   SDL_Surface* surface_ = nullptr;

@@ -21,7 +21,8 @@ namespace {
 
 // Frames a cached texture may go unused before it is released (about 3 s at 60 frames/s).
 constexpr uint64_t kKeepFrames = 180;
-// Colours one shape keeps rasterised at one scale.
+// Colours one shape keeps rasterised at one scale besides those drawn in the current frame (a
+// swatch circle drawn in every colour of a palette keeps all of them).
 constexpr long kColourVariants = 4;
 // Shapes larger than this on either side are rasterised at a lower scale.
 constexpr int kMaxTextureSide = 8192;
@@ -78,7 +79,8 @@ cairo_fill_rule_t CairoRule(FillRule rule) {
 // Turns cairo's coverage (drawn in white) into the colour with straight alpha, the form SDL's
 // blend mode expects. The colour is baked in rather than applied as a tint when drawing: the
 // software renderer blends a tinted copy several times slower than a plain one.
-SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color color) {
+SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color color,
+                         uint64_t* created) {
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface);
   int height = cairo_image_surface_get_height(surface);
@@ -100,6 +102,7 @@ SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color
     Log::Warning(std::string("Texture not created: ") + SDL_GetError());
     return nullptr;
   }
+  ++*created;
   SDL_UpdateTexture(texture, nullptr, data, stride);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return texture;
@@ -439,6 +442,7 @@ FramePainter::Cached* FramePainter::DrawingTexture(const Drawing& drawing, int w
   cached.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      width, height);
   if (cached.texture) {
+    ++texturesCreated_;
     SDL_UpdateTexture(cached.texture, nullptr, data, stride);
     SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
     cached.width = width;
@@ -464,6 +468,7 @@ void FramePainter::DrawBitmap(const Bitmap& bitmap, Color color, SDL_FRect bound
       bitmaps_.erase(bitmap.serial);
       return;
     }
+    ++texturesCreated_;
     SDL_UpdateTexture(cached.texture, nullptr, bitmap.rgba.data(), bitmap.width * 4);
     SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
@@ -567,10 +572,13 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     shapes_.erase(found);
   }
   // A shape whose colour keeps changing (an animated tint) keeps a few colours, not one per
-  // frame: past kColourVariants the one used longest ago goes.
+  // frame: past kColourVariants the one used longest ago goes, unless it was drawn in this
+  // frame too, so that the colours one frame draws a shape in all stay.
   auto first = shapes_.lower_bound({&shape, std::get<1>(key), std::get<2>(key), 0});
   auto last = shapes_.upper_bound({&shape, std::get<1>(key), std::get<2>(key), UINT32_MAX});
-  if (std::distance(first, last) >= kColourVariants) {
+  long kept = 0, drawnNow = 0;
+  for (auto it = first; it != last; ++it, ++kept) drawnNow += it->second.lastUsed == frame_;
+  if (kept - drawnNow >= kColourVariants) {
     auto oldest = std::min_element(first, last, [](const auto& a, const auto& b) {
       return a.second.lastUsed < b.second.lastUsed;
     });
@@ -661,7 +669,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
 // Turns a drawn white mask into the cached texture of that colour, and frees the surface.
 FramePainter::Cached* FramePainter::StoreMask(Cached& cached, cairo_surface_t* surface,
                                               Color color) {
-  cached.texture = MaskTexture(renderer_, surface, color);
+  cached.texture = MaskTexture(renderer_, surface, color, &texturesCreated_);
   cached.width = cairo_image_surface_get_width(surface);
   cached.height = cairo_image_surface_get_height(surface);
   cairo_surface_destroy(surface);
@@ -735,6 +743,7 @@ FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pix
   cached.height = surface->h;
   SDL_FreeSurface(surface);
   if (cached.texture) {
+    ++texturesCreated_;
     SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(cached.texture, Channel(color.a));
   }

@@ -57,6 +57,9 @@ class FramePainter {
   const Fit& lastFit() const { return fit_; }
 
   size_t cachedShapes() const { return shapes_.size(); }
+  // Textures created since the painter was made: a steady frame, whose shapes and texts are all
+  // kept, adds none.
+  uint64_t texturesCreated() const { return texturesCreated_; }
 
  private:
   struct Cached {
@@ -90,12 +93,13 @@ class FramePainter {
   Fit fit_;
   SDL_Rect screen_{};  // the device screen on the output
   uint64_t frame_ = 0;
+  uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
   std::map<ShapeKey, Cached> shapes_;
   std::map<TextKey, Cached> texts_;
   std::map<std::tuple<int, int, int, uint32_t>, Cached> rounded_;
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
-  std::map<uint64_t, Cached> bitmaps_;  // by the bitmap's serial
+  std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;

@@ -110,6 +110,49 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeStartsBeforeItsFirstFrameStep) {
   EXPECT_THAT(StepsOf(journal, "late"), ElementsAre("created", "enabled", "start", "frame"));
 }
 
+// A component without a step of its own leaves the frame's walk after its first frame; the
+// steps of the others keep their attach order through later attachments and destructions.
+class NoStep : public Component {};
+
+TEST_F(Lifecycle, FrameStepsKeepAttachOrderAmongComponentsWithoutOne) {
+  SceneObject& object = engine.CreateObject("Object");
+  object.Add<NoStep>();
+  AddRecorder(object, "a");
+  object.Add<NoStep>();
+  SceneObject& doomed = engine.CreateObject("Doomed");
+  AddRecorder(doomed, "b");
+  AddRecorder(object, "c");
+  engine.Frame();
+  engine.Frame();
+  object.Add<NoStep>();
+  AddRecorder(object, "d");
+  engine.Destroy(doomed);
+  journal.clear();
+  engine.Frame();  // b is gone before it, d starts in it
+  engine.Frame();
+  std::vector<std::string> frames;
+  for (const std::string& entry : journal)
+    if (entry.ends_with(":frame")) frames.push_back(entry);
+  EXPECT_THAT(frames,
+              ElementsAre("a:frame", "c:frame", "d:frame", "a:frame", "c:frame", "d:frame"));
+}
+
+// The engine's roots follow objects made, moved under another and destroyed.
+TEST_F(Lifecycle, RootsFollowParentChangesAndDestruction) {
+  SceneObject& first = engine.CreateObject("First");
+  SceneObject& second = engine.CreateObject("Second");
+  EXPECT_THAT(engine.Roots(), ElementsAre(&first, &second));
+  second.SetParent(&first);
+  EXPECT_THAT(engine.Roots(), ElementsAre(&first));
+  SceneObject& third = engine.CreateObject("Third", &second);
+  EXPECT_THAT(engine.Roots(), ElementsAre(&first));
+  third.SetParent(nullptr);
+  EXPECT_THAT(engine.Roots(), ElementsAre(&first, &third));
+  engine.Destroy(first);
+  engine.Frame();
+  EXPECT_THAT(engine.Roots(), ElementsAre(&third));
+}
+
 TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
   // One component destroys its object in its frame step; a later component still runs its
   // step in that frame, and the handles read as absent only after the frame.

@@ -110,5 +110,30 @@ TEST(CoveredFrame, WhatAnOpaqueBoxOverTheScreenCoversIsNotDrawn) {
   EXPECT_GT(backend.PixelAt(30, 30).r, 100);
 }
 
+// One shape drawn in more colours in one frame than a shape keeps for a changing tint (a
+// palette's round swatches): every colour stays rasterised, so the next frame creates nothing.
+TEST(ShapeColours, AShapeDrawnInManyColoursInOneFrameKeepsThemAll) {
+  OffscreenBackend backend({.width = 400, .height = 100});
+  FrameModel frame;
+  frame.screenWidth = 400;
+  frame.screenHeight = 100;
+  auto swatch = std::make_shared<SpriteShape>();
+  swatch->rings.push_back({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.3f}});
+  constexpr int kSwatches = 9;
+  for (int i = 0; i < kSwatches; ++i) {
+    FrameModel::UiItem item =
+        FrameModel::UiItem::Box(float(10 + 40 * i), 30, 36, 36, {float(i) / kSwatches, 0, 1, 1});
+    item.shape = swatch.get();
+    frame.ui.push_back(item);
+  }
+  backend.DrawFrame(frame);
+  uint64_t created = backend.texturesCreated();
+  EXPECT_EQ(created, uint64_t(kSwatches));
+  for (int steady = 0; steady < 3; ++steady) backend.DrawFrame(frame);
+  EXPECT_EQ(backend.texturesCreated(), created) << "a steady frame rasterised a swatch again";
+  EXPECT_EQ(backend.cachedShapes(), size_t(kSwatches));
+  EXPECT_GT(backend.PixelAt(10 + 40 * 8 + 18, 50).r, 200) << "the last swatch in its own colour";
+}
+
 }  // namespace
 }  // namespace mt
