@@ -1,6 +1,10 @@
 #include "ads/inhouse/promo_pictures.h"
 
+#ifdef __EMSCRIPTEN__
+#include <sha2.h>  // libmd: the web build has no OpenSSL
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -13,9 +17,18 @@ namespace mt {
 namespace {
 
 std::string Digest(std::span<const std::byte> bytes) {
+#ifdef __EMSCRIPTEN__
+  SHA2_CTX context;
+  SHA256Init(&context);
+  SHA256Update(&context, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256Final(digest, &context);
+  const unsigned int size = SHA256_DIGEST_LENGTH;
+#else
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+#endif
   std::string hex;
   for (unsigned int i = 0; i < size; ++i) {
     char two[3];

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/links.h"
+#include "platform/links/links.h"
 #include "platform/notifications/notifications.h"
 
 namespace mt {
