@@ -72,7 +72,7 @@ TEST(AndroidSystem, LaunchIntentQueryAnswersFromTheInstalledSet) {
   EXPECT_EQ(events[0]["package"], "com.maker.puzzle");
   EXPECT_EQ(events[0]["result"], false);
   EXPECT_EQ(events[1]["op"], "installed");
-  EXPECT_EQ(events[1]["packages"], nlohmann::json({"com.maker.cards", "com.maker.puzzle"}));
+  EXPECT_EQ(events[1]["packages"], nlohmann::ordered_json({"com.maker.cards", "com.maker.puzzle"}));
   EXPECT_EQ(events.back()["error"], "package manager gone");
   EXPECT_FALSE(events.back().contains("result"));
 }

@@ -106,7 +106,7 @@ TEST_F(Consent, ByDefaultNoConsentIsNeededAndTheAnswerComesAfterItsLatency) {
   EXPECT_EQ(update["net"], "consent");
   EXPECT_EQ(update["op"], "update");
   EXPECT_EQ(update["debug_geography"], "none");
-  EXPECT_EQ(update["test_devices"], nlohmann::json::array());
+  EXPECT_EQ(update["test_devices"], nlohmann::ordered_json::array());
   EXPECT_EQ(update["under_age"], false);
 }
 
@@ -309,7 +309,7 @@ TEST_F(Consent, CallsAndEventsAreTracedWithTheirFields) {
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "can-request", "form"}));
   auto events = trace.OfKind("sdk");
   EXPECT_EQ(events[0]["debug_geography"], "eea");
-  EXPECT_EQ(events[0]["test_devices"], nlohmann::json({ThisDeviceTestId()}));
+  EXPECT_EQ(events[0]["test_devices"], nlohmann::ordered_json({ThisDeviceTestId()}));
   auto update =
       std::find_if(events.begin(), events.end(), [](const auto& e) { return e["dir"] == "event"; });
   EXPECT_EQ((*update)["status"], "Required");
