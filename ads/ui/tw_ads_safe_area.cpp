@@ -22,7 +22,7 @@ void TwAdsSafeArea::OnEnabled() {
 void TwAdsSafeArea::OnSceneStart() {
   Panel = object().Get<UiRect>();
   if (Panel == nullptr) {
-    Log::Error("Cannot apply safe area - no RectTransform found on " + object().name());
+    Log::Error("Cannot apply safe area - no rectangle transform found on " + object().name());
     engine().Destroy(object());
     return;
   }

@@ -194,7 +194,7 @@ TEST_F(SafeArea, AnObjectWithoutARectangleIsLoggedAndDestroyed) {
   SceneObject& bare = engine.CreateObject("Bare");
   bare.Add<TwAdsSafeArea>();
   engine.Frame();
-  EXPECT_TRUE(log.Has("error: Cannot apply safe area - no RectTransform found on Bare"));
+  EXPECT_TRUE(log.Has("error: Cannot apply safe area - no rectangle transform found on Bare"));
   engine.Frame();
   EXPECT_EQ(engine.FindByName("Bare"), nullptr);
 }
