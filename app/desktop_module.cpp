@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #include "platform/log/log.h"
 
 namespace mt {
@@ -31,23 +33,28 @@ std::filesystem::path ModuleOfExecutable() {
   return beside;
 }
 
+// The loader's reason for the last failure, copied: the loader frees its text at its next call.
+std::string LoaderReason() {
+  const char* why = dlerror();
+  return why ? why : "the loader gave no reason";
+}
+
 Result<DesktopFactory*> Open(const std::filesystem::path& file) {
   if (file.empty())
     return Failure(std::string("the executable's own path cannot be read, so its ") +
                    kDesktopModuleName + " cannot be found");
-  // An absolute path: dlopen takes it as it is, without a search. RTLD_NOW binds every symbol
-  // at once, so that a module that does not fit this executable fails here, not mid-run.
+  // dlopen looks a name without a folder up in the library search path: only an absolute path
+  // is taken as it is.
+  if (!file.is_absolute()) return Failure("it is not named by an absolute path");
+  // RTLD_NOW binds every symbol at once, so that a module that does not fit this executable
+  // fails here, not mid-run.
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    return Failure(why ? why : "the loader gave no reason");
-  }
+  if (!handle) return Failure(LoaderReason());
   auto entry = reinterpret_cast<DesktopEntryPoint>(dlsym(handle, kDesktopEntryPoint));
   if (!entry) {
-    const char* why = dlerror();
+    std::string why = LoaderReason();
     dlclose(handle);
-    return Failure(std::string("it has no entry point ") + kDesktopEntryPoint + " (" +
-                   (why ? why : "no reason given") + ")");
+    return Failure(std::string("it has no entry point ") + kDesktopEntryPoint + " (" + why + ")");
   }
   DesktopFactory* factory = entry(kDesktopInterfaceVersion);
   if (!factory) {

@@ -50,6 +50,8 @@ TEST(DesktopModule, AFileThatIsNoModuleIsRefusedWithTheLoadersReason) {
       {"missing", (folder / "missing.so").string(), "cannot open shared object file"},
       {"not a shared object", (folder / "text.so").string(), "text.so"},
       {"a library without the entry point", CLibraryFile(), "has no entry point"},
+      // A bare name would be looked up in the library search path, which is not ours.
+      {"a name without a folder", std::string(kDesktopModuleName), "not named by an absolute path"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.file.empty()) << c.name;
