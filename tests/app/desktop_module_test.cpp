@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/desktop/sdl_desktop.h"
 #include "app/driver.h"
@@ -76,6 +77,23 @@ TEST(DesktopModule, IsLookedForBesideTheExecutable) {
   DesktopModule module;
   EXPECT_EQ(module.file(), ExecutableFile().parent_path() / kDesktopModuleName);
   EXPECT_TRUE(module.file().is_absolute());
+}
+
+// The executable's own list of the shared libraries it needs (readelf), which every run loads:
+// none of the desktop libraries, which come with the module.
+TEST(DesktopModule, TheExecutableNeedsNoneOfTheDesktopLibraries) {
+  std::string command = "readelf --dynamic '" + std::string(MIROTALE_BINARY) + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string needed;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::string_view(line).find("(NEEDED)") != std::string_view::npos) needed += line;
+  ASSERT_EQ(pclose(pipe), 0) << command;
+  ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  for (const char* library : {"libSDL2", "libcairo", "libnotify"})
+    EXPECT_EQ(needed.find(std::string("[") + library), std::string::npos) << library << "\n"
+                                                                          << needed;
 }
 
 // Whole runs in this process, their desktop backends from the missing module, the linked-in
