@@ -10,26 +10,21 @@
 #include <fmt/format.h>
 
 #include "ads/ui/tw_ads_safe_area.h"
+#include "app/desktop.h"
 #include "app/frame_times.h"
 #include "app/run.h"
 #include "config/deployment.h"
 #include "platform/ads/ad_steps.h"
 #include "platform/ads/consent/consent_steps.h"
 #include "platform/android/android_steps.h"
-#include "platform/audio/mixer/mixer_backend.h"
 #include "platform/device/data_file.h"
 #include "platform/device/safe_area_profiles.h"
-#include "platform/device/sdl/desktop_device.h"
 #include "platform/device/steps/device_steps.h"
 #include "platform/dialogs/dialog_steps.h"
 #include "platform/engine/engine.h"
-#include "platform/input/sdl/sdl_events.h"
 #include "platform/links/links.h"
 #include "platform/log/log.h"
-#include "platform/notifications/desktop/desktop_notifier.h"
 #include "platform/render/covered_edges.h"
-#include "platform/render/offscreen/offscreen_backend.h"
-#include "platform/render/sdl/window_backend.h"
 #include "platform/script/core_steps.h"
 #include "platform/script/script_runner.h"
 #include "platform/trace/trace.h"
@@ -177,50 +172,82 @@ EngineSettings SettingsFor(const RunOptions& options) {
 // the game runs on without one), the mixer's sound, the system's link handler and, where a
 // window is open and one answers, the desktop's notification service.
 struct DesktopBackends {
-  std::shared_ptr<WindowBackend> window;
+  std::unique_ptr<DesktopWindow> window;
   std::shared_ptr<NotificationDisplay> notices;
 };
 
-DesktopBackends OpenDesktop(EngineSettings& settings) {
+DesktopBackends OpenDesktop(DesktopFactory& factory, EngineSettings& settings) {
   DesktopBackends desktop;
-  desktop.window = std::make_shared<WindowBackend>();
-  std::string why;
-  if (!desktop.window->Open({.screenWidth = settings.device.screenWidth,
-                             .screenHeight = settings.device.screenHeight},
-                            &why)) {
-    Log::Warning("No window (" + why + "); the game runs without one, and without sound");
-    desktop.window.reset();
-  }
-  DescribeDesktopDevice(settings.device);
+  Result<std::unique_ptr<DesktopWindow>> window =
+      factory.OpenWindow(settings.device.screenWidth, settings.device.screenHeight);
+  if (window)
+    desktop.window = std::move(*window);
+  else
+    Log::Warning("No window (" + window.error() +
+                 "); the game runs without one, and without sound");
+  factory.DescribeDevice(settings.device);
   // The desktop is where the game is developed: simulated phones of the safe-area panels
   // apply here, never on a device.
   TwAds::TwAdsSafeArea::RunsInDevelopmentTools = true;
-  auto mixer = std::make_shared<MixerSoundBackend>();
-  mixer->SetAssetFolder(SoundsAssetFolder());
-  if (desktop.window && mixer->Open(&why))  // without a window, nobody is there to hear it
-    settings.backends.sound = mixer;
-  else if (desktop.window)
-    Log::Warning("No sound (" + why + ")");
-  settings.backends.render = desktop.window;
-  settings.backends.links = std::make_shared<DesktopLinks>();
+  if (desktop.window) {  // without a window, nobody is there to hear it
+    Result<std::shared_ptr<SoundBackend>> sound = factory.OpenSound(SoundsAssetFolder());
+    if (sound)
+      settings.backends.sound = std::move(*sound);
+    else
+      Log::Warning("No sound (" + sound.error() + ")");
+    settings.backends.render = desktop.window->render();
+  }
+  settings.backends.links = factory.MakeLinks();
   if (desktop.window) {
-    desktop.notices = OpenDesktopNotifier("Mirotale", &why);
-    if (!desktop.notices) Log::Info("Notifications are not shown on the desktop: " + why);
+    Result<std::shared_ptr<NotificationDisplay>> notices = factory.OpenNotifier("Mirotale");
+    if (notices)
+      desktop.notices = std::move(*notices);
+    else
+      Log::Info("Notifications are not shown on the desktop: " + notices.error());
   }
   return desktop;
 }
 
+// The script's screenshots, through the desktop's offscreen drawing: the backends are asked
+// for at the first screenshot, so that a run that takes none never loads them.
+class Screenshots {
+ public:
+  Screenshots(Engine& engine, const DesktopSource& source) : engine_(engine), source_(source) {}
+
+  bool Write(const std::string& path, std::string* error) {
+    if (!writer_) {
+      Result<DesktopFactory*> factory =
+          source_ ? source_() : Failure("this program has no desktop backends");
+      if (!factory) {
+        *error = "no screenshot can be drawn: " + factory.error();
+        // Said here as well: the ad kit may have switched the log off by now.
+        if (!told_) std::fprintf(stderr, "mirotale: %s\n", error->c_str());
+        told_ = true;
+        return false;
+      }
+      writer_ = (*factory)->MakeScreenshots(engine_);
+    }
+    return writer_(path, error);
+  }
+
+ private:
+  Engine& engine_;
+  const DesktopSource& source_;
+  ScriptRunner::ScreenshotWriter writer_;
+  bool told_ = false;
+};
+
 // Plays the started game, the script's steps before each frame, until the script ends it, the
 // window closes, the time limit or an interrupt; the run's exit code.
 int PlayScript(Engine& engine, std::vector<ScriptStep> steps, const RunOptions& options,
-               WindowBackend* window) {
-  OffscreenScreenshots screenshots(engine);
+               DesktopWindow* window) {
+  Screenshots screenshots(engine, options.desktop);
   ScriptRunner runner(engine, std::move(steps),
                       [&screenshots](const std::string& path, std::string* why) {
                         return screenshots.Write(path, why);
                       });
-  std::unique_ptr<SdlEventPump> events;
-  if (window) events = std::make_unique<SdlEventPump>(engine, *window);
+  std::function<void()> events;
+  if (window) events = window->EventPump(engine);
   bool scripted = !options.scriptFile.empty();
   g_interrupted = 0;
   auto previousHandler = std::signal(SIGINT, [](int) { g_interrupted = 1; });
@@ -249,14 +276,10 @@ int PlayScript(Engine& engine, std::vector<ScriptStep> steps, const RunOptions& 
     return FrameTurn::Play;
   };
   loop.after = options.afterFrame;
-  loop.events = events.get();
+  loop.events = events;
   // The desktop loop keeps to the display's rate (60 frames a second without a window).
   if (!options.headless) loop.framesPerSecond = window ? window->RefreshRate() : 60.0;
-  if (window)
-    loop.lastPresent = [&]() -> std::optional<FramePacer::Clock::duration> {
-      if (!window->presented()) return std::nullopt;
-      return window->lastPresentDuration();
-    };
+  if (window) loop.lastPresent = [window] { return window->LastPresent(); };
   loop.frameTimes = &frameTimes;
   PlayFrames(engine, loop);
   std::signal(SIGINT, previousHandler);
@@ -297,7 +320,15 @@ int RunGame(const RunOptions& options) {
   // Headless: no backend but the sandboxes (nothing drawn but the script's screenshots,
   // silence, links only recorded).
   DesktopBackends desktop;
-  if (!options.headless) desktop = OpenDesktop(settings);
+  if (!options.headless) {
+    Result<DesktopFactory*> factory =
+        options.desktop ? options.desktop() : Failure("this program has no desktop backends");
+    if (!factory) {
+      std::fprintf(stderr, "mirotale: no window can be opened: %s\n", factory.error().c_str());
+      return kExitNoDesktop;
+    }
+    desktop = OpenDesktop(**factory, settings);
+  }
   // A simulated phone's covered edges, in every run that asks for them: set after the desktop's
   // own description of the device, which has none.
   settings.device.safeInsets = safeInsets;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/desktop_module.h"
 #include "app/driver.h"
 #include "tools/simulate/simulate.h"
 
@@ -123,5 +124,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mirotale: --screen '%s' is not WIDTHxHEIGHT@DPI\n", screen.c_str());
     return mt::kExitBadInput;
   }
+  // The window's, the sound's and the screenshots' backends, loaded only if the run asks for one.
+  mt::DesktopModule desktop;
+  options.desktop = desktop.Source();
   return mt::RunGame(options);
 }

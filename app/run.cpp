@@ -6,7 +6,6 @@
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "app/frame_times.h"
-#include "platform/input/sdl/sdl_events.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -37,7 +36,7 @@ void PlayFrames(Engine& engine, const FrameLoop& loop) {
     FrameTurn turn = loop.before ? loop.before(engine) : FrameTurn::Play;
     if (turn == FrameTurn::Stop) break;
     if (turn == FrameTurn::PlayLast) engine.Quit();
-    if (loop.events) loop.events->Pump();
+    if (loop.events) loop.events();
     engine.Frame();
     if (loop.after) loop.after(engine);
     if (pacer) {

@@ -23,7 +23,6 @@
 namespace mt {
 
 class FrameTimes;
-class SdlEventPump;
 
 // No ad SDK and none of the device's SDKs exist here: every run has their sandboxes.
 struct RunSandboxes {
@@ -52,8 +51,8 @@ struct FrameLoop {
   std::function<FrameTurn(Engine&)> before = nullptr;
   // After each frame, on the main thread; it may quit the engine.
   std::function<void(Engine&)> after = nullptr;
-  // A window's events, pumped after `before` had its turn; none headless.
-  SdlEventPump* events = nullptr;
+  // Pumps a window's events, after `before` had its turn; none headless.
+  std::function<void()> events = nullptr;
   // Frames a second the loop keeps to by the wall clock (the display's rate); 0: as fast as
   // they come, as headless runs play.
   double framesPerSecond = 0;
