@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -77,15 +78,9 @@ cairo_fill_rule_t CairoRule(FillRule rule) {
 }
 
 // Turns cairo's coverage (drawn in white) into the colour with straight alpha, the form SDL's
-// blend mode expects. The colour is baked in rather than applied as a tint when drawing: the
-// software renderer blends a tinted copy several times slower than a plain one.
-SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color color,
-                         uint64_t* created) {
-  cairo_surface_flush(surface);
-  int width = cairo_image_surface_get_width(surface);
-  int height = cairo_image_surface_get_height(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
+// blend mode expects, in place. The colour is baked in rather than applied as a tint when
+// drawing: the software renderer blends a tinted copy several times slower than a plain one.
+void ColourMask(unsigned char* data, int width, int height, int stride, Color color) {
   uint32_t rgb = uint32_t(Channel(color.r)) << 16 | uint32_t(Channel(color.g)) << 8 |
                  uint32_t(Channel(color.b));
   uint32_t alpha = Channel(color.a);
@@ -96,17 +91,72 @@ SDL_Texture* MaskTexture(SDL_Renderer* renderer, cairo_surface_t* surface, Color
     else
       for (int x = 0; x < width; ++x) row[x] = ((row[x] >> 24) * alpha / 255) << 24 | rgb;
   }
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, width, height);
-  if (!texture) {
-    Log::Warning(std::string("Texture not created: ") + SDL_GetError());
-    return nullptr;
-  }
-  ++*created;
-  SDL_UpdateTexture(texture, nullptr, data, stride);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
 }
+
+}  // namespace
+
+// A mask of `width` x `height` pixels for cairo to draw on in white, which becomes a texture
+// in one colour. Cairo draws straight into the texture's own pixels where the renderer lets
+// them be written (a streaming texture whose rows are laid out as cairo lays them out): no
+// surface of cairo's own to allocate and clear, and no copy of it into the texture. Elsewhere
+// it draws on its own surface, copied into the texture once done.
+FramePainter::MaskCanvas::MaskCanvas(FramePainter& painter, int width, int height)
+    : width_(width), height_(height) {
+  texture_ = SDL_CreateTexture(painter.renderer_, SDL_PIXELFORMAT_ARGB8888,
+                               SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture_) {
+    Log::Warning(std::string("Texture not created: ") + SDL_GetError());
+    return;
+  }
+  ++painter.texturesCreated_;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    if (pitch == cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
+      locked_ = true;
+      // The software renderer's texture starts cleared; another renderer's locked pixels may
+      // hold anything.
+      if (!painter.softwareRenderer_) std::memset(pixels, 0, size_t(pitch) * size_t(height));
+      surface_ = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
+                                                     CAIRO_FORMAT_ARGB32, width, height, pitch);
+    } else {
+      SDL_UnlockTexture(texture_);
+    }
+  }
+  if (!surface_) surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    Log::Warning("Shape not rasterised: " +
+                 std::string(cairo_status_to_string(cairo_surface_status(surface_))));
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+}
+
+FramePainter::MaskCanvas::~MaskCanvas() {
+  if (surface_) cairo_surface_destroy(surface_);
+  if (locked_) SDL_UnlockTexture(texture_);
+  if (texture_) SDL_DestroyTexture(texture_);
+}
+
+FramePainter::Cached* FramePainter::MaskCanvas::Store(Cached& cached, Color color) {
+  if (!surface_ || !texture_) return &cached;
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  ColourMask(data, width_, height_, stride, color);
+  if (locked_)
+    SDL_UnlockTexture(texture_);
+  else
+    SDL_UpdateTexture(texture_, nullptr, data, stride);
+  locked_ = false;
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  cached.texture = std::exchange(texture_, nullptr);
+  cached.width = width_;
+  cached.height = height_;
+  return &cached;
+}
+
+namespace {
 
 // True for a filled shape that is one axis-aligned rectangle; its corners come back.
 bool AxisRectangle(const SpriteShape& shape, Vec2* low, Vec2* high) {
@@ -206,6 +256,9 @@ std::filesystem::path FindUiFont(bool bold) {
 }
 
 FramePainter::FramePainter(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info;
+  softwareRenderer_ =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Log::Warning(std::string("Text rendering unavailable: ") + TTF_GetError());
 }
@@ -636,14 +689,9 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
   cached.perUnitX = scaleX;
   cached.perUnitY = scaleY;
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    Log::Warning("Shape not rasterised: " +
-                 std::string(cairo_status_to_string(cairo_surface_status(surface))));
-    cairo_surface_destroy(surface);
-    return &cached;
-  }
-  cairo_t* cr = cairo_create(surface);
+  MaskCanvas canvas(*this, width, height);
+  if (!canvas.surface()) return &cached;
+  cairo_t* cr = cairo_create(canvas.surface());
   cairo_set_tolerance(cr, kCurveTolerance);
   cairo_scale(cr, scaleX, -scaleY);  // world units, y up
   cairo_translate(cr, -minX, -maxY);
@@ -663,17 +711,7 @@ FramePainter::Cached* FramePainter::ShapeTexture(const SpriteShape& shape, float
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  return StoreMask(cached, surface, color);
-}
-
-// Turns a drawn white mask into the cached texture of that colour, and frees the surface.
-FramePainter::Cached* FramePainter::StoreMask(Cached& cached, cairo_surface_t* surface,
-                                              Color color) {
-  cached.texture = MaskTexture(renderer_, surface, color, &texturesCreated_);
-  cached.width = cairo_image_surface_get_width(surface);
-  cached.height = cairo_image_surface_get_height(surface);
-  cairo_surface_destroy(surface);
-  return &cached;
+  return canvas.Store(cached, color);
 }
 
 FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int radius, Color color) {
@@ -686,8 +724,9 @@ FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int ra
   cached.lastUsed = frame_;
   if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide)
     return &cached;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
+  MaskCanvas canvas(*this, width, height);
+  if (!canvas.surface()) return &cached;
+  cairo_t* cr = cairo_create(canvas.surface());
   double r = radius, w = width, h = height;
   cairo_new_sub_path(cr);
   cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
@@ -698,7 +737,7 @@ FramePainter::Cached* FramePainter::RoundedTexture(int width, int height, int ra
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_fill(cr);
   cairo_destroy(cr);
-  return StoreMask(cached, surface, color);
+  return canvas.Store(cached, color);
 }
 
 TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
