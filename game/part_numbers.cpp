@@ -503,8 +503,9 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       // The clearance is the least of the distances to the part's own edges and to the
       // covering parts' (none inside one of them), and of the outline's strokes' distance less
       // the line's half width: each measured lowers it, and the point is dropped as soon as it
-      // can no longer beat the best. The outline's run nearest the grid's middle comes first:
-      // it is most often what holds a point back.
+      // can no longer beat the best. The outline's strokes come first, the runs nearest the
+      // grid's middle first: they most often hold a point back, and a point they hold back is
+      // dropped before its own edges and the covering parts are measured.
       float clearance = std::numeric_limits<float>::max();
       float least = std::numeric_limits<float>::max();  // squared, to the strokes measured
       bool beaten = !beats(clearance);
@@ -513,26 +514,19 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       const double offsetX = double(p.x) - double(middle.x),
                    offsetY = double(p.y) - double(middle.y);
       const double offset = std::sqrt(offsetX * offsetX + offsetY * offsetY);
-      size_t run = 0;
-      auto measureRuns = [&](size_t until) {
-        for (; run < until && !beaten; ++run) {
-          // A run can change the clearance only where it comes nearer than the clearance so
-          // far and the line's half width, and only by bringing the nearest stroke nearer.
-          double limit = std::min(double(clearance) + double(lineHalf) + slack,
-                                  double(std::sqrt(least)) + slack);
-          if (runs[run].first - offset >= limit + slack) {
-            run = runs.size();
-            break;
-          }
-          const Strokes::Run& at = *runs[run].second;
-          if (BoxDistance(at.bounds, p) >= limit) continue;
-          least = LeastSquared(outline.blocks.data() + at.begin, outline.blocks.data() + at.end, p,
-                               least);
-          clearance = std::min(clearance, std::max(0.0f, std::sqrt(least) - lineHalf));
-          beaten = !beats(clearance);
-        }
-      };
-      measureRuns(std::min<size_t>(1, runs.size()));
+      for (size_t run = 0; run < runs.size() && !beaten; ++run) {
+        // A run can change the clearance only where it comes nearer than the clearance so
+        // far and the line's half width, and only by bringing the nearest stroke nearer.
+        double limit = std::min(double(clearance) + double(lineHalf) + slack,
+                                double(std::sqrt(least)) + slack);
+        if (runs[run].first - offset >= limit + slack) break;
+        const Strokes::Run& at = *runs[run].second;
+        if (BoxDistance(at.bounds, p) >= limit) continue;
+        least = LeastSquared(outline.blocks.data() + at.begin, outline.blocks.data() + at.end, p,
+                             least);
+        clearance = std::min(clearance, std::max(0.0f, std::sqrt(least) - lineHalf));
+        beaten = !beats(clearance);
+      }
       if (!beaten) {
         clearance = std::min(clearance, own.Distance(p));
         beaten = !beats(clearance);
@@ -546,7 +540,6 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
           beaten = !beats(clearance);
         }
       }
-      measureRuns(runs.size());
       float distance = clearance;
       if (beaten) continue;
       *room = distance;
