@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/render/frame_renderer.h"
 
@@ -85,7 +86,6 @@ class FramePainter {
     int width_, height_;
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
-    bool locked_ = false;  // the surface draws on the texture's own pixels
   };
   using TextKey = std::tuple<std::string, int, bool, uint32_t>;  // text, pixel size, bold, colour
 
@@ -117,7 +117,7 @@ class FramePainter {
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  bool softwareRenderer_ = false;  // its locked textures are its own pixels, cleared
+  std::vector<unsigned char> coverage_;  // where shapes are rasterised, as large as the largest
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
 };
