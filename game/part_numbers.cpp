@@ -395,6 +395,7 @@ struct SearchSpace {
   std::vector<size_t> rowStarts;
   std::vector<const WorldShape*> covers;
   std::vector<std::pair<double, const Strokes::Run*>> runs;
+  std::vector<double> upper;  // the most room each point of an unordered grid can have
 };
 
 // The distance between two boxes, worked out in double.
@@ -487,12 +488,46 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       return a.most < b.most || (a.most == b.most && a.order > b.order);
     };
     if (ordered) std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+    // Unordered, the points are weighed in the grid's order, and what a point's neighbours
+    // earlier in the grid showed bounds its room. The room is the least of distances, each of
+    // which changes by no more than the point moves, so a point has at most the room a
+    // neighbour was found to have at most plus the distance between them (the grid's widest
+    // step, across or diagonally); a point that bound leaves short of the best so far is not
+    // measured, and its bound in turn bounds the points after it.
+    const size_t column = size_t(steps) + 1;
+    std::vector<double>& upper = space.upper;
+    double stepX = 0, stepY = 0;
+    if (!ordered) {
+      upper.assign(column * column, std::numeric_limits<double>::infinity());
+      for (size_t k = 0; k + 1 < column; ++k) {
+        stepX = std::max(stepX, double(xs[k + 1]) - double(xs[k]));
+        stepY = std::max(stepY, double(ys[k + 1]) - double(ys[k]));
+      }
+    }
+    const double stepDiagonal = std::sqrt(stepX * stepX + stepY * stepY);
+    auto neighbourBound = [&](size_t at) {
+      size_t row = at % column;
+      double bound = upper[at];
+      if (row > 0) bound = std::min(bound, upper[at - 1] + stepY);
+      if (at >= column) {
+        bound = std::min(bound, upper[at - column] + stepX);
+        if (row > 0) bound = std::min(bound, upper[at - column - 1] + stepDiagonal);
+        if (row + 1 < column) bound = std::min(bound, upper[at - column + 1] + stepDiagonal);
+      }
+      return bound;
+    };
     int bestOrder = -1;  // the best point found before this grid wins its ties
     for (size_t next = 0; next < candidates.size();) {
       if (ordered) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
       const Candidate candidate = ordered ? candidates.back() : candidates[next++];
       if (ordered) candidates.pop_back();
-      if (candidate.most < double(*room)) {
+      double bound = candidate.most;
+      if (!ordered) {
+        size_t at = size_t(candidate.order);
+        bound = std::min(bound, neighbourBound(at));
+        upper[at] = bound;
+      }
+      if (bound < double(*room)) {
         if (ordered) break;  // nor can any after it
         continue;
       }
@@ -541,6 +576,7 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
         }
       }
       float distance = clearance;
+      if (!ordered) upper[size_t(candidate.order)] = std::min(bound, double(clearance) + slack);
       if (beaten) continue;
       *room = distance;
       best = candidate.point;
