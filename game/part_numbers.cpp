@@ -487,7 +487,12 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     auto lessRoom = [](const Candidate& a, const Candidate& b) {
       return a.most < b.most || (a.most == b.most && a.order > b.order);
     };
-    if (ordered) std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+    // The roomiest first; it sets the room to beat, and only the points that may beat it go
+    // into the heap.
+    if (ordered)
+      std::iter_swap(std::max_element(candidates.begin(), candidates.end(), lessRoom),
+                     candidates.end() - 1);
+    int taken = 0;
     // Unordered, the points are weighed in the grid's order, and what a point's neighbours
     // earlier in the grid showed bounds its room. The room is the least of distances, each of
     // which changes by no more than the point moves, so a point has at most the room a
@@ -518,7 +523,14 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
     };
     int bestOrder = -1;  // the best point found before this grid wins its ties
     for (size_t next = 0; next < candidates.size();) {
-      if (ordered) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
+      if (ordered) {
+        if (taken == 1) {
+          std::erase_if(candidates, [&](const Candidate& c) { return c.most < double(*room); });
+          if (candidates.empty()) break;
+          std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+        }
+        if (taken++ > 0) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
+      }
       const Candidate candidate = ordered ? candidates.back() : candidates[next++];
       if (ordered) candidates.pop_back();
       double bound = candidate.most;
