@@ -27,6 +27,9 @@ constexpr uint64_t kKeepFrames = 180;
 constexpr long kColourVariants = 4;
 // Shapes larger than this on either side are rasterised at a lower scale.
 constexpr int kMaxTextureSide = 8192;
+// The most bytes of coverage the painter keeps between shapes: enough for a shape the size of
+// a phone's screen; the scratch of a larger one is freed once its texture is made.
+constexpr size_t kKeptCoverageBytes = size_t(4) << 20;
 // How far cairo may stray from a curve when it flattens it, in pixels (its own default is a
 // tenth): no visible difference, and the outline of a picture of a thousand round parts
 // strokes in a third of the time.
@@ -100,13 +103,13 @@ void ColourMask(const unsigned char* coverage, int coverageStride, int width, in
 
 // A mask of `width` x `height` pixels for cairo to draw on in white, which becomes a texture
 // in one colour. Cairo draws coverage only (an A8 surface on the painter's scratch buffer,
-// kept from one shape to the next): a quarter of the bytes of a colour surface to clear and
-// to draw, which makes a picture's outline of long strokes rasterise in about two thirds of
-// the time, with the same coverage. The coloured pixels are then written straight into the
-// texture's own pixels where the renderer lets them be written (a streaming texture), else
-// copied in.
+// kept from one shape to the next up to kKeptCoverageBytes): a quarter of the bytes of a
+// colour surface to clear and to draw, which makes a picture's outline of long strokes
+// rasterise in about two thirds of the time, with the same coverage. The coloured pixels are then
+// written straight into the texture's own pixels where the renderer lets them be written (a
+// streaming texture), else copied in.
 FramePainter::MaskCanvas::MaskCanvas(FramePainter& painter, int width, int height)
-    : width_(width), height_(height) {
+    : painter_(painter), width_(width), height_(height) {
   texture_ = SDL_CreateTexture(painter.renderer_, SDL_PIXELFORMAT_ARGB8888,
                                SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!texture_) {
@@ -132,6 +135,8 @@ FramePainter::MaskCanvas::MaskCanvas(FramePainter& painter, int width, int heigh
 FramePainter::MaskCanvas::~MaskCanvas() {
   if (surface_) cairo_surface_destroy(surface_);
   if (texture_) SDL_DestroyTexture(texture_);
+  if (painter_.coverage_.size() > kKeptCoverageBytes)
+    std::vector<unsigned char>().swap(painter_.coverage_);
 }
 
 FramePainter::Cached* FramePainter::MaskCanvas::Store(Cached& cached, Color color) {

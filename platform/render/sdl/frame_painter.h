@@ -83,6 +83,7 @@ class FramePainter {
     Cached* Store(Cached& cached, Color color);
 
    private:
+    FramePainter& painter_;
     int width_, height_;
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
@@ -117,7 +118,7 @@ class FramePainter {
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  std::vector<unsigned char> coverage_;  // where shapes are rasterised, as large as the largest
+  std::vector<unsigned char> coverage_;  // where shapes are rasterised (see MaskCanvas)
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
 };
