@@ -395,6 +395,7 @@ struct SearchSpace {
   std::vector<size_t> rowStarts;
   std::vector<const WorldShape*> covers;
   std::vector<std::pair<double, const Strokes::Run*>> runs;
+  std::vector<double> upper;  // the most room each point of an unordered grid can have
 };
 
 // The distance between two boxes, worked out in double.
@@ -447,83 +448,141 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
       }
     }
     rowStarts.push_back(crossings.size());
-    candidates.clear();
-    Bounds region;  // of the points inside the part
-    double most = 0;
-    int order = 0;
-    for (int i = 0; i <= steps; ++i)
-      for (int j = 0; j <= steps; ++j, ++order) {
-        Vec2 p{xs[size_t(i)], ys[size_t(j)]};
-        int winding = 0;
-        for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k) {
-          const Edge& edge = own.edges[crossings[k]];
-          winding += WindingStep(edge.from, edge.to, p);
-        }
-        if (!InsideByRule(winding, own.fillRule)) continue;  // no room at all
-        Candidate candidate{
-            std::min({double(p.x) - double(box.minX), double(box.maxX) - double(p.x),
-                      double(p.y) - double(box.minY), double(box.maxY) - double(p.y)}) +
-                slack,
-            order, p};
-        if (std::isnan(candidate.most)) candidate.most = std::numeric_limits<double>::infinity();
-        most = std::max(most, candidate.most);
-        region.Include(p);
-        candidates.push_back(candidate);
-      }
-    if (candidates.empty()) return;
-    Vec2 middle{left + width / 2, bottom + height / 2};
-    covers.clear();
-    for (const WorldShape* cover : over)
-      if (!(BoxDistance(cover->bounds, region) >= most + slack)) covers.push_back(cover);
-    runs.clear();
-    for (const Strokes::Run& run : outline.runs)
-      if (!(BoxDistance(run.bounds, region) >= most + double(lineHalf) + slack))
-        runs.push_back({BoxDistance(run.bounds, middle), &run});
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
-      return a.first < b.first || (a.first == b.first && a.second < b.second);
-    });
-    // Ordered, they are taken roomiest first from a heap: the weighing mostly stops after a few.
-    auto lessRoom = [](const Candidate& a, const Candidate& b) {
-      return a.most < b.most || (a.most == b.most && a.order > b.order);
-    };
-    if (ordered) std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+    // Ordered, the points that may have at least half the most room a point of the grid may
+    // have are weighed first, and the others only if the best of those has less room than
+    // that: a point short of the best so far is passed over either way, and for most parts
+    // the first band's best leaves every point of the other short.
+    double half = 0;
+    if (ordered) {
+      double across = 0, up = 0;
+      for (float x : xs)
+        across =
+            std::max(across, std::min(double(x) - double(box.minX), double(box.maxX) - double(x)));
+      for (float y : ys)
+        up = std::max(up, std::min(double(y) - double(box.minY), double(box.maxY) - double(y)));
+      half = (std::min(across, up) + slack) / 2;
+    }
     int bestOrder = -1;  // the best point found before this grid wins its ties
-    for (size_t next = 0; next < candidates.size();) {
-      if (ordered) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
-      const Candidate candidate = ordered ? candidates.back() : candidates[next++];
-      if (ordered) candidates.pop_back();
-      if (candidate.most < double(*room)) {
-        if (ordered) break;  // nor can any after it
-        continue;
-      }
-      auto beats = [&](float clearance) {
-        return clearance > *room || (clearance == *room && candidate.order < bestOrder);
+    auto pass = [&](bool upperBand) {
+      candidates.clear();
+      Bounds region;  // of the points inside the part
+      double most = 0;
+      int order = 0;
+      for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps; ++j, ++order) {
+          Vec2 p{xs[size_t(i)], ys[size_t(j)]};
+          Candidate candidate{
+              std::min({double(p.x) - double(box.minX), double(box.maxX) - double(p.x),
+                        double(p.y) - double(box.minY), double(box.maxY) - double(p.y)}) +
+                  slack,
+              order, p};
+          if (std::isnan(candidate.most)) candidate.most = std::numeric_limits<double>::infinity();
+          if (ordered && (candidate.most >= half) != upperBand) continue;  // the other band's
+          int winding = 0;
+          for (size_t k = rowStarts[size_t(j)]; k < rowStarts[size_t(j) + 1]; ++k) {
+            const Edge& edge = own.edges[crossings[k]];
+            winding += WindingStep(edge.from, edge.to, p);
+          }
+          if (!InsideByRule(winding, own.fillRule)) continue;  // no room at all
+          most = std::max(most, candidate.most);
+          region.Include(p);
+          candidates.push_back(candidate);
+        }
+      if (candidates.empty()) return;
+      Vec2 middle{left + width / 2, bottom + height / 2};
+      covers.clear();
+      for (const WorldShape* cover : over)
+        if (!(BoxDistance(cover->bounds, region) >= most + slack)) covers.push_back(cover);
+      runs.clear();
+      for (const Strokes::Run& run : outline.runs)
+        if (!(BoxDistance(run.bounds, region) >= most + double(lineHalf) + slack))
+          runs.push_back({BoxDistance(run.bounds, middle), &run});
+      std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+      });
+      // Ordered, they are taken roomiest first from a heap: the weighing mostly stops after a few.
+      auto lessRoom = [](const Candidate& a, const Candidate& b) {
+        return a.most < b.most || (a.most == b.most && a.order > b.order);
       };
-      const Vec2 p = candidate.point;
-      // The clearance is the least of the distances to the part's own edges and to the
-      // covering parts' (none inside one of them), and of the outline's strokes' distance less
-      // the line's half width: each measured lowers it, and the point is dropped as soon as it
-      // can no longer beat the best. The outline's run nearest the grid's middle comes first:
-      // it is most often what holds a point back.
-      float clearance = std::numeric_limits<float>::max();
-      float least = std::numeric_limits<float>::max();  // squared, to the strokes measured
-      bool beaten = !beats(clearance);
-      // The runs lie no nearer the point than their distance from the grid's middle less the
-      // point's own: past the first too far by that, so are all after it.
-      const double offsetX = double(p.x) - double(middle.x),
-                   offsetY = double(p.y) - double(middle.y);
-      const double offset = std::sqrt(offsetX * offsetX + offsetY * offsetY);
-      size_t run = 0;
-      auto measureRuns = [&](size_t until) {
-        for (; run < until && !beaten; ++run) {
+      // The roomiest first; it sets the room to beat, and only the points that may beat it go
+      // into the heap.
+      if (ordered)
+        std::iter_swap(std::max_element(candidates.begin(), candidates.end(), lessRoom),
+                       candidates.end() - 1);
+      int taken = 0;
+      // Unordered, the points are weighed in the grid's order, and what a point's neighbours
+      // earlier in the grid showed bounds its room. The room is the least of distances, each of
+      // which changes by no more than the point moves, so a point has at most the room a
+      // neighbour was found to have at most plus the distance between them (the grid's widest
+      // step, across or diagonally); a point that bound leaves short of the best so far is not
+      // measured, and its bound in turn bounds the points after it.
+      const size_t column = size_t(steps) + 1;
+      std::vector<double>& upper = space.upper;
+      double stepX = 0, stepY = 0;
+      if (!ordered) {
+        upper.assign(column * column, std::numeric_limits<double>::infinity());
+        for (size_t k = 0; k + 1 < column; ++k) {
+          stepX = std::max(stepX, double(xs[k + 1]) - double(xs[k]));
+          stepY = std::max(stepY, double(ys[k + 1]) - double(ys[k]));
+        }
+      }
+      const double stepDiagonal = std::sqrt(stepX * stepX + stepY * stepY);
+      auto neighbourBound = [&](size_t at) {
+        size_t row = at % column;
+        double bound = upper[at];
+        if (row > 0) bound = std::min(bound, upper[at - 1] + stepY);
+        if (at >= column) {
+          bound = std::min(bound, upper[at - column] + stepX);
+          if (row > 0) bound = std::min(bound, upper[at - column - 1] + stepDiagonal);
+          if (row + 1 < column) bound = std::min(bound, upper[at - column + 1] + stepDiagonal);
+        }
+        return bound;
+      };
+      for (size_t next = 0; next < candidates.size();) {
+        if (ordered) {
+          if (taken == 1) {
+            std::erase_if(candidates, [&](const Candidate& c) { return c.most < double(*room); });
+            if (candidates.empty()) break;
+            std::make_heap(candidates.begin(), candidates.end(), lessRoom);
+          }
+          if (taken++ > 0) std::pop_heap(candidates.begin(), candidates.end(), lessRoom);
+        }
+        const Candidate candidate = ordered ? candidates.back() : candidates[next++];
+        if (ordered) candidates.pop_back();
+        double bound = candidate.most;
+        if (!ordered) {
+          size_t at = size_t(candidate.order);
+          bound = std::min(bound, neighbourBound(at));
+          upper[at] = bound;
+        }
+        if (bound < double(*room)) {
+          if (ordered) break;  // nor can any after it
+          continue;
+        }
+        auto beats = [&](float clearance) {
+          return clearance > *room || (clearance == *room && candidate.order < bestOrder);
+        };
+        const Vec2 p = candidate.point;
+        // The clearance is the least of the distances to the part's own edges and to the
+        // covering parts' (none inside one of them), and of the outline's strokes' distance less
+        // the line's half width: each measured lowers it, and the point is dropped as soon as it
+        // can no longer beat the best. The outline's strokes come first, the runs nearest the
+        // grid's middle first: they most often hold a point back, and a point they hold back is
+        // dropped before its own edges and the covering parts are measured.
+        float clearance = std::numeric_limits<float>::max();
+        float least = std::numeric_limits<float>::max();  // squared, to the strokes measured
+        bool beaten = !beats(clearance);
+        // The runs lie no nearer the point than their distance from the grid's middle less the
+        // point's own: past the first too far by that, so are all after it.
+        const double offsetX = double(p.x) - double(middle.x),
+                     offsetY = double(p.y) - double(middle.y);
+        const double offset = std::sqrt(offsetX * offsetX + offsetY * offsetY);
+        for (size_t run = 0; run < runs.size() && !beaten; ++run) {
           // A run can change the clearance only where it comes nearer than the clearance so
           // far and the line's half width, and only by bringing the nearest stroke nearer.
           double limit = std::min(double(clearance) + double(lineHalf) + slack,
                                   double(std::sqrt(least)) + slack);
-          if (runs[run].first - offset >= limit + slack) {
-            run = runs.size();
-            break;
-          }
+          if (runs[run].first - offset >= limit + slack) break;
           const Strokes::Run& at = *runs[run].second;
           if (BoxDistance(at.bounds, p) >= limit) continue;
           least = LeastSquared(outline.blocks.data() + at.begin, outline.blocks.data() + at.end, p,
@@ -531,28 +590,29 @@ Vec2 RoomiestPoint(const WorldShape& own, const std::vector<const WorldShape*>& 
           clearance = std::min(clearance, std::max(0.0f, std::sqrt(least) - lineHalf));
           beaten = !beats(clearance);
         }
-      };
-      measureRuns(std::min<size_t>(1, runs.size()));
-      if (!beaten) {
-        clearance = std::min(clearance, own.Distance(p));
-        beaten = !beats(clearance);
-      }
-      for (size_t k = 0; k < covers.size() && !beaten; ++k) {
-        if (BoxDistance(covers[k]->bounds, p) >= double(clearance) + slack) continue;
-        if (Inside(covers[k]->edges, covers[k]->fillRule, p)) {
-          beaten = true;
-        } else {
-          clearance = std::min(clearance, covers[k]->Distance(p));
+        if (!beaten) {
+          clearance = std::min(clearance, own.Distance(p));
           beaten = !beats(clearance);
         }
+        for (size_t k = 0; k < covers.size() && !beaten; ++k) {
+          if (BoxDistance(covers[k]->bounds, p) >= double(clearance) + slack) continue;
+          if (Inside(covers[k]->edges, covers[k]->fillRule, p)) {
+            beaten = true;
+          } else {
+            clearance = std::min(clearance, covers[k]->Distance(p));
+            beaten = !beats(clearance);
+          }
+        }
+        float distance = clearance;
+        if (!ordered) upper[size_t(candidate.order)] = std::min(bound, double(clearance) + slack);
+        if (beaten) continue;
+        *room = distance;
+        best = candidate.point;
+        bestOrder = candidate.order;
       }
-      measureRuns(runs.size());
-      float distance = clearance;
-      if (beaten) continue;
-      *room = distance;
-      best = candidate.point;
-      bestOrder = candidate.order;
-    }
+    };
+    pass(true);
+    if (ordered && !(half <= double(*room))) pass(false);
   };
   constexpr int kSteps = 16;
   float cellX = (box.maxX - box.minX) / kSteps, cellY = (box.maxY - box.minY) / kSteps;

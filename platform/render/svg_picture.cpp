@@ -1272,6 +1272,30 @@ Box BoxOf(const std::vector<Ring>& rings) {
   return box;
 }
 
+// For each box, the later boxes (by index) that overlap it, in increasing order. The boxes are
+// swept in order of their left edges, each met against the boxes still open across it, so that
+// a picture of many small parts costs about its overlaps rather than every pair. A box that is
+// empty or not a number (which overlaps nothing) is left out of the sweep.
+std::vector<std::vector<size_t>> LaterOverlaps(const std::vector<Box>& boxes) {
+  std::vector<std::vector<size_t>> later(boxes.size());
+  std::vector<size_t> byLeft;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i].minX <= boxes[i].maxX && boxes[i].minY <= boxes[i].maxY) byLeft.push_back(i);
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) {
+    return boxes[a].minX < boxes[b].minX || (boxes[a].minX == boxes[b].minX && a < b);
+  });
+  std::vector<size_t> open;  // boxes whose right edge the sweep has not passed
+  for (size_t i : byLeft) {
+    const Box& box = boxes[i];
+    std::erase_if(open, [&](size_t j) { return boxes[j].maxX < box.minX; });
+    for (size_t j : open)
+      if (box.Overlaps(boxes[j])) later[std::min(i, j)].push_back(std::max(i, j));
+    open.push_back(i);
+  }
+  for (std::vector<size_t>& found : later) std::sort(found.begin(), found.end());
+  return later;
+}
+
 // Leaves out the parts that no tap can reach: those of which every point of a sampling grid
 // (cells of a thousandth of the view's larger side, at most 64 by 64 over the part's bounds)
 // that lies inside the part lies inside some part drawn after it, by the same winding test the
@@ -1282,14 +1306,12 @@ void DropCoveredParts(SvgPicture& picture, const std::string& name,
                       std::vector<std::string>* warnings) {
   std::vector<Box> boxes;
   for (const SvgShape& part : picture.parts) boxes.push_back(BoxOf(part.rings));
+  std::vector<std::vector<size_t>> later = LaterOverlaps(boxes);
   double spacing = std::max(picture.viewWidth, picture.viewHeight) * kFlatness;
-  std::vector<size_t> covers;
   std::vector<bool> dropped(picture.parts.size(), false);
   for (size_t i = 0; i < picture.parts.size(); ++i) {
     const Box& box = boxes[i];
-    covers.clear();
-    for (size_t j = i + 1; j < picture.parts.size(); ++j)
-      if (box.Overlaps(boxes[j])) covers.push_back(j);
+    const std::vector<size_t>& covers = later[i];
     if (covers.empty()) continue;
     const SvgShape& part = picture.parts[i];
     int columns = std::clamp(int(std::ceil((box.maxX - box.minX) / spacing)), 2, 64);

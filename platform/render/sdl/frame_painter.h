@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/render/frame_renderer.h"
 
@@ -70,6 +71,23 @@ class FramePainter {
     uint64_t fingerprint = 0;          // guards against a new shape at a freed shape's address
     uint64_t lastUsed = 0;             // frame counter
   };
+  class MaskCanvas {
+   public:
+    MaskCanvas(FramePainter& painter, int width, int height);
+    ~MaskCanvas();
+    MaskCanvas(const MaskCanvas&) = delete;
+    MaskCanvas& operator=(const MaskCanvas&) = delete;
+    // Where cairo draws; null when neither the texture nor a surface could be made.
+    cairo_surface_t* surface() const { return surface_; }
+    // Colours the mask, makes it the cached texture and returns the entry.
+    Cached* Store(Cached& cached, Color color);
+
+   private:
+    FramePainter& painter_;
+    int width_, height_;
+    SDL_Texture* texture_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+  };
   using TextKey = std::tuple<std::string, int, bool, uint32_t>;  // text, pixel size, bold, colour
 
   void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
@@ -85,7 +103,6 @@ class FramePainter {
   Cached* TextTexture(const std::string& text, int pixelSize, bool bold, Color color);
   Cached* RoundedTexture(int width, int height, int radius, Color color);
   Cached* DrawingTexture(const Drawing& drawing, int width, int height);
-  Cached* StoreMask(Cached& cached, cairo_surface_t* surface, Color color);
   TTF_Font* Font(int pixelSize, bool bold);
   void Evict();
 
@@ -101,6 +118,7 @@ class FramePainter {
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::vector<unsigned char> coverage_;  // where shapes are rasterised (see MaskCanvas)
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
 };

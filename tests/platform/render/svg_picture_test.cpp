@@ -590,5 +590,24 @@ TEST(SvgPicture, PartsWhollyCoveredByLaterPartsAreDroppedWithAWarning) {
   EXPECT_NE(load.warnings[2].find("\"under\""), std::string::npos);
 }
 
+// A part is matched with every later part whose bounds overlap its own, wherever those lie: one
+// that starts left of it, one that starts inside it, edge to edge with each other, together
+// covering it, while a background under all of them stays.
+TEST(SvgPicture, APartCoveredByLaterPartsOnEitherSideIsDropped) {
+  SvgLoad load = ParseSvgPicture(Svg(R"svg(
+    <rect id="background" x="0" y="0" width="100" height="100" fill="#fff"/>
+    <rect id="hidden" x="20" y="10" width="20" height="20" fill="#000"/>
+    <rect id="left" x="10" y="5" width="20" height="30" fill="red"/>
+    <rect id="right" x="30" y="5" width="20" height="30" fill="blue"/>
+    <rect id="corner" x="50" y="35" width="10" height="10" fill="green"/>)svg"),
+                                 "sides.svg");
+  ASSERT_TRUE(load.picture) << load.error;
+  std::vector<std::string> ids;
+  for (const SvgShape& part : load.picture->parts) ids.push_back(part.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"background", "left", "right", "corner"}));
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_NE(load.warnings[0].find("\"hidden\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mt
