@@ -5,8 +5,9 @@
 // frames per second, with the textures a steady frame creates (none when every shape's
 // colours stay rasterised).
 //
-// DrawGameplayFrame is the steady state: every shape is already rasterised, so a frame is the
-// gathering of the model plus tinted texture copies. FirstGameplayFrame draws with a new
+// DrawGameplayFrame is the steady state: every shape is already rasterised and the unchanged
+// world (parts, outline, numbers) is kept drawn, so a frame is the gathering of the model, one
+// copy of the kept world and the interface's copies over it. FirstGameplayFrame draws with a new
 // backend each time, so it includes rasterising every part with cairo, as the first frame of a
 // level does.
 #include <benchmark/benchmark.h>
@@ -42,6 +43,14 @@ bool HalfPaintedLevel(mt::Engine& engine, const mt::bench::LevelFolder& level) {
   return true;
 }
 
+// The frames per second and the textures created per frame since `created` was counted.
+void CountFrames(benchmark::State& state, const mt::OffscreenBackend& backend, uint64_t created) {
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["textures_per_frame"] = double(backend.texturesCreated() - created) /
+                                         double(std::max<int64_t>(1, state.iterations()));
+}
+
 void DrawGameplayFrame(benchmark::State& state) {
   mt::bench::LevelFolder level(int(state.range(0)));
   mt::Engine engine;
@@ -51,17 +60,43 @@ void DrawGameplayFrame(benchmark::State& state) {
   }
   mt::OffscreenBackend backend({.width = 1080, .height = 1920});
   backend.DrawFrame(mt::GatherFrame(engine));  // rasterises every shape once
+  backend.DrawFrame(mt::GatherFrame(engine));  // keeps the unchanged world in its layer
   uint64_t created = backend.texturesCreated();
   for (auto _ : state) backend.DrawFrame(mt::GatherFrame(engine));
-  state.counters["fps"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["shapes"] = double(backend.cachedShapes());
   // Textures created a steady frame: none when the cache holds every colour a shape is drawn in
   // (the swatch circle in each colour of the palette).
-  state.counters["textures_per_frame"] = double(backend.texturesCreated() - created) /
-                                         double(std::max<int64_t>(1, state.iterations()));
+  CountFrames(state, backend, created);
 }
 BENCHMARK(DrawGameplayFrame)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A frame whose world changes: one part switches between two colours every frame (both kept
+// rasterised), so the kept world is never reused and each frame draws every part again, as the
+// frames of a part's paint animation do.
+void ChangingGameplayFrame(benchmark::State& state) {
+  mt::bench::LevelFolder level(int(state.range(0)));
+  mt::Engine engine;
+  if (!HalfPaintedLevel(engine, level)) {
+    state.SkipWithError("the level was not shown");
+    return;
+  }
+  mt::ShapeHolder& shape = *mt::ActivityManager::Instance()->currentActivity->currentShape;
+  mt::Sprite& part = *shape.imageParts[0]->object().Get<mt::Sprite>();
+  const mt::Color colours[2] = {part.color, {0.2f, 0.6f, 0.9f, 1}};
+  mt::OffscreenBackend backend({.width = 1080, .height = 1920});
+  for (const mt::Color& colour : colours) {  // rasterises every shape and both colours
+    part.color = colour;
+    backend.DrawFrame(mt::GatherFrame(engine));
+  }
+  uint64_t created = backend.texturesCreated();
+  int64_t frame = 0;
+  for (auto _ : state) {
+    part.color = colours[frame++ % 2];
+    backend.DrawFrame(mt::GatherFrame(engine));
+  }
+  CountFrames(state, backend, created);
+}
+BENCHMARK(ChangingGameplayFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void FirstGameplayFrame(benchmark::State& state) {
   mt::bench::LevelFolder level(int(state.range(0)));

@@ -211,6 +211,7 @@ FramePainter::FramePainter(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 FramePainter::~FramePainter() {
+  if (layer_.texture) SDL_DestroyTexture(layer_.texture);
   for (auto& [key, cached] : shapes_)
     if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, cached] : texts_)
@@ -242,16 +243,9 @@ void FramePainter::Paint(const FrameModel& frame) {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   fit_ = FitScreen(frame.screenWidth, frame.screenHeight, outputWidth, outputHeight);
-
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-  SDL_RenderClear(renderer_);
-  SDL_Rect screen{int(std::lround(fit_.offsetX)), int(std::lround(fit_.offsetY)),
-                  int(std::lround(float(frame.screenWidth) * fit_.scale)),
-                  int(std::lround(float(frame.screenHeight) * fit_.scale))};
-  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
-  SDL_RenderFillRect(renderer_, &screen);
-  SDL_RenderSetClipRect(renderer_, &screen);
+  screen_ = SDL_Rect{int(std::lround(fit_.offsetX)), int(std::lround(fit_.offsetY)),
+                     int(std::lround(float(frame.screenWidth) * fit_.scale)),
+                     int(std::lround(float(frame.screenHeight) * fit_.scale))};
 
   // What lies under an opaque box over the whole screen cannot be seen (a scene's entrance in
   // its first frame): drawing starts from the last such box, and what it covers is neither
@@ -266,18 +260,108 @@ void FramePainter::Paint(const FrameModel& frame) {
               item.top + item.height >= float(frame.screenHeight);
     if (covered) firstUi = i;
   }
-  if (frame.view && !covered)
-    for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
-  if (!covered)
-    for (const FrameModel::LabelItem& label : frame.labels)
-      DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
-               label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
-  screen_ = screen;
+  bool world = frame.view && !covered;
+  if (!world || !ShowWorldLayer(frame, outputWidth, outputHeight)) {
+    layer_.drawn = layer_.drawn && world;  // kept only across frames that show it
+    DrawWorld(frame, world);
+  }
   for (size_t i = firstUi; i < frame.ui.size(); ++i) DrawUi(frame.ui[i]);
   for (const FrameModel::UiItem& item : frame.overlay) DrawUi(item);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   Evict();
+}
+
+void FramePainter::DrawWorld(const FrameModel& frame, bool sprites) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+  SDL_RenderFillRect(renderer_, &screen_);
+  SDL_RenderSetClipRect(renderer_, &screen_);
+  if (!sprites) return;
+  for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
+  for (const FrameModel::LabelItem& label : frame.labels)
+    DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
+             label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
+}
+
+bool FramePainter::ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight) {
+  if (layerUnavailable_) return false;
+  WorldLayer& layer = layer_;
+  const FrameModel::View& view = *frame.view;
+  bool same = layer.screenWidth == frame.screenWidth && layer.screenHeight == frame.screenHeight &&
+              layer.outputWidth == outputWidth && layer.outputHeight == outputHeight &&
+              layer.view.eye == view.eye && layer.view.halfHeight == view.halfHeight &&
+              layer.view.aspect == view.aspect && layer.sprites.size() == frame.sprites.size() &&
+              layer.labels.size() == frame.labels.size();
+  for (size_t i = 0; same && i < frame.sprites.size(); ++i) {
+    const WorldLayer::SpriteKey& kept = layer.sprites[i];
+    const FrameModel::SpriteItem& item = frame.sprites[i];
+    same = kept.shape == item.shape && kept.color == item.color &&
+           kept.map.offset == item.map.offset && kept.map.scale == item.map.scale &&
+           (!item.shape || kept.fingerprint == Fingerprint(*item.shape));
+  }
+  for (size_t i = 0; same && i < frame.labels.size(); ++i) {
+    const FrameModel::LabelItem& kept = layer.labels[i];
+    const FrameModel::LabelItem& label = frame.labels[i];
+    same = kept.x == label.x && kept.y == label.y && kept.color == label.color &&
+           kept.fontSize == label.fontSize && kept.text == label.text;
+  }
+  if (!same) {
+    // A new world: drawn directly in this frame, and into the layer if the next shows it too.
+    layer.drawn = false;
+    layer.screenWidth = frame.screenWidth;
+    layer.screenHeight = frame.screenHeight;
+    layer.outputWidth = outputWidth;
+    layer.outputHeight = outputHeight;
+    layer.view = view;
+    layer.sprites.clear();
+    for (const FrameModel::SpriteItem& item : frame.sprites)
+      layer.sprites.push_back(
+          {item.shape, item.shape ? Fingerprint(*item.shape) : 0, item.map, item.color});
+    layer.labels = frame.labels;
+    return false;
+  }
+  if (!layer.drawn) {
+    if (layer.texture && (layer.width != outputWidth || layer.height != outputHeight)) {
+      SDL_DestroyTexture(layer.texture);
+      layer.texture = nullptr;
+    }
+    if (!layer.texture) {
+      layer.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+      if (!layer.texture) {
+        Log::Warning(std::string("The world is drawn every frame: no texture to keep it in: ") +
+                     SDL_GetError());
+        layerUnavailable_ = true;
+        return false;
+      }
+      ++texturesCreated_;
+      layer.width = outputWidth;
+      layer.height = outputHeight;
+      SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(renderer_, layer.texture) != 0) {
+      Log::Warning(std::string("The world is drawn every frame: cannot draw into a texture: ") +
+                   SDL_GetError());
+      layerUnavailable_ = true;
+      return false;
+    }
+    layer.uses.clear();
+    uses_ = &layer.uses;
+    DrawWorld(frame, true);
+    uses_ = nullptr;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    layer.drawn = true;
+  } else {
+    for (Cached* cached : layer.uses) cached->lastUsed = frame_;
+  }
+  // The layer holds every pixel of the output: copied as it is, with no blending.
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, layer.texture, nullptr, nullptr);
+  SDL_RenderSetClipRect(renderer_, &screen_);
+  return true;
 }
 
 void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
@@ -312,6 +396,7 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
   Cached* cached =
       ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale, item.color);
   if (!cached || !cached->texture) return;
+  if (uses_) uses_->push_back(cached);
   float unitsWide = float(cached->width) / cached->perUnitX;
   float unitsHigh = float(cached->height) / cached->perUnitY;
   float x0 = deviceX(map.offset.x + cached->left * map.scale.x);
@@ -517,6 +602,7 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
       shade.a *= color.a;
       Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
       if (!cached || !cached->texture) continue;
+      if (uses_) uses_->push_back(cached);
       pieces.push_back(cached);
       totalWidth += cached->width;
       totalHeight = std::max(totalHeight, cached->height);

@@ -11,6 +11,10 @@
 // uploaded once and scaled into their rectangle. Rasterised shapes and texts are kept while they
 // are used and released a few seconds of frames after they were last drawn.
 //
+// The world (the sprites and the labels over them) changes in few frames of a game: it is kept
+// drawn in a texture and copied whole, unblended, while a frame shows the same sprites, labels
+// and view, so that a steady frame draws only its interface afresh (WorldLayer below).
+//
 // Private to the SDL backends: nothing outside platform/ includes this header.
 #pragma once
 
@@ -20,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/render/frame_renderer.h"
 
@@ -72,6 +77,33 @@ class FramePainter {
   };
   using TextKey = std::tuple<std::string, int, bool, uint32_t>;  // text, pixel size, bold, colour
 
+  // The world as recent frames showed it (the letterbox, the device screen's backdrop, the
+  // sprites and the labels over them), kept in a texture of the output's size: while a frame's
+  // sprites, labels, view and fit are those it was drawn from, the frame copies it whole and
+  // draws only its interface over it. It is drawn in the second of two frames that show the
+  // same world (a world that changes every frame is drawn directly, at no extra cost) and kept
+  // only across consecutive frames that show it.
+  struct WorldLayer {
+    struct SpriteKey {
+      const SpriteShape* shape = nullptr;
+      uint64_t fingerprint = 0;
+      WorldMap map;
+      Color color;
+    };
+    std::vector<SpriteKey> sprites;
+    std::vector<FrameModel::LabelItem> labels;
+    FrameModel::View view;
+    int screenWidth = 0, screenHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // the texture's pixels
+    bool drawn = false;         // the texture shows the world described above
+    // The cached textures drawn in it: marked used in every frame that shows it, so that none
+    // is released (and these pointers stay valid) while it is shown.
+    std::vector<Cached*> uses;
+  };
+
+  void DrawWorld(const FrameModel& frame, bool sprites);
+  bool ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight);
   void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
                   const FrameModel& frame);
   void DrawUi(const FrameModel::UiItem& item);
@@ -92,6 +124,9 @@ class FramePainter {
   SDL_Renderer* renderer_;
   Fit fit_;
   SDL_Rect screen_{};  // the device screen on the output
+  WorldLayer layer_;
+  bool layerUnavailable_ = false;         // the renderer cannot draw into a texture
+  std::vector<Cached*>* uses_ = nullptr;  // while the world layer is drawn: its textures
   uint64_t frame_ = 0;
   uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
