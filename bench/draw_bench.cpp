@@ -21,6 +21,8 @@
 #include "game/image_part.h"
 #include "game/part_numbers.h"
 #include "game/shape_holder.h"
+#include "platform/engine/placement.h"
+#include "platform/render/camera.h"
 #include "platform/render/offscreen/offscreen_backend.h"
 #include "platform/render/render.h"
 #include "platform/render/sprite.h"
@@ -43,6 +45,14 @@ bool HalfPaintedLevel(mt::Engine& engine, const mt::bench::LevelFolder& level) {
   return true;
 }
 
+// The level of `parts` parts, half painted (HalfPaintedLevel), in an engine of its own.
+struct HalfPainted {
+  explicit HalfPainted(int parts) : level(parts), shown(HalfPaintedLevel(engine, level)) {}
+  mt::bench::LevelFolder level;
+  mt::Engine engine;
+  bool shown;
+};
+
 // The frames per second and the textures created per frame since `created` was counted.
 void CountFrames(benchmark::State& state, const mt::OffscreenBackend& backend, uint64_t created) {
   state.counters["fps"] =
@@ -52,12 +62,12 @@ void CountFrames(benchmark::State& state, const mt::OffscreenBackend& backend, u
 }
 
 void DrawGameplayFrame(benchmark::State& state) {
-  mt::bench::LevelFolder level(int(state.range(0)));
-  mt::Engine engine;
-  if (!HalfPaintedLevel(engine, level)) {
+  HalfPainted game(int(state.range(0)));
+  if (!game.shown) {
     state.SkipWithError("the level was not shown");
     return;
   }
+  mt::Engine& engine = game.engine;
   mt::OffscreenBackend backend({.width = 1080, .height = 1920});
   backend.DrawFrame(mt::GatherFrame(engine));  // rasterises every shape once
   backend.DrawFrame(mt::GatherFrame(engine));  // keeps the unchanged world in its layer
@@ -70,41 +80,65 @@ void DrawGameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(DrawGameplayFrame)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// A frame whose world changes: one part switches between two colours every frame (both kept
-// rasterised), so the kept world is never reused and each frame draws every part again, as the
-// frames of a part's paint animation do.
-void ChangingGameplayFrame(benchmark::State& state) {
-  mt::bench::LevelFolder level(int(state.range(0)));
-  mt::Engine engine;
-  if (!HalfPaintedLevel(engine, level)) {
-    state.SkipWithError("the level was not shown");
-    return;
-  }
-  mt::ShapeHolder& shape = *mt::ActivityManager::Instance()->currentActivity->currentShape;
-  mt::Sprite& part = *shape.imageParts[0]->object().Get<mt::Sprite>();
-  const mt::Color colours[2] = {part.color, {0.2f, 0.6f, 0.9f, 1}};
+// Frames whose world changes: `change(frame)` alters it before each frame is drawn, between two
+// states whose shapes and colours are all rasterised before timing starts. The first state is
+// shown for two frames first, a steady world kept in its layer, as before a player's tap.
+template <typename Change>
+void ChangingFrames(benchmark::State& state, mt::Engine& engine, Change change) {
   mt::OffscreenBackend backend({.width = 1080, .height = 1920});
-  for (const mt::Color& colour : colours) {  // rasterises every shape and both colours
-    part.color = colour;
-    backend.DrawFrame(mt::GatherFrame(engine));
-  }
+  change(0);
+  backend.DrawFrame(mt::GatherFrame(engine));
+  backend.DrawFrame(mt::GatherFrame(engine));
+  change(1);
+  backend.DrawFrame(mt::GatherFrame(engine));
   uint64_t created = backend.texturesCreated();
-  int64_t frame = 0;
+  int64_t frame = 2;
   for (auto _ : state) {
-    part.color = colours[frame++ % 2];
+    change(frame++);
     backend.DrawFrame(mt::GatherFrame(engine));
   }
   CountFrames(state, backend, created);
 }
-BENCHMARK(ChangingGameplayFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void FirstGameplayFrame(benchmark::State& state) {
-  mt::bench::LevelFolder level(int(state.range(0)));
-  mt::Engine engine;
-  if (!HalfPaintedLevel(engine, level)) {
+// One part switches between two colours every frame, as in the frames of a part being painted:
+// the kept world is drawn again only where that part lies.
+void PaintingGameplayFrame(benchmark::State& state) {
+  HalfPainted game(int(state.range(0)));
+  if (!game.shown) {
     state.SkipWithError("the level was not shown");
     return;
   }
+  mt::Engine& engine = game.engine;
+  mt::ShapeHolder& shape = *mt::ActivityManager::Instance()->currentActivity->currentShape;
+  mt::Sprite& part = *shape.imageParts[0]->object().Get<mt::Sprite>();
+  const mt::Color colours[2] = {part.color, {0.2f, 0.6f, 0.9f, 1}};
+  ChangingFrames(state, engine, [&](int64_t frame) { part.color = colours[frame % 2]; });
+}
+BENCHMARK(PaintingGameplayFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The camera moves every frame (a pan): the whole world is drawn again each frame.
+void PanningGameplayFrame(benchmark::State& state) {
+  HalfPainted game(int(state.range(0)));
+  if (!game.shown) {
+    state.SkipWithError("the level was not shown");
+    return;
+  }
+  mt::Engine& engine = game.engine;
+  mt::Placement& camera = *mt::Camera::Primary(engine)->object().Get<mt::Placement>();
+  const mt::Vec3 at = camera.position();
+  ChangingFrames(state, engine, [&](int64_t frame) {
+    camera.SetPosition({at.x + 0.01f * float(frame % 2), at.y, at.z});
+  });
+}
+BENCHMARK(PanningGameplayFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void FirstGameplayFrame(benchmark::State& state) {
+  HalfPainted game(int(state.range(0)));
+  if (!game.shown) {
+    state.SkipWithError("the level was not shown");
+    return;
+  }
+  mt::Engine& engine = game.engine;
   for (auto _ : state) {
     mt::OffscreenBackend backend({.width = 1080, .height = 1920});
     backend.DrawFrame(mt::GatherFrame(engine));

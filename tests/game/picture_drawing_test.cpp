@@ -174,8 +174,9 @@ TEST_F(OffscreenPicture, AColourThatKeepsChangingKeepsFewTexturesAndShowsTheLate
          << differing << " pixels differ, the first at (" << firstX << "," << firstY << ")";
 }
 
-// A steady frame copies the world (parts, outline, numbers) kept from the frames before it: in
-// the frame of a change and in the frames after it, the output is the frame drawn afresh.
+// A steady frame copies the world (parts, outline, numbers) kept from the frames before it, and
+// draws again only where a few changed sprites were and are: in the frame of a change and in the
+// frames after it, the output is the frame drawn afresh.
 TEST_F(OffscreenPicture, AFrameOverAKeptWorldShowsWhatDrawingItAfreshShows) {
   SceneObject& number = engine.CreateObject("Number", &PartSprite("middle")->object());
   number.Add<Placement>();
@@ -191,27 +192,38 @@ TEST_F(OffscreenPicture, AFrameOverAKeptWorldShowsWhatDrawingItAfreshShows) {
   coverRect.size = {1080, 1920};
   cover.Add<Image>().color = {0.2f, 0.3f, 0.4f, 1};
   cover.SetActive(false);
-  auto shift = [](SceneObject& object, float dx) {
+  auto shift = [](SceneObject& object, float dx, float dy) {
     Vec3 at = object.Get<Placement>()->position();
-    at.x += dx;
-    object.Get<Placement>()->SetPosition(at);
+    object.Get<Placement>()->SetPosition({at.x + dx, at.y + dy, at.z});
   };
   SceneObject& camera = Camera::Primary(engine)->object();
+  SceneObject& top = PartSprite("top")->object();
+  SceneObject& middle = PartSprite("middle")->object();
   struct Change {
     const char* name;
     std::function<void()> apply;
-    int frames = 3;  // drawn after it: the direct frame, the layer's first, then its copies
+    int frames = 3;  // drawn after it: the change, the frame after (the layer drawn), its copy
   };
+  // A few sprites changed are drawn again where they were and are; more changes draw it all.
   std::vector<Change> changes = {
       {"nothing", [] {}},
       {"a part painted",
        [&] {
-         PartSprite("middle")->color = {0, 1, 0, 1};
+         middle.Get<Sprite>()->color = {0, 1, 0, 1};
        }},
-      {"a part moved", [&] { shift(PartSprite("top")->object(), 0.3f); }},
+      {"a part moved", [&] { shift(top, 0.3f, 0); }},
+      {"a part shrunk (a scaled copy)",
+       [&] {
+         middle.Get<Placement>()->SetScale({0.8f, 0.8f, 1});
+       }},
+      {"a part moved over the shrunk one", [&] { shift(top, 0, -0.6f); }},
+      {"the shrunk part under its number painted",
+       [&] {
+         middle.Get<Sprite>()->color = {1, 1, 0, 1};
+       }},
       {"a part hidden", [&] { PartSprite("bottom")->object().SetActive(false); }},
       {"the number changed", [&] { label.text = "12"; }},
-      {"the camera moved", [&] { shift(camera, 0.5f); }},
+      {"the camera moved", [&] { shift(camera, 0.5f, 0); }},
       // Longer than unused textures are kept: what the kept world drew is released meanwhile.
       {"the world covered", [&] { cover.SetActive(true); }, 200},
       {"the world shown again", [&] { cover.SetActive(false); }},

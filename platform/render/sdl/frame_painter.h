@@ -89,6 +89,8 @@ class FramePainter {
       uint64_t fingerprint = 0;
       WorldMap map;
       Color color;
+      SDL_Rect drawn{};    // the output pixels it was drawn on (none when empty)
+      bool exact = false;  // a fill or a one-to-one copy: drawn in part, its pixels are the same
     };
     std::vector<SpriteKey> sprites;
     std::vector<FrameModel::LabelItem> labels;
@@ -102,10 +104,18 @@ class FramePainter {
     std::vector<Cached*> uses;
   };
 
-  void DrawWorld(const FrameModel& frame, bool sprites);
+  // Clears the output to the letterbox, fills the device screen's backdrop and, with `sprites`,
+  // draws the world over it (noting in `layer`, when given, where each sprite was drawn).
+  void DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer = nullptr);
   bool ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight);
-  void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
-                  const FrameModel& frame);
+  bool PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed);
+  bool DrawIntoLayer();
+  void DrawLabel(const FrameModel::LabelItem& label);
+  SDL_Rect LabelBounds(const FrameModel::LabelItem& label) const;
+  // Draws the sprite (or, with `draw` off, only finds where it would be drawn); returns the
+  // output pixels it covers, and whether the copy is exact (see SpriteKey).
+  SDL_Rect DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
+                      const FrameModel& frame, bool draw = true, bool* exact = nullptr);
   void DrawUi(const FrameModel::UiItem& item);
   void DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds);
   void DrawDrawing(const Drawing& drawing, float alpha, SDL_FRect bounds);
@@ -127,6 +137,7 @@ class FramePainter {
   WorldLayer layer_;
   bool layerUnavailable_ = false;         // the renderer cannot draw into a texture
   std::vector<Cached*>* uses_ = nullptr;  // while the world layer is drawn: its textures
+  std::vector<size_t> changed_;           // the sprites that differ from the layer's
   uint64_t frame_ = 0;
   uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
