@@ -199,17 +199,19 @@ TEST_F(OffscreenPicture, AFrameOverAKeptWorldShowsWhatDrawingItAfreshShows) {
   SceneObject& camera = Camera::Primary(engine)->object();
   SceneObject& top = PartSprite("top")->object();
   SceneObject& middle = PartSprite("middle")->object();
+  auto paint = [&middle](Color color) { middle.Get<Sprite>()->color = color; };
   struct Change {
     const char* name;
     std::function<void()> apply;
     int frames = 3;  // drawn after it: the change, the frame after (the layer drawn), its copy
   };
-  // A few sprites changed are drawn again where they were and are; more changes draw it all.
+  // A few sprites and labels changed are drawn again where they were and are; other changes
+  // draw it all.
   std::vector<Change> changes = {
       {"nothing", [] {}},
       {"a part painted",
        [&] {
-         middle.Get<Sprite>()->color = {0, 1, 0, 1};
+         paint(Color{0, 1, 0, 1});
        }},
       {"a part moved", [&] { shift(top, 0.3f, 0); }},
       {"a part shrunk (a scaled copy)",
@@ -219,10 +221,17 @@ TEST_F(OffscreenPicture, AFrameOverAKeptWorldShowsWhatDrawingItAfreshShows) {
       {"a part moved over the shrunk one", [&] { shift(top, 0, -0.6f); }},
       {"the shrunk part under its number painted",
        [&] {
-         middle.Get<Sprite>()->color = {1, 1, 0, 1};
+         paint(Color{1, 1, 0, 1});
        }},
       {"a part hidden", [&] { PartSprite("bottom")->object().SetActive(false); }},
       {"the number changed", [&] { label.text = "12"; }},
+      {"the number gone", [&] { label.SetEnabled(false); }},
+      {"the number back", [&] { label.SetEnabled(true); }},
+      {"a part painted as its number goes",
+       [&] {
+         paint(Color{1, 0, 1, 1});
+         label.SetEnabled(false);
+       }},
       {"the camera moved", [&] { shift(camera, 0.5f, 0); }},
       // Longer than unused textures are kept: what the kept world drew is released meanwhile.
       {"the world covered", [&] { cover.SetActive(true); }, 200},

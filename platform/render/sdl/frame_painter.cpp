@@ -315,20 +315,26 @@ bool FramePainter::ShowWorldLayer(const FrameModel& frame, int outputWidth, int 
   if (layerUnavailable_) return false;
   WorldLayer& layer = layer_;
   const FrameModel::View& view = *frame.view;
-  // The same world but for a few sprites (a part painted, one popping in) is drawn again only
-  // where those sprites were and are; anything else draws the whole world anew.
+  // The same world but for a few sprites (a part painted, one popping in) and labels (its
+  // number gone) is drawn again only where those were and are; anything else draws the whole
+  // world anew.
   constexpr size_t kMostPatched = 16;
   bool alike = layer.screenWidth == frame.screenWidth && layer.screenHeight == frame.screenHeight &&
                layer.outputWidth == outputWidth && layer.outputHeight == outputHeight &&
                layer.view.eye == view.eye && layer.view.halfHeight == view.halfHeight &&
-               layer.view.aspect == view.aspect && layer.sprites.size() == frame.sprites.size() &&
-               layer.labels.size() == frame.labels.size();
-  for (size_t i = 0; alike && i < frame.labels.size(); ++i) {
-    const FrameModel::LabelItem& kept = layer.labels[i];
-    const FrameModel::LabelItem& label = frame.labels[i];
-    alike = kept.x == label.x && kept.y == label.y && kept.color == label.color &&
-            kept.fontSize == label.fontSize && kept.text == label.text;
-  }
+               layer.view.aspect == view.aspect && layer.sprites.size() == frame.sprites.size();
+  // The labels that differ: those between the longest run alike at the start and at the end.
+  auto sameLabel = [](const FrameModel::LabelItem& a, const FrameModel::LabelItem& b) {
+    return a.x == b.x && a.y == b.y && a.color == b.color && a.fontSize == b.fontSize &&
+           a.text == b.text;
+  };
+  size_t before = layer.labels.size(), after = frame.labels.size(), head = 0, tail = 0;
+  while (head < before && head < after && sameLabel(layer.labels[head], frame.labels[head])) ++head;
+  while (tail < before - head && tail < after - head &&
+         sameLabel(layer.labels[before - 1 - tail], frame.labels[after - 1 - tail]))
+    ++tail;
+  size_t labelsChanged = (before - head - tail) + (after - head - tail);
+  alike = alike && labelsChanged <= kMostPatched;
   changed_.clear();
   for (size_t i = 0; alike && i < frame.sprites.size(); ++i) {
     const WorldLayer::SpriteKey& kept = layer.sprites[i];
@@ -339,8 +345,9 @@ bool FramePainter::ShowWorldLayer(const FrameModel& frame, int outputWidth, int 
     if (!same) changed_.push_back(i);
     alike = changed_.size() <= kMostPatched;
   }
-  bool patched = alike && !changed_.empty() && layer.drawn && PatchWorldLayer(frame, changed_);
-  if (!alike || (!changed_.empty() && !patched)) {
+  bool changes = !changed_.empty() || labelsChanged > 0;
+  bool patched = alike && changes && layer.drawn && PatchWorldLayer(frame, changed_, head, tail);
+  if (!alike || (changes && !patched)) {
     // A new world: drawn directly in this frame, and into the layer if the next shows it too.
     layer.drawn = false;
     layer.screenWidth = frame.screenWidth;
@@ -361,8 +368,20 @@ bool FramePainter::ShowWorldLayer(const FrameModel& frame, int outputWidth, int 
       layer.texture = nullptr;
     }
     if (!layer.texture) {
-      layer.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+      // The software renderer copies a texture of its window's own format row by row, and
+      // blends into it as into the window; other renderers take any format.
+      Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+      SDL_RendererInfo info{};
+      if (SDL_Window* window = SDL_RenderGetWindow(renderer_);
+          window && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+          (info.flags & SDL_RENDERER_SOFTWARE) &&
+          SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN)
+        format = SDL_GetWindowPixelFormat(window);
+      layer.texture =
+          SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+      if (!layer.texture && format != SDL_PIXELFORMAT_ARGB8888)
+        layer.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
       if (!layer.texture) {
         Log::Warning(std::string("The world is drawn every frame: no texture to keep it in: ") +
                      SDL_GetError());
@@ -412,7 +431,8 @@ SDL_Rect FramePainter::LabelBounds(const FrameModel::LabelItem& label) const {
                  fit_.offsetY + label.y * fit_.scale - 2 * size, 4 * size, 4 * size});
 }
 
-bool FramePainter::PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed) {
+bool FramePainter::PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed,
+                                   size_t labelsBefore, size_t labelsAfter) {
   WorldLayer& layer = layer_;
   // Patches add to the textures the layer holds on to, some of them again: past a bound, the
   // list keeps each once, and past it still the layer is drawn anew.
@@ -433,6 +453,11 @@ bool FramePainter::PatchWorldLayer(const FrameModel& frame, const std::vector<si
     kept.drawn = DrawSprite(item, view, frame, false, &kept.exact);
     dirty = Union(dirty, kept.drawn);
   }
+  for (size_t i = labelsBefore; i + labelsAfter < layer.labels.size(); ++i)
+    dirty = Union(dirty, LabelBounds(layer.labels[i]));
+  for (size_t i = labelsBefore; i + labelsAfter < frame.labels.size(); ++i)
+    dirty = Union(dirty, LabelBounds(frame.labels[i]));
+  layer.labels = frame.labels;
   // Drawn again inside the dirty rectangle only, a fill or a one-to-one copy leaves the same
   // pixels there as when drawn whole; a scaled copy or a label must then lie wholly inside it,
   // which grows the rectangle until every such one crossing its edge is inside.

@@ -82,7 +82,9 @@ class FramePainter {
   // sprites, labels, view and fit are those it was drawn from, the frame copies it whole and
   // draws only its interface over it. It is drawn in the second of two frames that show the
   // same world (a world that changes every frame is drawn directly, at no extra cost) and kept
-  // only across consecutive frames that show it.
+  // only across consecutive frames that show it. A frame in which a few sprites or labels
+  // changed (a part painted, popping in, its number gone) draws it again only where those were
+  // and are (PatchWorldLayer).
   struct WorldLayer {
     struct SpriteKey {
       const SpriteShape* shape = nullptr;
@@ -108,7 +110,10 @@ class FramePainter {
   // draws the world over it (noting in `layer`, when given, where each sprite was drawn).
   void DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer = nullptr);
   bool ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight);
-  bool PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed);
+  // Draws the layer again where the sprites `changed` and the labels between the first
+  // `labelsBefore` and the last `labelsAfter` (both alike) were and are; false when it cannot.
+  bool PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed,
+                       size_t labelsBefore, size_t labelsAfter);
   bool DrawIntoLayer();
   void DrawLabel(const FrameModel::LabelItem& label);
   SDL_Rect LabelBounds(const FrameModel::LabelItem& label) const;
