@@ -17,11 +17,13 @@ FrameModel GatherFrame(Engine& engine) {
     frame.view =
         FrameModel::View{WorldMapOf(camera->object()).offset, camera->halfHeight, camera->aspect()};
 
-  std::vector<const Sprite*> sprites;
-  for (const Sprite* sprite : engine.FindAll<Sprite>())
-    if (sprite->IsActiveAndEnabled() && sprite->shape) sprites.push_back(sprite);
+  std::vector<Sprite*> sprites = engine.FindAll<Sprite>();
+  std::erase_if(sprites, [](const Sprite* sprite) {
+    return !sprite->IsActiveAndEnabled() || !sprite->shape;
+  });
   std::stable_sort(sprites.begin(), sprites.end(),
                    [](const Sprite* a, const Sprite* b) { return a->order < b->order; });
+  frame.sprites.reserve(sprites.size());
   for (const Sprite* sprite : sprites)
     frame.sprites.push_back({sprite->shape.get(), WorldMapOf(sprite->object()), sprite->color});
 

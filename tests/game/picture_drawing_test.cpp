@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 #include "game/image_part.h"
 #include "game/part_numbers.h"
@@ -155,6 +157,99 @@ TEST_F(OffscreenPicture, AColourThatKeepsChangingKeepsFewTexturesAndShowsTheLate
   middle->color = {0, 0, 1, 1};  // a colour seen before: drawn right, whichever was kept
   backend.DrawFrame(GatherFrame(engine));
   EXPECT_TRUE(Near(At(backend, 50, 150), {0, 0, 255}));
+}
+
+// Every pixel of the two outputs' last frames alike (they have the same size).
+::testing::AssertionResult SamePixels(const OffscreenBackend& shown,
+                                      const OffscreenBackend& fresh) {
+  int differing = 0, firstX = 0, firstY = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      Rgb a = shown.PixelAt(x, y), b = fresh.PixelAt(x, y);
+      if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+      if (differing++ == 0) firstX = x, firstY = y;
+    }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, the first at (" << firstX << "," << firstY << ")";
+}
+
+// A steady frame copies the world (parts, outline, numbers) kept from the frames before it, and
+// draws again only where a few changed sprites were and are: in the frame of a change and in the
+// frames after it, the output is the frame drawn afresh.
+TEST_F(OffscreenPicture, AFrameOverAKeptWorldShowsWhatDrawingItAfreshShows) {
+  SceneObject& number = engine.CreateObject("Number", &PartSprite("middle")->object());
+  number.Add<Placement>();
+  WorldLabel& label = number.Add<WorldLabel>();
+  label.text = "7";
+  label.color = {0, 0, 0, 1};
+  label.fontSize = 80;
+  // An opaque box over the whole device screen (a scene's entrance) hides the world.
+  SceneObject& cover = engine.CreateObject("Cover");
+  UiRect& coverRect = cover.Add<UiRect>();
+  coverRect.anchor = {0, 0};
+  coverRect.offset = {540, 960};
+  coverRect.size = {1080, 1920};
+  cover.Add<Image>().color = {0.2f, 0.3f, 0.4f, 1};
+  cover.SetActive(false);
+  auto shift = [](SceneObject& object, float dx, float dy) {
+    Vec3 at = object.Get<Placement>()->position();
+    object.Get<Placement>()->SetPosition({at.x + dx, at.y + dy, at.z});
+  };
+  SceneObject& camera = Camera::Primary(engine)->object();
+  SceneObject& top = PartSprite("top")->object();
+  SceneObject& middle = PartSprite("middle")->object();
+  auto paint = [&middle](Color color) { middle.Get<Sprite>()->color = color; };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+    int frames = 3;  // drawn after it: the change, the frame after (the layer drawn), its copy
+  };
+  // A few sprites and labels changed are drawn again where they were and are; other changes
+  // draw it all.
+  std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"a part painted",
+       [&] {
+         paint(Color{0, 1, 0, 1});
+       }},
+      {"a part moved", [&] { shift(top, 0.3f, 0); }},
+      {"a part shrunk (a scaled copy)",
+       [&] {
+         middle.Get<Placement>()->SetScale({0.8f, 0.8f, 1});
+       }},
+      {"a part moved over the shrunk one", [&] { shift(top, 0, -0.6f); }},
+      {"the shrunk part under its number painted",
+       [&] {
+         paint(Color{1, 1, 0, 1});
+       }},
+      {"a part hidden", [&] { PartSprite("bottom")->object().SetActive(false); }},
+      {"the number changed", [&] { label.text = "12"; }},
+      {"the number gone", [&] { label.SetEnabled(false); }},
+      {"the number back", [&] { label.SetEnabled(true); }},
+      {"a part painted as its number goes",
+       [&] {
+         paint(Color{1, 0, 1, 1});
+         label.SetEnabled(false);
+       }},
+      {"the camera moved", [&] { shift(camera, 0.5f, 0); }},
+      // Longer than unused textures are kept: what the kept world drew is released meanwhile.
+      {"the world covered", [&] { cover.SetActive(true); }, 200},
+      {"the world shown again", [&] { cover.SetActive(false); }},
+  };
+  OffscreenBackend shown({.width = 540, .height = 960});
+  ASSERT_TRUE(shown.ready());
+  for (const Change& change : changes) {
+    change.apply();
+    engine.Frame();
+    for (int frame = 0; frame < change.frames; ++frame) {
+      shown.DrawFrame(GatherFrame(engine));
+      if (frame >= 3 && frame + 1 < change.frames) continue;
+      OffscreenBackend fresh({.width = 540, .height = 960});
+      fresh.DrawFrame(GatherFrame(engine));
+      EXPECT_TRUE(SamePixels(shown, fresh)) << change.name << ", frame " << frame;
+    }
+  }
 }
 
 TEST_F(OffscreenPicture, WritesTheFrameAsAPngFile) {

@@ -186,14 +186,37 @@ bool AxisRectangle(const SpriteShape& shape, Vec2* low, Vec2* high) {
   return corners == 4 && high->x > low->x && high->y > low->y;
 }
 
-// Copies a texture into a target rectangle. A target within a pixel of the texture's own size
-// is snapped to whole pixels at that size, so that the copy is one to one: sharp, and the fast
-// path of the software renderer.
+// A target within a pixel of the texture's own size is snapped to whole pixels at that size,
+// so that the copy is one to one: sharp, and the fast path of the software renderer.
+bool OneToOne(int width, int height, SDL_FRect target) {
+  return std::abs(target.w - float(width)) < 1 && std::abs(target.h - float(height)) < 1;
+}
+SDL_Rect Snapped(int width, int height, SDL_FRect target) {
+  return {int(std::lround(target.x + (target.w - float(width)) / 2)),
+          int(std::lround(target.y + (target.h - float(height)) / 2)), width, height};
+}
+
+// Whole output pixels that hold a rectangle, with one to spare on each side.
+SDL_Rect Around(SDL_FRect area) {
+  int left = int(std::floor(area.x)) - 1, top = int(std::floor(area.y)) - 1;
+  return {left, top, int(std::ceil(area.x + area.w)) + 1 - left,
+          int(std::ceil(area.y + area.h)) + 1 - top};
+}
+
+// The smallest rectangle holding both (an empty one holds nothing).
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (SDL_RectEmpty(&a)) return b;
+  if (SDL_RectEmpty(&b)) return a;
+  SDL_Rect both;
+  SDL_UnionRect(&a, &b, &both);
+  return both;
+}
+
+// Copies a texture into a target rectangle (one to one where OneToOne says).
 void CopyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height,
                  SDL_FRect target, SDL_RendererFlip flip = SDL_FLIP_NONE) {
-  if (std::abs(target.w - float(width)) < 1 && std::abs(target.h - float(height)) < 1) {
-    SDL_Rect exact{int(std::lround(target.x + (target.w - float(width)) / 2)),
-                   int(std::lround(target.y + (target.h - float(height)) / 2)), width, height};
+  if (OneToOne(width, height, target)) {
+    SDL_Rect exact = Snapped(width, height, target);
     if (flip == SDL_FLIP_NONE)
       SDL_RenderCopy(renderer, texture, nullptr, &exact);
     else
@@ -268,6 +291,7 @@ FramePainter::FramePainter(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 FramePainter::~FramePainter() {
+  if (layer_.texture) SDL_DestroyTexture(layer_.texture);
   for (auto& [key, cached] : shapes_)
     if (cached.texture) SDL_DestroyTexture(cached.texture);
   for (auto& [key, cached] : texts_)
@@ -299,16 +323,9 @@ void FramePainter::Paint(const FrameModel& frame) {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   fit_ = FitScreen(frame.screenWidth, frame.screenHeight, outputWidth, outputHeight);
-
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-  SDL_RenderClear(renderer_);
-  SDL_Rect screen{int(std::lround(fit_.offsetX)), int(std::lround(fit_.offsetY)),
-                  int(std::lround(float(frame.screenWidth) * fit_.scale)),
-                  int(std::lround(float(frame.screenHeight) * fit_.scale))};
-  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
-  SDL_RenderFillRect(renderer_, &screen);
-  SDL_RenderSetClipRect(renderer_, &screen);
+  screen_ = SDL_Rect{int(std::lround(fit_.offsetX)), int(std::lround(fit_.offsetY)),
+                     int(std::lround(float(frame.screenWidth) * fit_.scale)),
+                     int(std::lround(float(frame.screenHeight) * fit_.scale))};
 
   // What lies under an opaque box over the whole screen cannot be seen (a scene's entrance in
   // its first frame): drawing starts from the last such box, and what it covers is neither
@@ -323,13 +340,11 @@ void FramePainter::Paint(const FrameModel& frame) {
               item.top + item.height >= float(frame.screenHeight);
     if (covered) firstUi = i;
   }
-  if (frame.view && !covered)
-    for (const FrameModel::SpriteItem& item : frame.sprites) DrawSprite(item, *frame.view, frame);
-  if (!covered)
-    for (const FrameModel::LabelItem& label : frame.labels)
-      DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
-               label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
-  screen_ = screen;
+  bool world = frame.view && !covered;
+  if (!world || !ShowWorldLayer(frame, outputWidth, outputHeight)) {
+    layer_.drawn = layer_.drawn && world;  // kept only across frames that show it
+    DrawWorld(frame, world);
+  }
   for (size_t i = firstUi; i < frame.ui.size(); ++i) DrawUi(frame.ui[i]);
   for (const FrameModel::UiItem& item : frame.overlay) DrawUi(item);
 
@@ -337,11 +352,215 @@ void FramePainter::Paint(const FrameModel& frame) {
   Evict();
 }
 
-void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
-                              const FrameModel& frame) {
+void FramePainter::DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+  SDL_RenderFillRect(renderer_, &screen_);
+  SDL_RenderSetClipRect(renderer_, &screen_);
+  if (!sprites) return;
+  for (size_t i = 0; i < frame.sprites.size(); ++i) {
+    SDL_Rect drawn = DrawSprite(frame.sprites[i], *frame.view, frame, true,
+                                layer ? &layer->sprites[i].exact : nullptr);
+    if (layer) layer->sprites[i].drawn = drawn;
+  }
+  for (const FrameModel::LabelItem& label : frame.labels) DrawLabel(label);
+}
+
+bool FramePainter::ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight) {
+  if (layerUnavailable_) return false;
+  WorldLayer& layer = layer_;
+  const FrameModel::View& view = *frame.view;
+  // The same world but for a few sprites (a part painted, one popping in) and labels (its
+  // number gone) is drawn again only where those were and are; anything else draws the whole
+  // world anew.
+  constexpr size_t kMostPatched = 16;
+  bool alike = layer.screenWidth == frame.screenWidth && layer.screenHeight == frame.screenHeight &&
+               layer.outputWidth == outputWidth && layer.outputHeight == outputHeight &&
+               layer.view.eye == view.eye && layer.view.halfHeight == view.halfHeight &&
+               layer.view.aspect == view.aspect && layer.sprites.size() == frame.sprites.size();
+  // The labels that differ: those between the longest run alike at the start and at the end.
+  auto sameLabel = [](const FrameModel::LabelItem& a, const FrameModel::LabelItem& b) {
+    return a.x == b.x && a.y == b.y && a.color == b.color && a.fontSize == b.fontSize &&
+           a.text == b.text;
+  };
+  size_t before = layer.labels.size(), after = frame.labels.size(), head = 0, tail = 0;
+  while (head < before && head < after && sameLabel(layer.labels[head], frame.labels[head])) ++head;
+  while (tail < before - head && tail < after - head &&
+         sameLabel(layer.labels[before - 1 - tail], frame.labels[after - 1 - tail]))
+    ++tail;
+  size_t labelsChanged = (before - head - tail) + (after - head - tail);
+  alike = alike && labelsChanged <= kMostPatched;
+  changed_.clear();
+  for (size_t i = 0; alike && i < frame.sprites.size(); ++i) {
+    const WorldLayer::SpriteKey& kept = layer.sprites[i];
+    const FrameModel::SpriteItem& item = frame.sprites[i];
+    bool same = kept.shape == item.shape && kept.color == item.color &&
+                kept.map.offset == item.map.offset && kept.map.scale == item.map.scale &&
+                (!item.shape || kept.fingerprint == Fingerprint(*item.shape));
+    if (!same) changed_.push_back(i);
+    alike = changed_.size() <= kMostPatched;
+  }
+  bool changes = !changed_.empty() || labelsChanged > 0;
+  bool patched = alike && changes && layer.drawn && PatchWorldLayer(frame, changed_, head, tail);
+  if (!alike || (changes && !patched)) {
+    // A new world: drawn directly in this frame, and into the layer if the next shows it too.
+    layer.drawn = false;
+    layer.screenWidth = frame.screenWidth;
+    layer.screenHeight = frame.screenHeight;
+    layer.outputWidth = outputWidth;
+    layer.outputHeight = outputHeight;
+    layer.view = view;
+    layer.sprites.clear();
+    for (const FrameModel::SpriteItem& item : frame.sprites)
+      layer.sprites.push_back(
+          {item.shape, item.shape ? Fingerprint(*item.shape) : 0, item.map, item.color});
+    layer.labels = frame.labels;
+    return false;
+  }
+  if (!layer.drawn) {
+    if (layer.texture && (layer.width != outputWidth || layer.height != outputHeight)) {
+      SDL_DestroyTexture(layer.texture);
+      layer.texture = nullptr;
+    }
+    if (!layer.texture) {
+      // The software renderer copies a texture of its window's own format row by row, and
+      // blends into it as into the window; other renderers take any format.
+      Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+      SDL_RendererInfo info{};
+      if (SDL_Window* window = SDL_RenderGetWindow(renderer_);
+          window && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+          (info.flags & SDL_RENDERER_SOFTWARE) &&
+          SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN)
+        format = SDL_GetWindowPixelFormat(window);
+      layer.texture =
+          SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+      if (!layer.texture && format != SDL_PIXELFORMAT_ARGB8888)
+        layer.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+      if (!layer.texture) {
+        Log::Warning(std::string("The world is drawn every frame: no texture to keep it in: ") +
+                     SDL_GetError());
+        layerUnavailable_ = true;
+        return false;
+      }
+      ++texturesCreated_;
+      layer.width = outputWidth;
+      layer.height = outputHeight;
+      SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+    }
+    if (!DrawIntoLayer()) return false;
+    layer.uses.clear();
+    uses_ = &layer.uses;
+    DrawWorld(frame, true, &layer);
+    uses_ = nullptr;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    layer.drawn = true;
+  } else if (!patched) {
+    for (Cached* cached : layer.uses) cached->lastUsed = frame_;
+  }
+  // The layer holds every pixel of the output: copied as it is, with no blending.
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, layer.texture, nullptr, nullptr);
+  SDL_RenderSetClipRect(renderer_, &screen_);
+  return true;
+}
+
+bool FramePainter::DrawIntoLayer() {
+  if (SDL_SetRenderTarget(renderer_, layer_.texture) == 0) return true;
+  Log::Warning(std::string("The world is drawn every frame: cannot draw into a texture: ") +
+               SDL_GetError());
+  layerUnavailable_ = true;
+  return false;
+}
+
+void FramePainter::DrawLabel(const FrameModel::LabelItem& label) {
+  DrawText(label.text, label.fontSize, true, label.color, label.x - 2 * label.fontSize,
+           label.y - label.fontSize, 4 * label.fontSize, 2 * label.fontSize);
+}
+
+SDL_Rect FramePainter::LabelBounds(const FrameModel::LabelItem& label) const {
+  // A label is drawn inside its box (DrawLabel), centred, and shrunk to its width; a box twice
+  // as high holds a text taller than the box.
+  float size = label.fontSize * fit_.scale;
+  return Around({fit_.offsetX + label.x * fit_.scale - 2 * size,
+                 fit_.offsetY + label.y * fit_.scale - 2 * size, 4 * size, 4 * size});
+}
+
+bool FramePainter::PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed,
+                                   size_t labelsBefore, size_t labelsAfter) {
+  WorldLayer& layer = layer_;
+  // Patches add to the textures the layer holds on to, some of them again: past a bound, the
+  // list keeps each once, and past it still the layer is drawn anew.
+  size_t most = 2 * (frame.sprites.size() + frame.labels.size()) + 64;
+  if (layer.uses.size() > most) {
+    std::sort(layer.uses.begin(), layer.uses.end());
+    layer.uses.erase(std::unique(layer.uses.begin(), layer.uses.end()), layer.uses.end());
+    if (layer.uses.size() > most) return false;
+  }
+  for (Cached* cached : layer.uses) cached->lastUsed = frame_;
+  const FrameModel::View& view = *frame.view;
+  SDL_Rect dirty{};
+  for (size_t i : changed) {
+    WorldLayer::SpriteKey& kept = layer.sprites[i];
+    const FrameModel::SpriteItem& item = frame.sprites[i];
+    dirty = Union(dirty, kept.drawn);
+    kept = {item.shape, item.shape ? Fingerprint(*item.shape) : 0, item.map, item.color};
+    kept.drawn = DrawSprite(item, view, frame, false, &kept.exact);
+    dirty = Union(dirty, kept.drawn);
+  }
+  for (size_t i = labelsBefore; i + labelsAfter < layer.labels.size(); ++i)
+    dirty = Union(dirty, LabelBounds(layer.labels[i]));
+  for (size_t i = labelsBefore; i + labelsAfter < frame.labels.size(); ++i)
+    dirty = Union(dirty, LabelBounds(frame.labels[i]));
+  layer.labels = frame.labels;
+  // Drawn again inside the dirty rectangle only, a fill or a one-to-one copy leaves the same
+  // pixels there as when drawn whole; a scaled copy or a label must then lie wholly inside it,
+  // which grows the rectangle until every such one crossing its edge is inside.
+  auto crossesEdge = [&dirty](const SDL_Rect& drawn) {
+    SDL_Rect both;
+    return SDL_IntersectRect(&drawn, &dirty, &both) && !SDL_RectEquals(&both, &drawn);
+  };
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const WorldLayer::SpriteKey& kept : layer.sprites)
+      if (!kept.exact && crossesEdge(kept.drawn)) {
+        dirty = Union(dirty, kept.drawn);
+        grown = true;
+      }
+    for (const FrameModel::LabelItem& label : frame.labels)
+      if (SDL_Rect drawn = LabelBounds(label); crossesEdge(drawn)) {
+        dirty = Union(dirty, drawn);
+        grown = true;
+      }
+  }
+  SDL_Rect region;
+  if (!SDL_IntersectRect(&dirty, &screen_, &region)) return true;  // nothing shown changed
+  // Most of the screen: drawing it all costs the same.
+  if (int64_t(region.w) * region.h * 2 > int64_t(screen_.w) * screen_.h) return false;
+  if (!DrawIntoLayer()) return false;
+  uses_ = &layer.uses;
+  SDL_RenderSetClipRect(renderer_, &region);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
+  SDL_RenderFillRect(renderer_, &region);
+  for (size_t i = 0; i < frame.sprites.size(); ++i)
+    if (SDL_HasIntersection(&layer.sprites[i].drawn, &region))
+      DrawSprite(frame.sprites[i], view, frame);
+  for (const FrameModel::LabelItem& label : frame.labels)
+    if (SDL_Rect drawn = LabelBounds(label); SDL_HasIntersection(&drawn, &region)) DrawLabel(label);
+  uses_ = nullptr;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return true;
+}
+
+SDL_Rect FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
+                                  const FrameModel& frame, bool draw, bool* exact) {
+  if (exact) *exact = true;  // what draws nothing is drawn alike in part
   if (!item.shape || (item.shape->rings.empty() && item.shape->path.empty()) || item.color.a <= 0)
-    return;
-  if (view.halfHeight <= 0 || view.aspect <= 0 || frame.screenHeight <= 0) return;
+    return {};
+  if (view.halfHeight <= 0 || view.aspect <= 0 || frame.screenHeight <= 0) return {};
   // The view spans 2 * halfHeight units up the screen and aspect times that across it.
   float perUnitX = float(frame.screenWidth) / (2 * view.halfHeight * view.aspect);
   float perUnitY = float(frame.screenHeight) / (2 * view.halfHeight);
@@ -361,14 +580,18 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
     float x1 = deviceX(map.offset.x + high.x * map.scale.x);
     float y0 = deviceY(map.offset.y + high.y * map.scale.y);
     float y1 = deviceY(map.offset.y + low.y * map.scale.y);
-    DrawRect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0), item.color,
-             0);
-    return;
+    float left = std::min(x0, x1), top = std::min(y0, y1);
+    float width = std::abs(x1 - x0), height = std::abs(y1 - y0);
+    if (draw) DrawRect(left, top, width, height, item.color, 0);
+    // A fill of whole pixels, the same drawn in part.
+    return Around({fit_.offsetX + left * fit_.scale, fit_.offsetY + top * fit_.scale,
+                   width * fit_.scale, height * fit_.scale});
   }
 
   Cached* cached =
       ShapeTexture(*item.shape, perUnitX * fit_.scale, perUnitY * fit_.scale, item.color);
-  if (!cached || !cached->texture) return;
+  if (!cached || !cached->texture) return {};
+  if (draw && uses_) uses_->push_back(cached);
   float unitsWide = float(cached->width) / cached->perUnitX;
   float unitsHigh = float(cached->height) / cached->perUnitY;
   float x0 = deviceX(map.offset.x + cached->left * map.scale.x);
@@ -384,11 +607,16 @@ void FramePainter::DrawSprite(const FrameModel::SpriteItem& item, const FrameMod
     std::swap(y0, y1);
     flip |= SDL_FLIP_VERTICAL;
   }
-  if (x1 - x0 <= 0 || y1 - y0 <= 0) return;
+  if (x1 - x0 <= 0 || y1 - y0 <= 0) return {};
   SDL_FRect target{fit_.offsetX + x0 * fit_.scale, fit_.offsetY + y0 * fit_.scale,
                    (x1 - x0) * fit_.scale, (y1 - y0) * fit_.scale};
-  CopyTexture(renderer_, cached->texture, cached->width, cached->height, target,
-              SDL_RendererFlip(flip));
+  if (draw)
+    CopyTexture(renderer_, cached->texture, cached->width, cached->height, target,
+                SDL_RendererFlip(flip));
+  // A scaled or flipped copy samples its texture by where its whole target lies.
+  bool oneToOne = OneToOne(cached->width, cached->height, target) && flip == SDL_FLIP_NONE;
+  if (exact) *exact = oneToOne;
+  return oneToOne ? Snapped(cached->width, cached->height, target) : Around(target);
 }
 
 void FramePainter::DrawUi(const FrameModel::UiItem& item) {
@@ -574,6 +802,7 @@ void FramePainter::DrawText(const std::string& text, float fontSize, bool bold, 
       shade.a *= color.a;
       Cached* cached = TextTexture(run.text, pixelSize, bold, shade);
       if (!cached || !cached->texture) continue;
+      if (uses_) uses_->push_back(cached);
       pieces.push_back(cached);
       totalWidth += cached->width;
       totalHeight = std::max(totalHeight, cached->height);

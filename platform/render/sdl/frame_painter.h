@@ -11,6 +11,10 @@
 // uploaded once and scaled into their rectangle. Rasterised shapes and texts are kept while they
 // are used and released a few seconds of frames after they were last drawn.
 //
+// The world (the sprites and the labels over them) changes in few frames of a game: it is kept
+// drawn in a texture and copied whole, unblended, while a frame shows the same sprites, labels
+// and view, so that a steady frame draws only its interface afresh (WorldLayer below).
+//
 // Private to the SDL backends: nothing outside platform/ includes this header.
 #pragma once
 
@@ -90,8 +94,50 @@ class FramePainter {
   };
   using TextKey = std::tuple<std::string, int, bool, uint32_t>;  // text, pixel size, bold, colour
 
-  void DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
-                  const FrameModel& frame);
+  // The world as recent frames showed it (the letterbox, the device screen's backdrop, the
+  // sprites and the labels over them), kept in a texture of the output's size: while a frame's
+  // sprites, labels, view and fit are those it was drawn from, the frame copies it whole and
+  // draws only its interface over it. It is drawn in the second of two frames that show the
+  // same world (a world that changes every frame is drawn directly, at no extra cost) and kept
+  // only across consecutive frames that show it. A frame in which a few sprites or labels
+  // changed (a part painted, popping in, its number gone) draws it again only where those were
+  // and are (PatchWorldLayer).
+  struct WorldLayer {
+    struct SpriteKey {
+      const SpriteShape* shape = nullptr;
+      uint64_t fingerprint = 0;
+      WorldMap map;
+      Color color;
+      SDL_Rect drawn{};    // the output pixels it was drawn on (none when empty)
+      bool exact = false;  // a fill or a one-to-one copy: drawn in part, its pixels are the same
+    };
+    std::vector<SpriteKey> sprites;
+    std::vector<FrameModel::LabelItem> labels;
+    FrameModel::View view;
+    int screenWidth = 0, screenHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // the texture's pixels
+    bool drawn = false;         // the texture shows the world described above
+    // The cached textures drawn in it: marked used in every frame that shows it, so that none
+    // is released (and these pointers stay valid) while it is shown.
+    std::vector<Cached*> uses;
+  };
+
+  // Clears the output to the letterbox, fills the device screen's backdrop and, with `sprites`,
+  // draws the world over it (noting in `layer`, when given, where each sprite was drawn).
+  void DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer = nullptr);
+  bool ShowWorldLayer(const FrameModel& frame, int outputWidth, int outputHeight);
+  // Draws the layer again where the sprites `changed` and the labels between the first
+  // `labelsBefore` and the last `labelsAfter` (both alike) were and are; false when it cannot.
+  bool PatchWorldLayer(const FrameModel& frame, const std::vector<size_t>& changed,
+                       size_t labelsBefore, size_t labelsAfter);
+  bool DrawIntoLayer();
+  void DrawLabel(const FrameModel::LabelItem& label);
+  SDL_Rect LabelBounds(const FrameModel::LabelItem& label) const;
+  // Draws the sprite (or, with `draw` off, only finds where it would be drawn); returns the
+  // output pixels it covers, and whether the copy is exact (see SpriteKey).
+  SDL_Rect DrawSprite(const FrameModel::SpriteItem& item, const FrameModel::View& view,
+                      const FrameModel& frame, bool draw = true, bool* exact = nullptr);
   void DrawUi(const FrameModel::UiItem& item);
   void DrawShapeInRect(const SpriteShape& shape, Color color, SDL_FRect bounds);
   void DrawDrawing(const Drawing& drawing, float alpha, SDL_FRect bounds);
@@ -109,6 +155,10 @@ class FramePainter {
   SDL_Renderer* renderer_;
   Fit fit_;
   SDL_Rect screen_{};  // the device screen on the output
+  WorldLayer layer_;
+  bool layerUnavailable_ = false;         // the renderer cannot draw into a texture
+  std::vector<Cached*>* uses_ = nullptr;  // while the world layer is drawn: its textures
+  std::vector<size_t> changed_;           // the sprites that differ from the layer's
   uint64_t frame_ = 0;
   uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
