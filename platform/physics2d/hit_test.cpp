@@ -6,6 +6,11 @@
 #include <limits>
 #include <vector>
 
+// GCC 12 at -O2 reports a false "may be used uninitialized" inside the R-tree's reinsertion
+// (a partial sort over its fixed-capacity array), in code inlined into this file's insertions.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
