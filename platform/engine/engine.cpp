@@ -10,6 +10,7 @@ namespace mt {
 namespace {
 
 std::atomic<Engine*> g_current = nullptr;
+std::atomic<uint64_t> g_engines = 0;
 
 // A stall (a debugger, a frozen main thread) must not move game time by seconds at once.
 constexpr double kMaxGameDelta = 1.0 / 3.0;
@@ -40,7 +41,8 @@ Engine::Engine(EngineSettings settings)
       random_(settings.seed),
       tasks_(time_),
       backends_(std::move(settings.backends)),
-      previous_(g_current) {
+      previous_(g_current),
+      serial_(++g_engines) {
   g_current = this;
   for (const auto& backend : backends_.All()) backend->Attach(*this);
   Trace::SetStampSource([] {
@@ -349,17 +351,17 @@ void Engine::RunDueCalls() {
 
 int Engine::AddPhaseHook(FramePhase phase, PhaseHook hook) {
   if (!hook) return 0;
-  return int(hooks_.Add([phase, hook = std::move(hook)](FramePhase running) {
-    if (running == phase) hook();
-  }));
+  EventToken token = hooks_[size_t(phase)].Add(std::move(hook));
+  return int(token * kFramePhases + EventToken(phase));
 }
 
 void Engine::RemovePhaseHook(int id) {
-  if (id > 0) hooks_.Remove(EventToken(id));
+  if (id <= 0) return;
+  hooks_[size_t(id % kFramePhases)].Remove(EventToken(id / kFramePhases));
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  hooks_.Raise(phase);
+  hooks_[size_t(phase)].Raise();
 }
 
 void Engine::RunSceneStarts() {
@@ -529,9 +531,9 @@ void Engine::Shutdown() {
   calls_.clear();
   // The phase hooks, then the services (tweens, colliders, downloads...) go now, while this
   // engine is still the current one, so whatever they report is stamped with its last frame.
-  Event<FramePhase> hooks = std::move(hooks_);
-  hooks_.Clear();
-  hooks.Clear();
+  std::array<Event<>, kFramePhases> hooks = std::move(hooks_);
+  for (Event<>& phase : hooks_) phase.Clear();
+  for (Event<>& phase : hooks) phase.Clear();
   services_.EndAll();
   if (!backendsDetached_) {
     backendsDetached_ = true;

@@ -627,11 +627,9 @@ SessionResult PlaySession(const Population& population, int session, int configu
   // The MAX sandbox starts only with some key; the key is never traced.
   if (!std::getenv("MIROTALE_APPLOVIN_SDK_KEY"))
     setenv("MIROTALE_APPLOVIN_SDK_KEY", "simulated", 1);
-  // The deployment read again with these links, and the ad ids as at the start of a run, the
-  // remote file's link the server's.
-  config::ReloadDeployment();
-  AddIds::Reset();
-  AdsProvider::ResetForNewRun();
+  // The process's state as a fresh process has it (the deployment read again with these links,
+  // the ad ids as at the start of a run...), the remote file's link the server's.
+  ResetProcessState();
   AddIds::JsonLink = base + "/ad_ids/" + std::to_string(configuration);
 
   fs::path data = MakeDataFolder(options.dataParent);
