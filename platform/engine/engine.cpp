@@ -1,7 +1,6 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
@@ -463,37 +462,47 @@ void Engine::DestroyQueued() {
           covered = p->destroyQueued_;
         if (!covered) CollectTree(*object, trees);
       }
+    // Whatever goes is marked, so that the lists below are swept in one pass each.
     std::vector<std::shared_ptr<Component>> doomed;
-    for (SceneObject* object : trees)
-      for (const auto& component : object->components_) doomed.push_back(component);
+    for (SceneObject* object : trees) {
+      object->going_ = true;
+      for (const auto& component : object->components_) {
+        component->going_ = true;
+        doomed.push_back(component);
+      }
+    }
     for (const auto& weak : loose)
-      if (auto component = weak.lock())
-        if (std::find(doomed.begin(), doomed.end(), component) == doomed.end())
-          doomed.push_back(component);
+      if (auto component = weak.lock(); component && !component->going_) {
+        component->going_ = true;
+        doomed.push_back(std::move(component));
+      }
 
     for (const auto& component : doomed) DisableComponent(*component);
     for (const auto& component : doomed)
       if (component->created_) component->OnDestroying();
 
-    std::unordered_set<const Component*> gone;
-    for (const auto& component : doomed) {
+    for (const auto& component : doomed)
       tasks_.StopOwnedBy(*component, "its component was destroyed");
-      gone.insert(component.get());
-    }
-    std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
-    std::erase_if(frameSteps_, [&](Component* c) { return gone.contains(c); });
+    auto goes = [](const Component* c) { return c->going_; };
+    std::erase_if(components_, goes);
+    std::erase_if(frameSteps_, goes);
     ++componentsVersion_;
-    for (const auto& component : doomed) {
-      std::erase(component->object_->components_, component);
-      component->object_->ComponentsChanged();
+    // A going object loses all its components at once; another only its doomed ones.
+    for (const auto& component : doomed)
+      if (!component->object_->going_) {
+        std::erase(component->object_->components_, component);
+        component->object_->ComponentsChanged();
+      }
+    for (SceneObject* object : trees) {
+      object->components_.clear();
+      object->ComponentsChanged();
     }
 
-    std::unordered_set<const SceneObject*> goneObjects(trees.begin(), trees.end());
     for (SceneObject* object : trees)
-      if (object->parent_ && !goneObjects.contains(object->parent_))
+      if (object->parent_ && !object->parent_->going_)
         std::erase(object->parent_->children_, object);
     // Releasing the last owners: handles to these read as absent from here on.
-    std::erase_if(objects_, [&](const auto& object) { return goneObjects.contains(object.get()); });
+    std::erase_if(objects_, [](const auto& object) { return object->going_; });
     ++objectsVersion_;
   }
 }

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/kept_files.h"
+
 namespace mt::sim {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -46,6 +48,8 @@ bool WriteAll(int fd, const std::string& text) {
                        const PoolOptions& options, const std::string& serverBase,
                        const std::string& runFolder) {
   const int configurations = int(population.configurations.size());
+  // Every session reads the same level list and pictures: parsed once, from the same bytes.
+  KeepParsedFiles(true);
   std::string pending;
   for (;;) {
     size_t newline;

@@ -10,15 +10,15 @@
 namespace mt::sim {
 
 struct PoolOptions {
-  int jobs = 0;             // processes at once; 0: the machine's cores
-  bool progress = false;    // a line on standard error now and then
-  std::string traceFolder;  // each session's trace as session-N-C.jsonl here; empty: none
-  int firstSession = 0;     // the population's sessions are this one and the next (a shard)
+  int jobs = 0;                  // processes at once; 0: the machine's cores
+  bool progress = false;         // a line on standard error now and then
+  std::string traceFolder = {};  // each session's trace as session-N-C.jsonl here; empty: none
+  int firstSession = 0;          // the population's sessions are this one and the next (a shard)
   // Sessions a worker plays before a fresh one takes over; 0: as many as there are.
   int sessionsPerWorker = 0;
   // The order the sessions are handed out in, as indices into the results (session, then
   // configuration); empty: that order. Each index once.
-  std::vector<long> order;
+  std::vector<long> order = {};
 };
 
 // Plays every session (population.sessions of them, from options.firstSession on) under every
