@@ -7,15 +7,14 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/level_list.h"
+#include "platform/device/data_file.h"
 #include "platform/render/svg_picture.h"
 
 namespace mt {
@@ -31,21 +30,21 @@ inline bool& On() {
 }
 
 // The results of one kind of parse, by path, each with the bytes it came from.
-template <class Result>
+template <class Parsed>
 class Files {
  public:
-  const Result* Find(const std::string& path, const std::string& bytes) const {
+  const Parsed* Find(const std::string& path, const std::string& bytes) const {
     auto found = files_.find(path);
     return found != files_.end() && found->second.first == bytes ? &found->second.second : nullptr;
   }
-  void Keep(const std::string& path, std::string bytes, const Result& result) {
+  void Keep(const std::string& path, std::string bytes, const Parsed& result) {
     if (files_.size() >= kMostFiles && !files_.contains(path)) return;
     files_.insert_or_assign(path, std::make_pair(std::move(bytes), result));
   }
   void Clear() { files_.clear(); }
 
  private:
-  std::map<std::string, std::pair<std::string, Result>> files_;
+  std::map<std::string, std::pair<std::string, Parsed>> files_;
 };
 
 inline Files<SvgLoad>& Pictures() {
@@ -72,20 +71,12 @@ inline bool KeepsParsedFiles() {
   return kept::On();
 }
 
-// The whole file, or nothing when it cannot be read.
-inline std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 // LoadSvgPicture, with what an earlier run of this process parsed from the same bytes.
 inline SvgLoad LoadKeptSvgPicture(const std::filesystem::path& file) {
   if (!KeepsParsedFiles()) return LoadSvgPicture(file);
-  std::optional<std::string> bytes = ReadWholeFile(file);
-  if (!bytes) return LoadSvgPicture(file);  // its own error text
+  Result<std::optional<std::string>> read = ReadWholeFile(file);
+  if (!read || !*read) return LoadSvgPicture(file);  // its own error text
+  std::optional<std::string>& bytes = *read;
   const std::string path = file.string();
   if (const SvgLoad* found = kept::Pictures().Find(path, *bytes)) return *found;
   SvgLoad load = ParseSvgPicture(*bytes, path);
