@@ -14,8 +14,10 @@ struct PoolOptions {
   bool progress = false;         // a line on standard error now and then
   std::string traceFolder = {};  // each session's trace as session-N-C.jsonl here; empty: none
   int firstSession = 0;          // the population's sessions are this one and the next (a shard)
-  // Sessions a worker plays before a fresh one takes over; 0: as many as there are.
-  int sessionsPerWorker = 0;
+  // Sessions a worker plays before a fresh one takes over; 0: as many as there are. A worker's
+  // memory grows a little with each session (a few kilobytes), so a long run's workers are
+  // renewed now and then; a fork every 250 sessions costs nothing worth measuring.
+  int sessionsPerWorker = 250;
   // The order the sessions are handed out in, as indices into the results (session, then
   // configuration); empty: that order. Each index once.
   std::vector<long> order = {};

@@ -1,7 +1,7 @@
 // The mediation simulator: its population file, and its report against what the facade's
 // decision table says each segment of players must see.
 //
-// The sessions are played by `mirotale simulate` (a process per session) over the real game and
+// The sessions are played by `mirotale simulate` (worker processes) over the real game and
 // whatever network adapters and in-house units this build has; the prediction reads which
 // adapters the facade found from the sessions themselves, so it holds for stand-ins and for the
 // real adapters alike.
