@@ -481,8 +481,9 @@ void Engine::DestroyQueued() {
     for (const auto& component : doomed)
       if (component->created_) component->OnDestroying();
 
-    for (const auto& component : doomed)
-      tasks_.StopOwnedBy(*component, "its component was destroyed");
+    if (!doomed.empty())
+      tasks_.StopOwnedByAny([](const Component& c) { return c.going_; },
+                            "its component was destroyed");
     auto goes = [](const Component* c) { return c->going_; };
     std::erase_if(components_, goes);
     std::erase_if(frameSteps_, goes);
@@ -503,6 +504,9 @@ void Engine::DestroyQueued() {
         std::erase(object->parent_->children_, object);
     // Releasing the last owners: handles to these read as absent from here on.
     std::erase_if(objects_, [](const auto& object) { return object->going_; });
+    // A component someone still holds is out of every list now; its mark is not for the next
+    // round. (The objects that went are freed.)
+    for (const auto& component : doomed) component->going_ = false;
     ++objectsVersion_;
   }
 }
