@@ -224,9 +224,9 @@ SceneObject* Engine::FindPath(std::string_view path) const {
   std::string_view rootName = path.substr(0, slash);
   std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
   SceneObject* fallback = nullptr;
-  for (const auto& object : objects_) {
-    if (object->parent_ || object->name_ != rootName) continue;
-    SceneObject* found = rest.empty() ? object.get() : object->Find(rest);
+  for (SceneObject* object : RootList()) {
+    if (object->name_ != rootName) continue;
+    SceneObject* found = rest.empty() ? object : object->Find(rest);
     if (!found) continue;
     if (found->ActiveInHierarchy()) return found;
     if (!fallback) fallback = found;
@@ -235,8 +235,12 @@ SceneObject* Engine::FindPath(std::string_view path) const {
 }
 
 std::vector<SceneObject*> Engine::Roots() const {
-  // Asked for every frame (the interface walk, the pointer's targets): the list is kept until an
-  // object is created, destroyed or moved to another parent.
+  return RootList();
+}
+
+const std::vector<SceneObject*>& Engine::RootList() const {
+  // Asked for every frame (the interface walk, the pointer's targets, paths): the list is kept
+  // until an object is created, destroyed or moved to another parent.
   if (rootsVersion_ != objectsVersion_) {
     roots_.clear();
     for (const auto& object : objects_)

@@ -275,6 +275,7 @@ class Engine {
   uint64_t objectsVersion_ = 1;
   mutable uint64_t rootsVersion_ = 0;
   mutable std::vector<SceneObject*> roots_;
+  const std::vector<SceneObject*>& RootList() const;  // roots_, brought up to date
   // Counts the changes of components_; the lists of OfType are rebuilt when it moves.
   uint64_t componentsVersion_ = 1;
   struct TypeList {
