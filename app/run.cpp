@@ -3,9 +3,15 @@
 #include <optional>
 #include <thread>
 
+#include "ads/config/add_ids.h"
+#include "ads/config/ads_provider.h"
+#include "ads/config/sdk_key_manager.h"
+#include "ads/facade/adds_calling.h"
+#include "ads/facade/popup_view.h"
 #include "app/first_scene.h"
 #include "app/frame_pacer.h"
 #include "app/frame_times.h"
+#include "config/deployment.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -52,6 +58,16 @@ void PlayFrames(Engine& engine, const FrameLoop& loop) {
 void EndGame(Engine& engine, int exitCode) {
   engine.Shutdown();
   Trace::Emit("run", {{"event", "end"}, {"exit", exitCode}});
+}
+
+void ResetProcessState() {
+  config::ReloadDeployment();
+  AddIds::Reset();
+  AdsProvider::ResetForNewRun();
+  SdkKeyManager::Reset();
+  AddsCalling::Reward.Clear();
+  AddsCalling::onGamePaused.Clear();
+  PopupView::internet = true;
 }
 
 }  // namespace mt

@@ -69,4 +69,13 @@ void PlayFrames(Engine& engine, const FrameLoop& loop);
 // Ends the run: shuts the engine down and traces the run's end with its exit code.
 void EndGame(Engine& engine, int exitCode);
 
+// Puts the state the game keeps for the whole process back as a fresh process has it, so that
+// the next run in this process (the simulator's worker plays one session after another) plays
+// as if it were the first: the deployment read again from the settings, the ad ids, the remote
+// ad-id file's loaded flag, the MAX SDK keys, the facade's pending reward and pause listeners,
+// the rating popup's one offline message. What is kept for the live engine instead (the
+// holders' instances and their quitting, the download ids) starts afresh with a new engine by
+// itself. Between runs only: no engine may be live.
+void ResetProcessState();
+
 }  // namespace mt

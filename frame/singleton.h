@@ -8,7 +8,9 @@
 //
 // Singleton<T> is the persistent singleton: lookup and creation happen under a per-type mutex,
 // a missing instance is created on an object that survives scene loads, each path is logged,
-// and once any instance has been destroyed nothing is created again for the rest of the run.
+// and once any instance has been destroyed nothing is created again for the rest of the run:
+// the rest of that engine's life. A later engine in the same process (the simulator's next
+// session, a test's next case) is a new run, whose holder creates again.
 //
 // FirstInstance<T> is the same first-one-wins rule for a component that keeps its own
 // class-level instance without deriving from a holder (the ad kit's components, the activity
@@ -94,7 +96,7 @@ template <class T>
 class Singleton : public Component {
  public:
   static T* Instance() {
-    if (applicationIsQuitting) {
+    if (applicationIsQuitting()) {
       Log::Warning("[Singleton] Instance '" + FullTypeName<T>() +
                    "' already destroyed on application quit. Won't create again - returning "
                    "null.");
@@ -127,7 +129,7 @@ class Singleton : public Component {
 
  protected:
   // Any instance going away means the application is shutting down its singletons.
-  void OnDestroying() override { applicationIsQuitting = true; }
+  void OnDestroying() override { quittingEngine = engine().serial(); }
 
  private:
   // Created on first use of T's holder. Recursive, so that a T whose creation step asks for
@@ -136,8 +138,18 @@ class Singleton : public Component {
     static std::recursive_mutex lock;
     return lock;
   }
+  // Whether the run is quitting: an instance was destroyed in the live engine, or in the last
+  // one when none is live.
+  static bool applicationIsQuitting() {
+    uint64_t quitting = quittingEngine;
+    if (quitting == 0) return false;
+    Engine* engine = Engine::Current();
+    return !engine || engine->serial() == quitting;
+  }
+
   static inline Handle<T> _instance;
-  static inline std::atomic<bool> applicationIsQuitting = false;
+  // The serial of the engine in which an instance was destroyed; 0: none.
+  static inline std::atomic<uint64_t> quittingEngine = 0;
 };
 
 }  // namespace mt

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/kept_files.h"
 #include "platform/log/log.h"
 
 namespace mt {
@@ -110,7 +111,15 @@ std::vector<LevelEntry> LoadLevelList(const std::filesystem::path& path) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  return ParseLevelList(text.str(), path.string());
+  std::string bytes = std::move(text).str();
+  const std::string source = path.string();
+  if (KeepsParsedFiles())
+    if (const std::vector<LevelEntry>* found = kept::LevelLists().Find(source, bytes))
+      return *found;
+  std::vector<LevelEntry> levels = ParseLevelList(bytes, source);
+  if (KeepsParsedFiles() && !levels.empty())
+    kept::LevelLists().Keep(source, std::move(bytes), levels);
+  return levels;
 }
 
 }  // namespace mt

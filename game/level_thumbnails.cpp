@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/pref_keys.h"
+#include "game/kept_files.h"
 #include "platform/log/log.h"
 #include "platform/ui/ui_rect.h"
 
@@ -98,7 +99,7 @@ std::shared_ptr<const Drawing> LevelThumbnails::Get(const std::filesystem::path&
     --readsLeft_;
     ++read_;
     // Skipped elements are not logged here: the level's start logs them when it is played.
-    SvgLoad loaded = LoadSvgPicture(file);
+    SvgLoad loaded = LoadKeptSvgPicture(file);
     Entry entry;
     if (loaded.picture)
       entry.looks = MakeThumbnailLooks(*loaded.picture);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/image_part.h"
+#include "game/kept_files.h"
 #include "game/shape_holder.h"
 #include "platform/log/log.h"
 #include "platform/physics2d/physics2d.h"
@@ -214,7 +215,7 @@ SceneObject& BuildPicture(Engine& engine, const SvgPicture& picture, const Pictu
 }
 
 std::optional<SvgPicture> ReadPicture(const std::filesystem::path& file) {
-  SvgLoad loaded = LoadSvgPicture(file);
+  SvgLoad loaded = LoadKeptSvgPicture(file);
   for (const std::string& warning : loaded.warnings) Log::Warning("Picture: " + warning);
   if (!loaded.picture) {
     Log::Error("Picture not loaded: " + loaded.error);

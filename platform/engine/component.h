@@ -86,6 +86,7 @@ class Component {
   bool started_ = false;        // OnSceneStart has run
   bool startQueued_ = false;    // waiting for the next scene-start pass
   bool destroyQueued_ = false;  // destruction asked for; runs at the end of the frame
+  bool going_ = false;          // goes in the destruction round running
   bool noFrameStep_ = false;    // its OnFrame is the one above: left out of the frame steps
 };
 

@@ -1,7 +1,6 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
@@ -10,6 +9,7 @@ namespace mt {
 namespace {
 
 std::atomic<Engine*> g_current = nullptr;
+std::atomic<uint64_t> g_engines = 0;
 
 // A stall (a debugger, a frozen main thread) must not move game time by seconds at once.
 constexpr double kMaxGameDelta = 1.0 / 3.0;
@@ -40,7 +40,8 @@ Engine::Engine(EngineSettings settings)
       random_(settings.seed),
       tasks_(time_),
       backends_(std::move(settings.backends)),
-      previous_(g_current) {
+      previous_(g_current),
+      serial_(++g_engines) {
   g_current = this;
   for (const auto& backend : backends_.All()) backend->Attach(*this);
   Trace::SetStampSource([] {
@@ -223,9 +224,9 @@ SceneObject* Engine::FindPath(std::string_view path) const {
   std::string_view rootName = path.substr(0, slash);
   std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
   SceneObject* fallback = nullptr;
-  for (const auto& object : objects_) {
-    if (object->parent_ || object->name_ != rootName) continue;
-    SceneObject* found = rest.empty() ? object.get() : object->Find(rest);
+  for (SceneObject* object : RootList()) {
+    if (object->name_ != rootName) continue;
+    SceneObject* found = rest.empty() ? object : object->Find(rest);
     if (!found) continue;
     if (found->ActiveInHierarchy()) return found;
     if (!fallback) fallback = found;
@@ -234,8 +235,12 @@ SceneObject* Engine::FindPath(std::string_view path) const {
 }
 
 std::vector<SceneObject*> Engine::Roots() const {
-  // Asked for every frame (the interface walk, the pointer's targets): the list is kept until an
-  // object is created, destroyed or moved to another parent.
+  return RootList();
+}
+
+const std::vector<SceneObject*>& Engine::RootList() const {
+  // Asked for every frame (the interface walk, the pointer's targets, paths): the list is kept
+  // until an object is created, destroyed or moved to another parent.
   if (rootsVersion_ != objectsVersion_) {
     roots_.clear();
     for (const auto& object : objects_)
@@ -349,17 +354,17 @@ void Engine::RunDueCalls() {
 
 int Engine::AddPhaseHook(FramePhase phase, PhaseHook hook) {
   if (!hook) return 0;
-  return int(hooks_.Add([phase, hook = std::move(hook)](FramePhase running) {
-    if (running == phase) hook();
-  }));
+  EventToken token = hooks_[size_t(phase)].Add(std::move(hook));
+  return int(token * kFramePhases + EventToken(phase));
 }
 
 void Engine::RemovePhaseHook(int id) {
-  if (id > 0) hooks_.Remove(EventToken(id));
+  if (id <= 0) return;
+  hooks_[size_t(id % kFramePhases)].Remove(EventToken(id / kFramePhases));
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  hooks_.Raise(phase);
+  hooks_[size_t(phase)].Raise();
 }
 
 void Engine::RunSceneStarts() {
@@ -461,37 +466,51 @@ void Engine::DestroyQueued() {
           covered = p->destroyQueued_;
         if (!covered) CollectTree(*object, trees);
       }
+    // Whatever goes is marked, so that the lists below are swept in one pass each.
     std::vector<std::shared_ptr<Component>> doomed;
-    for (SceneObject* object : trees)
-      for (const auto& component : object->components_) doomed.push_back(component);
+    for (SceneObject* object : trees) {
+      object->going_ = true;
+      for (const auto& component : object->components_) {
+        component->going_ = true;
+        doomed.push_back(component);
+      }
+    }
     for (const auto& weak : loose)
-      if (auto component = weak.lock())
-        if (std::find(doomed.begin(), doomed.end(), component) == doomed.end())
-          doomed.push_back(component);
+      if (auto component = weak.lock(); component && !component->going_) {
+        component->going_ = true;
+        doomed.push_back(std::move(component));
+      }
 
     for (const auto& component : doomed) DisableComponent(*component);
     for (const auto& component : doomed)
       if (component->created_) component->OnDestroying();
 
-    std::unordered_set<const Component*> gone;
-    for (const auto& component : doomed) {
-      tasks_.StopOwnedBy(*component, "its component was destroyed");
-      gone.insert(component.get());
-    }
-    std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
-    std::erase_if(frameSteps_, [&](Component* c) { return gone.contains(c); });
+    if (!doomed.empty())
+      tasks_.StopOwnedByAny([](const Component& c) { return c.going_; },
+                            "its component was destroyed");
+    auto goes = [](const Component* c) { return c->going_; };
+    std::erase_if(components_, goes);
+    std::erase_if(frameSteps_, goes);
     ++componentsVersion_;
-    for (const auto& component : doomed) {
-      std::erase(component->object_->components_, component);
-      component->object_->ComponentsChanged();
+    // A going object loses all its components at once; another only its doomed ones.
+    for (const auto& component : doomed)
+      if (!component->object_->going_) {
+        std::erase(component->object_->components_, component);
+        component->object_->ComponentsChanged();
+      }
+    for (SceneObject* object : trees) {
+      object->components_.clear();
+      object->ComponentsChanged();
     }
 
-    std::unordered_set<const SceneObject*> goneObjects(trees.begin(), trees.end());
     for (SceneObject* object : trees)
-      if (object->parent_ && !goneObjects.contains(object->parent_))
+      if (object->parent_ && !object->parent_->going_)
         std::erase(object->parent_->children_, object);
     // Releasing the last owners: handles to these read as absent from here on.
-    std::erase_if(objects_, [&](const auto& object) { return goneObjects.contains(object.get()); });
+    std::erase_if(objects_, [](const auto& object) { return object->going_; });
+    // A component someone still holds is out of every list now; its mark is not for the next
+    // round. (The objects that went are freed.)
+    for (const auto& component : doomed) component->going_ = false;
     ++objectsVersion_;
   }
 }
@@ -529,9 +548,9 @@ void Engine::Shutdown() {
   calls_.clear();
   // The phase hooks, then the services (tweens, colliders, downloads...) go now, while this
   // engine is still the current one, so whatever they report is stamped with its last frame.
-  Event<FramePhase> hooks = std::move(hooks_);
-  hooks_.Clear();
-  hooks.Clear();
+  std::array<Event<>, kFramePhases> hooks = std::move(hooks_);
+  for (Event<>& phase : hooks_) phase.Clear();
+  for (Event<>& phase : hooks) phase.Clear();
   services_.EndAll();
   if (!backendsDetached_) {
     backendsDetached_ = true;

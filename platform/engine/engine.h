@@ -12,6 +12,7 @@
 // the game only through the main-thread queue (Post, main_queue.h).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,7 @@ class SceneLoad {
 };
 
 enum class FramePhase { Input, Network, Tweens, Draw };
+constexpr int kFramePhases = 4;
 
 class Engine {
  public:
@@ -74,6 +76,9 @@ class Engine {
   // The live engine (the one most recently created and not yet destroyed), for code that is
   // reached without a component at hand, such as singleton holders.
   static Engine* Current();
+  // This engine's number among the engines the process has made, from 1: what is kept outside
+  // an engine for the live one (a holder's state, a counter) tells a new engine by it.
+  uint64_t serial() const { return serial_; }
 
   // --- Objects -------------------------------------------------------------------------------
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -270,6 +275,7 @@ class Engine {
   uint64_t objectsVersion_ = 1;
   mutable uint64_t rootsVersion_ = 0;
   mutable std::vector<SceneObject*> roots_;
+  const std::vector<SceneObject*>& RootList() const;  // roots_, brought up to date
   // Counts the changes of components_; the lists of OfType are rebuilt when it moves.
   uint64_t componentsVersion_ = 1;
   struct TypeList {
@@ -291,13 +297,15 @@ class Engine {
   uint64_t sceneLoads_ = 0;
   PendingLoad pendingLoad_;
 
-  // Every phase's hooks in one list, raised with the phase running: each hook answers its own.
-  Event<FramePhase> hooks_;
+  // Each phase's hooks, raised when the phase runs. A hook's id is its token in its phase's
+  // list times kFramePhases plus the phase.
+  std::array<Event<>, kFramePhases> hooks_;
   ServiceContext services_{*this};
   std::shared_ptr<MainThreadQueue> queue_ = std::make_shared<MainThreadQueue>();
   bool quitRequested_ = false;
   bool backendsDetached_ = false;
   Engine* previous_ = nullptr;
+  uint64_t serial_ = 0;
   // The current frame's stamp, readable from the watchdog thread.
   std::atomic<int64_t> stampFrame_ = 0;
   std::atomic<double> stampGameTime_ = 0, stampRealTime_ = 0;

@@ -123,6 +123,7 @@ class SceneObject {
   bool activeSelf_ = true;
   bool persistent_ = false;
   bool destroyQueued_ = false;
+  bool going_ = false;  // goes, with its tree, in the destruction round running
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::shared_ptr<Component>> components_;

@@ -298,6 +298,22 @@ void TaskScheduler::StopOwnedBy(const Component& owner, const std::string& reaso
   stop(started_);
 }
 
+void TaskScheduler::StopOwnedByAny(const std::function<bool(const Component&)>& owned,
+                                   const std::string& reason) {
+  auto stop = [&](std::vector<std::shared_ptr<TaskState>>& tasks) {
+    for (auto& state : tasks) {
+      if (state->done) continue;
+      auto current = state->owner.lock();
+      if (!current)
+        state->Stop("its component was destroyed");
+      else if (owned(*current))
+        state->Stop(reason);
+    }
+  };
+  stop(tasks_);
+  stop(started_);
+}
+
 void TaskScheduler::StopAll() {
   for (auto& state : tasks_) state->Stop("the engine shut down");
   for (auto& state : started_) state->Stop("the engine shut down");

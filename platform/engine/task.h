@@ -174,6 +174,9 @@ class TaskScheduler {
   void ResumeDue();
   // Ends the owner's tasks as Stopped, giving `reason` as why.
   void StopOwnedBy(const Component& owner, const std::string& reason = "stopped by its component");
+  // The same for every owner that `owned` answers true for, in one pass over the tasks.
+  void StopOwnedByAny(const std::function<bool(const Component&)>& owned,
+                      const std::string& reason);
   void StopAll();  // the engine shuts down
   size_t RunningCount() const;
 

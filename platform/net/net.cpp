@@ -40,7 +40,18 @@ struct HttpState {
 namespace {
 
 const std::string kEmpty;
+// Requests are numbered from 1 in each engine, so that a run's trace reads the same whichever
+// runs this process played before it.
 int g_nextId = 1;
+uint64_t g_idsEngine = 0;
+
+int NextRequestId(const Engine& engine) {
+  if (g_idsEngine != engine.serial()) {
+    g_idsEngine = engine.serial();
+    g_nextId = 1;
+  }
+  return g_nextId++;
+}
 
 void EnsureCurl() {
   static const bool ready = [] {
@@ -203,6 +214,7 @@ class HttpPoller : public EngineService<HttpPoller> {
     double step = engine_.realClock().virtualStep();
     if (step <= 0) {
       Perform();
+      CompleteFinished();
       return;
     }
     using Clock = std::chrono::steady_clock;
@@ -225,10 +237,21 @@ class HttpPoller : public EngineService<HttpPoller> {
       if (left.count() <= 0) break;
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
     }
+    CompleteFinished();
   }
 
  private:
-  // One non-blocking step of every transfer, then the finished ones.
+  // The transfers that finished in this phase, told in the order they were asked for: the
+  // order libcurl ends simultaneous transfers in varies from run to run, the trace must not.
+  void CompleteFinished() {
+    std::vector<std::pair<std::shared_ptr<HttpState>, CURLcode>> finished = std::move(finished_);
+    finished_.clear();
+    std::stable_sort(finished.begin(), finished.end(),
+                     [](const auto& a, const auto& b) { return a.first->id < b.first->id; });
+    for (auto& [state, code] : finished) Complete(*state, code);
+  }
+
+  // One non-blocking step of every transfer; the finished ones are kept for CompleteFinished.
   void Perform() {
     int running = 0;
     curl_multi_perform(multi_, &running);
@@ -249,7 +272,7 @@ class HttpPoller : public EngineService<HttpPoller> {
         active_.push_back(state);
         continue;
       }
-      Complete(*state, code);
+      finished_.emplace_back(std::move(state), code);
     }
   }
 
@@ -310,6 +333,7 @@ class HttpPoller : public EngineService<HttpPoller> {
   Engine& engine_;
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<HttpState>> active_;
+  std::vector<std::pair<std::shared_ptr<HttpState>, CURLcode>> finished_;  // this phase's
   // Headless pacing: the wall time by which the current frame's wait ends; set while frames
   // with transfers in flight follow one another.
   bool pacing_ = false;
@@ -360,7 +384,7 @@ bool Http::IsWebLink(std::string_view url) {
 HttpRequest Http::Get(Engine& engine, std::string url, HttpSettings settings) {
   EnsureCurl();
   auto state = std::make_shared<HttpState>();
-  state->id = g_nextId++;
+  state->id = NextRequestId(engine);
   state->url = std::move(url);
   state->settings = settings;
   TraceRequest(*state);

@@ -43,7 +43,18 @@ struct HttpState {
 namespace {
 
 const std::string kEmpty;
+// Requests are numbered from 1 in each engine, so that a run's trace reads the same whichever
+// runs this process played before it.
 int g_nextId = 1;
+uint64_t g_idsEngine = 0;
+
+int NextRequestId(const Engine& engine) {
+  if (g_idsEngine != engine.serial()) {
+    g_idsEngine = engine.serial();
+    g_nextId = 1;
+  }
+  return g_nextId++;
+}
 
 void TraceOutcome(const HttpState& state) {
   Trace::Emit("http", {{"event", "done"},
@@ -211,7 +222,7 @@ bool Http::IsWebLink(std::string_view url) {
 
 HttpRequest Http::Get(Engine& engine, std::string url, HttpSettings settings) {
   auto state = std::make_shared<HttpState>();
-  state->id = g_nextId++;
+  state->id = NextRequestId(engine);
   state->url = std::move(url);
   state->settings = settings;
   Trace::Emit("http",

@@ -1,6 +1,7 @@
 #include "platform/trace/trace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -70,7 +71,16 @@ void Trace::Emit(const std::string& kind, nlohmann::json fields) {
     for (auto& [key, value] : fields.items())
       if (key != "frame" && key != "t" && key != "rt" && key != "kind") event[key] = value;
   }
-  // Copy: a sink may detach itself (or another) while recording.
+  // Copy: a sink may detach itself (or another) while recording. A run has a few sinks: the
+  // copy stays on the stack, with no allocation for each event.
+  constexpr size_t kFew = 8;
+  if (state.sinks.size() <= kFew) {
+    std::array<TraceSink*, kFew> few;
+    const size_t count = state.sinks.size();
+    std::copy(state.sinks.begin(), state.sinks.end(), few.begin());
+    for (size_t i = 0; i < count; ++i) few[i]->Record(event);
+    return;
+  }
   std::vector<TraceSink*> sinks = state.sinks;
   for (TraceSink* sink : sinks) sink->Record(event);
 }

@@ -24,6 +24,7 @@ class Bare : public Singletonn<Bare> {
 class Keeper : public Singleton<Keeper> {};
 class Found : public Singleton<Found> {};
 class Twice : public Singleton<Twice> {};
+class Reborn : public Singleton<Reborn> {};
 
 class Holders : public ::testing::Test {
  protected:
@@ -125,6 +126,23 @@ TEST_F(Holders, PersistentHolderUsesAnExistingInstanceAndComplainsAboutDuplicate
                            std::string("[Singleton] Something went really wrong  - there should "
                                        "never be more than 1 singleton! Reopenning the scene "
                                        "might fix it.")));
+}
+
+TEST(PersistentHolderAcrossEngines, ANewEngineIsANewRunWhoseHolderCreatesAgain) {
+  {
+    Engine first;
+    Reborn* reborn = Reborn::Instance();
+    ASSERT_NE(reborn, nullptr);
+    first.Destroy(reborn->object());
+    first.Frame();
+    EXPECT_EQ(Reborn::Instance(), nullptr);  // that run is quitting
+  }
+  EXPECT_EQ(Reborn::Instance(), nullptr);  // no engine at all
+  Engine second;
+  Reborn* again = Reborn::Instance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->object().persistent());
+  EXPECT_EQ(second.FindAll<Reborn>().size(), 1u);
 }
 
 }  // namespace

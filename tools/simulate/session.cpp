@@ -107,6 +107,13 @@ class SessionClock : public RealClock {
   double now_ = 0;
 };
 
+// A text field of a trace event, or an empty text; read in place, not copied.
+const std::string& Text(const nlohmann::ordered_json& event, const char* key) {
+  static const std::string kNone;
+  auto found = event.find(key);
+  return found != event.end() && found->is_string() ? found->get_ref<const std::string&>() : kNone;
+}
+
 // Reads the trace as it is written and turns it into the session's moments and counters.
 class Recorder : public TraceSink {
  public:
@@ -145,19 +152,19 @@ class Recorder : public TraceSink {
   void CountWalked() { ++walked_; }
 
   void Record(const nlohmann::ordered_json& event) override {
-    const std::string kind = event.value("kind", "");
+    const std::string& kind = Text(event, "kind");
     if (kind == "ad") return OnAd(event);
     if (kind == "sdk") return OnSdk(event);
     if (kind == "pref") return OnPref(event);
     if (kind == "log") {
-      std::string level = event.value("level", "");
+      const std::string& level = Text(event, "level");
       if (level == "error") ++result_.counters["log errors"];
       if (level == "warning") ++result_.counters["log warnings"];
       return;
     }
     if (kind == "timescale") ++result_.counters["time scale set"];
     if (kind == "http") {
-      std::string what = event.value("event", "");
+      const std::string& what = Text(event, "event");
       if (what == "request") ++httpInFlight_;
       if (what == "done" && httpInFlight_ > 0) --httpInFlight_;
     }
@@ -200,8 +207,8 @@ class Recorder : public TraceSink {
   }
 
   void OnAd(const nlohmann::ordered_json& event) {
-    const std::string call = event.value("call", "");
-    const std::string from = event.value("from", "");
+    const std::string& call = Text(event, "call");
+    const std::string& from = Text(event, "from");
     if (call == "AddsCalling.Start") {
       for (const char* key : {"admob", "max", "ironsource", "inhouse"})
         result_.adapters[key] = event.value(key, false);
@@ -226,13 +233,12 @@ class Recorder : public TraceSink {
   }
 
   void OnSdk(const nlohmann::ordered_json& event) {
-    const std::string net = event.value("net", "");
-    const std::string dir = event.value("dir", "");
-    const std::string op = event.value("op", "");
-    const std::string format = event.value("format", "");
+    const std::string& net = Text(event, "net");
+    const std::string& dir = Text(event, "dir");
+    const std::string& op = Text(event, "op");
+    const std::string& format = Text(event, "format");
     if (net == "consent") {
-      if (dir == "event" && event.value("result", "") == "error")
-        ++result_.counters["consent errors"];
+      if (dir == "event" && Text(event, "result") == "error") ++result_.counters["consent errors"];
       return;
     }
     if (net == "admob" && format == "app-open") {
@@ -285,20 +291,20 @@ class Recorder : public TraceSink {
       // AdMob banner view as a failure saying so.
       int code = event.value("code", 0);
       bool noFill = code == kMaxNoFill || code == kIronSourceNoFill ||
-                    (net == "admob" && event.value("message", "") == kAdMobBannerNoFill);
+                    (net == "admob" && Text(event, "message") == kAdMobBannerNoFill);
       ++result_.counters[noFill ? "no fills" : "load errors"];
     } else if (op == "no-fill") {
       ++result_.counters["no fills"];
     } else if (op == "loaded") {
       ++result_.counters["loads filled"];
-    } else if (op == "init" && event.value("status", "") == "fail") {
+    } else if (op == "init" && Text(event, "status") == "fail") {
       ++result_.counters["sdk start failures"];
     }
   }
 
   void OnPref(const nlohmann::ordered_json& event) {
     if (!open_ || open_->kind != "interstitial" || !open_->outcome.empty()) return;
-    const std::string key = event.value("key", "");
+    const std::string& key = Text(event, "key");
     const json value = event.contains("value") ? json(event["value"]) : json();
     if (key == pref::kShowAds && value == 1)
       Decide("skipped: first request");
@@ -627,11 +633,9 @@ SessionResult PlaySession(const Population& population, int session, int configu
   // The MAX sandbox starts only with some key; the key is never traced.
   if (!std::getenv("MIROTALE_APPLOVIN_SDK_KEY"))
     setenv("MIROTALE_APPLOVIN_SDK_KEY", "simulated", 1);
-  // The deployment read again with these links, and the ad ids as at the start of a run, the
-  // remote file's link the server's.
-  config::ReloadDeployment();
-  AddIds::Reset();
-  AdsProvider::ResetForNewRun();
+  // The process's state as a fresh process has it (the deployment read again with these links,
+  // the ad ids as at the start of a run...), the remote file's link the server's.
+  ResetProcessState();
   AddIds::JsonLink = base + "/ad_ids/" + std::to_string(configuration);
 
   fs::path data = MakeDataFolder(options.dataParent);

@@ -49,8 +49,9 @@ struct SessionOptions {
 };
 
 // Plays one session in this process. It points the deployment's links at the server (its
-// settings set, the deployment read again) and puts the ad ids back as at a run's start. The
-// process must not have run an engine before (the pool forks a fresh one for each).
+// settings set) and puts the process's state back as a fresh process has it
+// (ResetProcessState), so that a process may play any number of sessions one after another,
+// each as it would play alone.
 SessionResult PlaySession(const Population& population, int session, int configuration,
                           const SessionOptions& options);
 

@@ -209,7 +209,7 @@ int SimulateMain(int argc, char** argv) {
                  "session-minute as an ad-id file")
       ->check(CLI::Range(0.0, 1000.0));
   cli.add_option("--best-out", bestFile, "With --max-interruptions: the ad-id file to write");
-  cli.add_option("--jobs", jobs, "Sessions played at once, each in its own process (0: cores)")
+  cli.add_option("--jobs", jobs, "Sessions played at once, by as many worker processes (0: cores)")
       ->check(CLI::Range(0, 1024));
   cli.add_option("--sessions", sessions, "Sessions to play instead of the population's number")
       ->check(CLI::Range(1, 10'000'000));

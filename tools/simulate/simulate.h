@@ -11,11 +11,12 @@
 // remote ad-id file each applies). Every session is played under every configuration with the
 // same seed, so the two columns of the report differ by the configuration alone.
 //
-// Each session runs in a process of its own, forked from a parent that never builds an engine:
-// the engine and the ad kit keep process-wide state (the live engine, every component's
-// Instance, the trace's sinks, the pending reward, the ad ids), so engines on threads of one
-// process would share it, and a fresh process makes a session in the pool the same as its
-// replay. Inside a session everything runs on its one main thread.
+// The sessions are played by worker processes, forked from a parent that never builds an
+// engine, each playing one session after another on its one main thread: the engine and the ad
+// kit keep process-wide state (the live engine, every component's Instance, the trace's sinks,
+// the pending reward, the ad ids), so engines on threads of one process would share it. A worker
+// puts that state back as a fresh process has it before each session (ResetProcessState), which
+// makes a session in the pool the same as its replay.
 //
 // Code: population.h (reading a population), session.h (one session), loopback_server.h, pool.h
 // (the processes that play the sessions), report.h; this header is the command line.

@@ -77,6 +77,48 @@ INSTANTIATE_TEST_SUITE_P(Lists, RemovedDuringARun,
                                            Removal{"phase_hooks", PhaseHooks}),
                          [](const auto& test) { return std::string(test.param.list); });
 
+// The rule holds through a clear, a raise inside a raise and a copy made during a raise: a
+// callback removed in any of them is called by no raise after its removal, the copy holds only
+// the callbacks not removed, and the removed ones leave the list once the raises are over.
+TEST(EventDuringARaise, ClearNestedRaiseAndCopyKeepTheRule) {
+  std::vector<std::string> called;
+  Event<int> event;
+  EventToken c = 0;
+  std::unique_ptr<Event<int>> copy;
+  event.Add([&](int depth) {
+    called.push_back("a" + std::to_string(depth));
+    if (depth == 0) event.Raise(1);  // the nested raise removes c
+  });
+  event.Add([&](int depth) {
+    called.push_back("b" + std::to_string(depth));
+    if (depth == 1) event.Remove(c);
+    if (depth == 0) copy = std::make_unique<Event<int>>(event);
+  });
+  c = event.Add([&](int depth) { called.push_back("c" + std::to_string(depth)); });
+  event.Raise(0);
+  EXPECT_EQ(called, (std::vector<std::string>{"a0", "a1", "b1", "b0"}));
+  EXPECT_EQ(event.size(), 2u);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->size(), 2u);
+  EXPECT_FALSE(copy->Remove(c));
+
+  // A callback that clears its event: none of the rest is called, and a callback added after
+  // the clear waits for the next raise.
+  Event<> cleared;
+  std::vector<std::string> ran;
+  cleared.Add([&] {
+    ran.push_back("clear");
+    cleared.Clear();
+    cleared.Add([&] { ran.push_back("after"); });
+  });
+  cleared.Add([&] { ran.push_back("never"); });
+  cleared.Raise();
+  EXPECT_EQ(ran, (std::vector<std::string>{"clear"}));
+  EXPECT_EQ(cleared.size(), 1u);
+  cleared.Raise();
+  EXPECT_EQ(ran, (std::vector<std::string>{"clear", "after"}));
+}
+
 // The same rule for due calls, which run once: a cancelled call does not run, even when it was
 // due in the same run; one added due at once runs at the next.
 TEST(DueCalls, ACallCancelledDuringARunIsNotRunAndAnAddedOneWaitsForTheNextRun) {

@@ -1,18 +1,21 @@
 // The mediation simulator: its population file, and its report against what the facade's
 // decision table says each segment of players must see.
 //
-// The sessions are played by `mirotale simulate` (a process per session) over the real game and
+// The sessions are played by `mirotale simulate` (worker processes) over the real game and
 // whatever network adapters and in-house units this build has; the prediction reads which
 // adapters the facade found from the sessions themselves, so it holds for stand-ins and for the
 // real adapters alike.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/temp_folder.h"
+#include "tools/simulate/loopback_server.h"
+#include "tools/simulate/pool.h"
 #include "tools/simulate/population.h"
 #include "tools/simulate/report.h"
 #include "tools/simulate/session.h"
@@ -533,6 +538,148 @@ TEST_F(SimulatedPopulation, ShardsMergedGiveTheOneRunsReport) {
   auto broken = run("--merge '" + (folder / "broken.json").string() + "'", "refused.txt");
   EXPECT_EQ(broken.first, 2);
   EXPECT_NE(broken.second.find("broken.json"), std::string::npos) << broken.second;
+}
+
+// --- The workers ------------------------------------------------------------------------------
+
+// Players of every segment kind, who also leave the app and come back, under two configurations.
+constexpr const char* kWorkerPopulation = R"({"sessions": 6, "moments": 8, "seed": 99,
+  "players": {"region": {"outside": 1, "inside": 1}, "memory_mb": {"2048": 1, "4096": 2},
+              "consent": {"not-required": 1, "obtained": 1, "refused": 1, "error": 1}},
+  "ecpm_spread": 0.5,
+  "networks": {"admob": {"formats": {"interstitial": {"fill": 0.8, "ecpm": 9}}},
+               "max": {"latency": 0.4, "formats": {"interstitial": {"fill": 0.7, "ecpm": 11}}},
+               "ironsource": {"formats": {"rewarded": {"fill": 0.6, "show_fail": 0.1}}}},
+  "walk": {"menu": {"play": 2, "free_coins": 1, "return": 1},
+           "level": {"complete": 2, "skip": 1, "return": 1}, "think_seconds": [2, 6]},
+  "configurations": [{"name": "A", "ad_ids": {"Android": [{"ad_provider": "ironsource"}]}},
+                     {"name": "B", "ad_ids": {"Android": [{"ad_provider": "max"}]}}]})";
+
+// A result without what playing it took this machine.
+json Played(const SessionResult& result) {
+  json played = result.ToJson();
+  played.erase("wall_seconds");
+  played.erase("cpu_seconds");
+  return played;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+class SimulateWorkers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    std::optional<Population> parsed = ParsePopulation(kWorkerPopulation, ".", &error);
+    ASSERT_TRUE(parsed) << error;
+    population = *parsed;
+    server = std::make_unique<LoopbackServer>(population);
+    ASSERT_TRUE(server->ok());
+  }
+  // Plays the population with `options`, each session's trace in a folder named `label`.
+  std::vector<SessionResult> Play(PoolOptions options, const std::string& label) {
+    std::filesystem::create_directories(folder / label);
+    options.traceFolder = (folder / label).string();
+    return PlayPopulation(population, options, server->base());
+  }
+  std::string Trace(const std::string& label, const SessionResult& result) {
+    return FileText(folder / label /
+                    ("session-" + std::to_string(result.session) + "-" +
+                     std::to_string(result.configuration + 1) + ".jsonl"));
+  }
+
+  testing::TempFolder folder{"workers"};
+  Population population;
+  std::unique_ptr<LoopbackServer> server;
+};
+
+// A worker that has played other sessions before plays each session as a fresh process does:
+// the same result, field for field, and the same trace, byte for byte, whatever came before.
+TEST_F(SimulateWorkers, AReusedWorkerPlaysEverySessionAsAFreshProcessDoes) {
+  std::vector<SessionResult> fresh = Play({.jobs = 3, .sessionsPerWorker = 1}, "fresh");
+  const long total = long(fresh.size());
+  ASSERT_EQ(total, 12);
+  std::vector<long> backwards, interleaved;
+  for (long i = total; i-- > 0;) backwards.push_back(i);
+  for (long i = 0; i < total; i += 2) interleaved.push_back(i);
+  for (long i = 1; i < total; i += 2) interleaved.push_back(i);
+  struct Case {
+    const char* label;
+    PoolOptions options;
+  };
+  for (const Case& one :
+       {Case{"in order", {.jobs = 1}}, Case{"backwards", {.jobs = 1, .order = backwards}},
+        Case{"interleaved", {.jobs = 2, .order = interleaved}},
+        Case{"three each", {.jobs = 1, .sessionsPerWorker = 3, .order = interleaved}}}) {
+    std::vector<SessionResult> reused = Play(one.options, one.label);
+    ASSERT_EQ(reused.size(), fresh.size()) << one.label;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      ASSERT_EQ(fresh[i].failure, "") << "session " << i;
+      EXPECT_EQ(Played(reused[i]), Played(fresh[i])) << one.label << ", session " << i;
+      std::string trace = Trace("fresh", fresh[i]);
+      EXPECT_GT(trace.size(), 1000u);
+      EXPECT_TRUE(Trace(one.label, reused[i]) == trace) << one.label << ", trace of session " << i;
+    }
+  }
+}
+
+// A worker killed in the middle of a session: that session is reported as not finished, a new
+// worker plays the rest, and they play as they would have.
+TEST_F(SimulateWorkers, ASessionWhoseWorkerDiesFailsAndANewWorkerPlaysTheRest) {
+  std::vector<SessionResult> fresh = Play({.jobs = 3, .sessionsPerWorker = 1}, "fresh");
+  // The killer: the first process it finds writing a trace of the run (a worker in a session)
+  // is killed, and the trace's name sent back.
+  std::filesystem::path traces = folder / "killed";
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  pid_t killer = fork();
+  ASSERT_GE(killer, 0);
+  if (killer == 0) {
+    close(told[0]);
+    for (int round = 0; round < 200000; ++round) {
+      std::error_code error;
+      for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        std::filesystem::path fds = process.path() / "fd";
+        std::error_code none;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, none)) {
+          std::error_code unreadable;
+          std::filesystem::path target = std::filesystem::read_symlink(fd.path(), unreadable);
+          if (unreadable || target.parent_path() != traces) continue;
+          kill(std::stoi(process.path().filename().string()), SIGKILL);
+          std::string name = target.filename().string();
+          (void)!write(told[1], name.data(), name.size());
+          _exit(0);
+        }
+      }
+      usleep(200);
+    }
+    _exit(1);
+  }
+  close(told[1]);
+  std::vector<SessionResult> played = Play({.jobs = 1}, "killed");
+  char name[256] = {};
+  ssize_t got = read(told[0], name, sizeof name - 1);
+  close(told[0]);
+  int status = 0;
+  waitpid(killer, &status, 0);
+  ASSERT_GT(got, 0) << "no worker was found in a session";
+  ASSERT_EQ(played.size(), fresh.size());
+  int failed = 0;
+  for (size_t i = 0; i < played.size(); ++i) {
+    std::string trace = "session-" + std::to_string(played[i].session) + "-" +
+                        std::to_string(played[i].configuration + 1) + ".jsonl";
+    if (trace == name) {
+      ++failed;
+      EXPECT_EQ(played[i].failure, "the session's process ended by signal 9");
+      EXPECT_EQ(played[i].segment.Label(), fresh[i].segment.Label());
+    } else {
+      EXPECT_EQ(Played(played[i]), Played(fresh[i])) << "session " << i;
+    }
+  }
+  EXPECT_EQ(failed, 1);
 }
 
 }  // namespace
