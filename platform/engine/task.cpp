@@ -284,18 +284,7 @@ void TaskScheduler::Sweep() {
 }
 
 void TaskScheduler::StopOwnedBy(const Component& owner, const std::string& reason) {
-  auto stop = [&](std::vector<std::shared_ptr<TaskState>>& tasks) {
-    for (auto& state : tasks) {
-      if (state->done) continue;
-      auto current = state->owner.lock();
-      if (!current)
-        state->Stop("its component was destroyed");
-      else if (current.get() == &owner)
-        state->Stop(reason);
-    }
-  };
-  stop(tasks_);
-  stop(started_);
+  StopOwnedByAny([&owner](const Component& current) { return &current == &owner; }, reason);
 }
 
 void TaskScheduler::StopOwnedByAny(const std::function<bool(const Component&)>& owned,

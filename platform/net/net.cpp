@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/net/request_ids.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -40,19 +41,6 @@ struct HttpState {
 namespace {
 
 const std::string kEmpty;
-// Requests are numbered from 1 in each engine, so that a run's trace reads the same whichever
-// runs this process played before it.
-int g_nextId = 1;
-uint64_t g_idsEngine = 0;
-
-int NextRequestId(const Engine& engine) {
-  if (g_idsEngine != engine.serial()) {
-    g_idsEngine = engine.serial();
-    g_nextId = 1;
-  }
-  return g_nextId++;
-}
-
 void EnsureCurl() {
   static const bool ready = [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/net/net.h"
+#include "platform/net/request_ids.h"
 #include "platform/trace/trace.h"
 
 namespace mt {
@@ -43,19 +44,6 @@ struct HttpState {
 namespace {
 
 const std::string kEmpty;
-// Requests are numbered from 1 in each engine, so that a run's trace reads the same whichever
-// runs this process played before it.
-int g_nextId = 1;
-uint64_t g_idsEngine = 0;
-
-int NextRequestId(const Engine& engine) {
-  if (g_idsEngine != engine.serial()) {
-    g_idsEngine = engine.serial();
-    g_nextId = 1;
-  }
-  return g_nextId++;
-}
-
 void TraceOutcome(const HttpState& state) {
   Trace::Emit("http", {{"event", "done"},
                        {"id", state.id},
