@@ -284,7 +284,11 @@ class Flattener {
       throw std::invalid_argument(
           fmt::format("the picture is too detailed: more than {} points when flattened", points_));
     if (!ring.empty()) {
-      length_used_ += std::hypot(double(p.x) - ring.back().x, double(p.y) - ring.back().y);
+      // The plain root: the squares of float coordinates' differences cannot overflow a
+      // double, and a budget needs none of hypot's care over the last bit (which costs a tenth
+      // of reading a picture).
+      double dx = double(p.x) - ring.back().x, dy = double(p.y) - ring.back().y;
+      length_used_ += std::sqrt(dx * dx + dy * dy);
       if (!(length_used_ <= length_))
         throw std::invalid_argument(fmt::format(
             "the picture's lines are too long to draw: more than {} times the view's size in all",
