@@ -1023,12 +1023,18 @@ FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pix
 }
 
 void FramePainter::Evict() {
-  auto sweep = [this](auto& cache) {
+  // No texture was last used before `leastUsed_` (a texture's last use only moves on, and a new
+  // one is used in the frame it is made), so until that is too long ago there is nothing to
+  // release, and the thousands of textures of a level are not walked every frame.
+  if (frame_ - leastUsed_ <= kKeepFrames) return;
+  uint64_t least = frame_;
+  auto sweep = [this, &least](auto& cache) {
     for (auto it = cache.begin(); it != cache.end();) {
       if (frame_ - it->second.lastUsed > kKeepFrames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = cache.erase(it);
       } else {
+        least = std::min(least, it->second.lastUsed);
         ++it;
       }
     }
@@ -1038,6 +1044,7 @@ void FramePainter::Evict() {
   sweep(rounded_);
   sweep(drawings_);
   sweep(bitmaps_);
+  leastUsed_ = least;
 }
 
 }  // namespace mt

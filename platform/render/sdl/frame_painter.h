@@ -160,6 +160,7 @@ class FramePainter {
   std::vector<Cached*>* uses_ = nullptr;  // while the world layer is drawn: its textures
   std::vector<size_t> changed_;           // the sprites that differ from the layer's
   uint64_t frame_ = 0;
+  uint64_t leastUsed_ = 0;  // no cached texture was last used in an earlier frame
   uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
   std::map<ShapeKey, Cached> shapes_;
