@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -978,18 +980,34 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
   if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
   TTF_Font*& font = fonts_[key];
   if (!ttfReady_) return font = nullptr;
-  std::filesystem::path file = FindUiFont(bold);
-  if (file.empty()) {
-    if (!fontMissingLogged_)
-      Log::Warning(
-          "No UI font found (install fonts-roboto or set MIROTALE_FONT); texts are not "
-          "drawn");
-    fontMissingLogged_ = true;
-    return font = nullptr;
+  // A level's numbers open the face at several sizes: the file is read once, not once a size
+  // in the small reads a font file is opened with.
+  auto [files, first] = fontFiles_.try_emplace(bold);
+  std::vector<unsigned char>& bytes = files->second;
+  if (first) {
+    std::filesystem::path file = FindUiFont(bold);
+    if (file.empty()) {
+      if (!fontMissingLogged_)
+        Log::Warning(
+            "No UI font found (install fonts-roboto or set MIROTALE_FONT); texts are not "
+            "drawn");
+      fontMissingLogged_ = true;
+      return font = nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > size_t(std::numeric_limits<int>::max())) bytes.clear();  // no font
+    if (bytes.empty()) {
+      if (!fontMissingLogged_) Log::Warning("Font '" + file.string() + "' not read");
+      fontMissingLogged_ = true;
+      return font = nullptr;
+    }
   }
-  font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (bytes.empty()) return font = nullptr;
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
   if (!font && !fontMissingLogged_) {
-    Log::Warning("Font '" + file.string() + "' not opened: " + TTF_GetError());
+    Log::Warning("Font '" + FindUiFont(bold).string() + "' not opened: " + TTF_GetError());
     fontMissingLogged_ = true;
   }
   return font;

@@ -169,6 +169,9 @@ class FramePainter {
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  // Each face's file, read once: every size is opened from these bytes, which outlive the
+  // fonts (closed in the destructor's body).
+  std::map<bool, std::vector<unsigned char>> fontFiles_;
   std::vector<unsigned char> coverage_;  // where shapes are rasterised (see MaskCanvas)
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
