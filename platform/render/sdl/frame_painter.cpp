@@ -994,9 +994,13 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
       fontMissingLogged_ = true;
       return font = nullptr;
     }
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(file, error);
     std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.size() > size_t(std::numeric_limits<int>::max())) bytes.clear();  // no font
+    if (!error && size > 0 && size <= uintmax_t(std::numeric_limits<int>::max())) {
+      bytes.resize(size_t(size));
+      if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) bytes.clear();
+    }
     if (bytes.empty()) {
       if (!fontMissingLogged_) Log::Warning("Font '" + file.string() + "' not read");
       fontMissingLogged_ = true;
