@@ -356,8 +356,16 @@ void FramePainter::Paint(const FrameModel& frame) {
 
 void FramePainter::DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-  SDL_RenderClear(renderer_);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // The letterbox only where the device screen leaves some of the output: a screen that fills
+  // it is drawn over every pixel the clear would write.
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (screen_.x > 0 || screen_.y > 0 || screen_.x + screen_.w < outputWidth ||
+      screen_.y + screen_.h < outputHeight) {
+    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(renderer_);
+  }
   SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
   SDL_RenderFillRect(renderer_, &screen_);
   SDL_RenderSetClipRect(renderer_, &screen_);
