@@ -163,6 +163,9 @@ void Engine::DisableComponent(Component& component) {
 }
 
 void Engine::ActivationChanged(SceneObject& object, bool active) {
+  // An object with neither components nor children (one just made under an inactive parent,
+  // as a level's thousands of parts are) has no step to run.
+  if (object.components_.empty() && object.children_.empty()) return;
   // The objects whose activity in the hierarchy changes: this one and the descendants whose own
   // flags are set. Children are copied: steps may add or move objects during the walk.
   std::vector<SceneObject*> affected;

@@ -284,7 +284,11 @@ class Flattener {
       throw std::invalid_argument(
           fmt::format("the picture is too detailed: more than {} points when flattened", points_));
     if (!ring.empty()) {
-      length_used_ += std::hypot(double(p.x) - ring.back().x, double(p.y) - ring.back().y);
+      // The plain root: the squares of float coordinates' differences cannot overflow a
+      // double, and a budget needs none of hypot's care over the last bit (which costs a tenth
+      // of reading a picture).
+      double dx = double(p.x) - ring.back().x, dy = double(p.y) - ring.back().y;
+      length_used_ += std::sqrt(dx * dx + dy * dy);
       if (!(length_used_ <= length_))
         throw std::invalid_argument(fmt::format(
             "the picture's lines are too long to draw: more than {} times the view's size in all",
@@ -882,6 +886,70 @@ std::optional<std::string> Property(const pugi::xml_node& node, std::string_view
   return std::nullopt;
 }
 
+// The presentation properties an element's style is read from, gathered in one pass over its
+// attributes and its style attribute: for each, what Property gives, without looking every
+// name up among the attributes again (a picture's thousands of elements each ask for eight).
+class Presentation {
+ public:
+  enum Name {
+    kColor,
+    kFill,
+    kStroke,
+    kFillOpacity,
+    kStrokeOpacity,
+    kOpacity,
+    kStrokeWidth,
+    kFillRule,
+    kNames
+  };
+
+  explicit Presentation(const pugi::xml_node& node) {
+    std::string_view style;
+    bool styled = false;
+    // The first attribute of a name, as node.attribute() finds it.
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      std::string_view name = attribute.name();
+      if (name == "style") {
+        if (!styled) style = attribute.value();
+        styled = true;
+      } else if (int index = Index(name); index >= 0 && !attributes_[size_t(index)]) {
+        attributes_[size_t(index)] = attribute.value();
+      }
+    }
+    // The last declaration of a name in the style attribute.
+    size_t pos = 0;
+    while (pos < style.size()) {
+      size_t end = style.find(';', pos);
+      if (end == std::string_view::npos) end = style.size();
+      std::string_view item = style.substr(pos, end - pos);
+      size_t colon = item.find(':');
+      if (colon != std::string_view::npos)
+        if (int index = Index(Trimmed(item.substr(0, colon))); index >= 0)
+          declared_[size_t(index)] = Trimmed(item.substr(colon + 1));
+      pos = end + 1;
+    }
+  }
+
+  std::optional<std::string> operator[](Name name) const {
+    if (declared_[name]) return declared_[name];
+    if (attributes_[name]) return std::string(*attributes_[name]);
+    return std::nullopt;
+  }
+
+ private:
+  static int Index(std::string_view name) {
+    static constexpr std::array<std::string_view, kNames> kSpelled{
+        "color",          "fill",    "stroke",       "fill-opacity",
+        "stroke-opacity", "opacity", "stroke-width", "fill-rule"};
+    for (size_t i = 0; i < kSpelled.size(); ++i)
+      if (kSpelled[i] == name) return int(i);
+    return -1;
+  }
+
+  std::array<std::optional<std::string_view>, kNames> attributes_;
+  std::array<std::optional<std::string>, kNames> declared_;
+};
+
 double Attribute(const pugi::xml_node& node, const char* name, double fallback) {
   pugi::xml_attribute attribute = node.attribute(name);
   if (!attribute) return fallback;
@@ -1069,15 +1137,16 @@ class Walker {
     current_ = node;
     if (auto transform = node.attribute("transform"))
       style.map = style.map.Then(ParseTransform(transform.value()));
+    Presentation properties(node);
     // The element's own colour first: its currentColor means that one.
-    if (auto color = Property(node, "color")) {
+    if (auto color = properties[Presentation::kColor]) {
       std::string lower = Lowered(Trimmed(*color));
       if (lower != "inherit" && lower != "currentcolor")
         style.color = ParseColor(*color).value_or(Color{0, 0, 0, 0});
     }
-    if (auto fill = Property(node, "fill"))
+    if (auto fill = properties[Presentation::kFill])
       if (auto paint = PaintOf(*fill, node)) style.fill = *paint;
-    if (auto stroke = Property(node, "stroke"))
+    if (auto stroke = properties[Presentation::kStroke])
       if (auto paint = PaintOf(*stroke, node)) style.stroke = *paint;
     auto fraction = [](const std::string& text) {
       Scanner in(text);
@@ -1085,13 +1154,17 @@ class Walker {
       if (in.Peek() == '%') value /= 100;
       return float(std::clamp(value, 0.0, 1.0));
     };
-    if (auto opacity = Property(node, "fill-opacity"); opacity && Trimmed(*opacity) != "inherit")
+    if (auto opacity = properties[Presentation::kFillOpacity];
+        opacity && Trimmed(*opacity) != "inherit")
       style.fillOpacity = fraction(*opacity);
-    if (auto opacity = Property(node, "stroke-opacity"); opacity && Trimmed(*opacity) != "inherit")
+    if (auto opacity = properties[Presentation::kStrokeOpacity];
+        opacity && Trimmed(*opacity) != "inherit")
       style.strokeOpacity = fraction(*opacity);
-    if (auto opacity = Property(node, "opacity"); opacity && Trimmed(*opacity) != "inherit")
+    if (auto opacity = properties[Presentation::kOpacity];
+        opacity && Trimmed(*opacity) != "inherit")
       style.opacity *= fraction(*opacity);
-    if (auto width = Property(node, "stroke-width"); width && Trimmed(*width) != "inherit") {
+    if (auto width = properties[Presentation::kStrokeWidth];
+        width && Trimmed(*width) != "inherit") {
       Scanner in(*width);
       double value = in.Number();
       std::string rest = Trimmed(std::string_view(*width));
@@ -1099,7 +1172,7 @@ class Walker {
         throw std::invalid_argument("unsupported stroke-width \"" + *width + "\"");
       style.strokeWidth = std::max(0.0, value);
     }
-    if (auto rule = Property(node, "fill-rule")) {
+    if (auto rule = properties[Presentation::kFillRule]) {
       std::string lower = Lowered(Trimmed(*rule));
       if (lower == "evenodd")
         style.fillRule = FillRule::EvenOdd;

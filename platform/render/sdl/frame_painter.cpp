@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -354,8 +356,16 @@ void FramePainter::Paint(const FrameModel& frame) {
 
 void FramePainter::DrawWorld(const FrameModel& frame, bool sprites, WorldLayer* layer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-  SDL_RenderClear(renderer_);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // The letterbox only where the device screen leaves some of the output: a screen that fills
+  // it is drawn over every pixel the clear would write.
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (screen_.x > 0 || screen_.y > 0 || screen_.x + screen_.w < outputWidth ||
+      screen_.y + screen_.h < outputHeight) {
+    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(renderer_);
+  }
   SDL_SetRenderDrawColor(renderer_, kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
   SDL_RenderFillRect(renderer_, &screen_);
   SDL_RenderSetClipRect(renderer_, &screen_);
@@ -978,18 +988,38 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
   if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
   TTF_Font*& font = fonts_[key];
   if (!ttfReady_) return font = nullptr;
-  std::filesystem::path file = FindUiFont(bold);
-  if (file.empty()) {
-    if (!fontMissingLogged_)
-      Log::Warning(
-          "No UI font found (install fonts-roboto or set MIROTALE_FONT); texts are not "
-          "drawn");
-    fontMissingLogged_ = true;
-    return font = nullptr;
+  // A level's numbers open the face at several sizes: the file is read once, not once a size
+  // in the small reads a font file is opened with.
+  auto [files, first] = fontFiles_.try_emplace(bold);
+  std::vector<unsigned char>& bytes = files->second;
+  if (first) {
+    std::filesystem::path file = FindUiFont(bold);
+    if (file.empty()) {
+      if (!fontMissingLogged_)
+        Log::Warning(
+            "No UI font found (install fonts-roboto or set MIROTALE_FONT); texts are not "
+            "drawn");
+      fontMissingLogged_ = true;
+      return font = nullptr;
+    }
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (!error && size > 0 && size <= uintmax_t(std::numeric_limits<int>::max())) {
+      bytes.resize(size_t(size));
+      if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) bytes.clear();
+    }
+    if (bytes.empty()) {
+      if (!fontMissingLogged_) Log::Warning("Font '" + file.string() + "' not read");
+      fontMissingLogged_ = true;
+      return font = nullptr;
+    }
   }
-  font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (bytes.empty()) return font = nullptr;
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
   if (!font && !fontMissingLogged_) {
-    Log::Warning("Font '" + file.string() + "' not opened: " + TTF_GetError());
+    Log::Warning("Font '" + FindUiFont(bold).string() + "' not opened: " + TTF_GetError());
     fontMissingLogged_ = true;
   }
   return font;
@@ -1023,12 +1053,18 @@ FramePainter::Cached* FramePainter::TextTexture(const std::string& text, int pix
 }
 
 void FramePainter::Evict() {
-  auto sweep = [this](auto& cache) {
+  // No texture was last used before `leastUsed_` (a texture's last use only moves on, and a new
+  // one is used in the frame it is made), so until that is too long ago there is nothing to
+  // release, and the thousands of textures of a level are not walked every frame.
+  if (frame_ - leastUsed_ <= kKeepFrames) return;
+  uint64_t least = frame_;
+  auto sweep = [this, &least](auto& cache) {
     for (auto it = cache.begin(); it != cache.end();) {
       if (frame_ - it->second.lastUsed > kKeepFrames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = cache.erase(it);
       } else {
+        least = std::min(least, it->second.lastUsed);
         ++it;
       }
     }
@@ -1038,6 +1074,7 @@ void FramePainter::Evict() {
   sweep(rounded_);
   sweep(drawings_);
   sweep(bitmaps_);
+  leastUsed_ = least;
 }
 
 }  // namespace mt

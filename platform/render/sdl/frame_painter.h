@@ -160,6 +160,7 @@ class FramePainter {
   std::vector<Cached*>* uses_ = nullptr;  // while the world layer is drawn: its textures
   std::vector<size_t> changed_;           // the sprites that differ from the layer's
   uint64_t frame_ = 0;
+  uint64_t leastUsed_ = 0;  // no cached texture was last used in an earlier frame
   uint64_t texturesCreated_ = 0;
   using ShapeKey = std::tuple<const SpriteShape*, int, int, uint32_t>;  // and the colour
   std::map<ShapeKey, Cached> shapes_;
@@ -168,6 +169,9 @@ class FramePainter {
   std::map<std::tuple<uint64_t, int, int>, Cached> drawings_;  // serial, pixel size
   std::map<uint64_t, Cached> bitmaps_;                         // by the bitmap's serial
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  // Each face's file, read once: every size is opened from these bytes, which outlive the
+  // fonts (closed in the destructor's body).
+  std::map<bool, std::vector<unsigned char>> fontFiles_;
   std::vector<unsigned char> coverage_;  // where shapes are rasterised (see MaskCanvas)
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;

@@ -135,5 +135,46 @@ TEST(ShapeColours, AShapeDrawnInManyColoursInOneFrameKeepsThemAll) {
   EXPECT_GT(backend.PixelAt(10 + 40 * 8 + 18, 50).r, 200) << "the last swatch in its own colour";
 }
 
+// A shape not drawn for 180 frames (about 3 s) has its texture released in the next one,
+// whatever else stays in use and whenever it was last drawn.
+TEST(ShapeColours, AnUnusedShapeIsReleasedAfterItsFramesWhateverElseIsDrawn) {
+  OffscreenBackend backend({.width = 300, .height = 100});
+  auto shape = std::make_shared<SpriteShape>();
+  shape->rings.push_back({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.3f}});
+  SpriteShape kept = *shape, early = *shape, late = *shape;
+  auto frameOf = [](std::initializer_list<const SpriteShape*> shapes) {
+    FrameModel frame;
+    frame.screenWidth = 300;
+    frame.screenHeight = 100;
+    float left = 10;
+    for (const SpriteShape* drawn : shapes) {
+      FrameModel::UiItem item = FrameModel::UiItem::Box(left, 30, 36, 36, {1, 0, 0, 1});
+      item.shape = drawn;
+      frame.ui.push_back(item);
+      left += 40;
+    }
+    return frame;
+  };
+  // Frame 1 draws all but `late`, frame 150 `late` too; `kept` is in every frame.
+  struct Check {
+    int frame;
+    size_t cached;
+  };
+  const Check checks[] = {{1, 2}, {150, 3}, {181, 3}, {182, 2}, {330, 2}, {331, 1}, {400, 1}};
+  size_t next = 0;
+  for (int frame = 1; frame <= 400; ++frame) {
+    if (frame == 1)
+      backend.DrawFrame(frameOf({&kept, &early}));
+    else if (frame == 150)
+      backend.DrawFrame(frameOf({&kept, &late}));
+    else
+      backend.DrawFrame(frameOf({&kept}));
+    if (next < std::size(checks) && checks[next].frame == frame) {
+      EXPECT_EQ(backend.cachedShapes(), checks[next].cached) << "after frame " << frame;
+      ++next;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mt

@@ -223,6 +223,41 @@ TEST(SvgPicture, PartsComeInDocumentOrderWithTheirFillsAndTheOutlineApart) {
   EXPECT_EQ(picture.viewWidth, 100);
 }
 
+// Where an element's presentation properties come from: a declaration of its style attribute
+// over the attribute of that name, the last declaration of a name over earlier ones.
+TEST(SvgPicture, StyleDeclarationsWinOverAttributesAndTheLastDeclarationWins) {
+  struct Case {
+    const char* element;
+    Color fill;
+    float lineWidth;  // 0: no stroke
+  };
+  const Case cases[] = {
+      {R"(<rect width="9" height="9" fill="red" style="fill:blue"/>)", {0, 0, 1, 1}, 0},
+      {R"(<rect width="9" height="9" style="fill:red;fill : lime ;"/>)", {0, 1, 0, 1}, 0},
+      {R"(<rect width="9" height="9" style="stroke-width:3" fill="red" stroke="blue"/>)",
+       {1, 0, 0, 1},
+       3},
+      {R"(<rect width="9" height="9" stroke-width="2" style="stroke:blue;fill-opacity:0.5"/>)",
+       {0, 0, 0, 0.5f},
+       2},
+      {R"(<rect width="9" height="9" style="opacity:1; stroke: none" stroke="red"/>)",
+       {0, 0, 0, 1},
+       0},
+  };
+  for (const Case& test : cases) {
+    SvgLoad load = ParseSvgPicture(Svg(test.element), "t.svg");
+    ASSERT_TRUE(load.picture) << test.element << ": " << load.error;
+    ASSERT_EQ(load.picture->parts.size(), 1u) << test.element;
+    EXPECT_EQ(load.picture->parts[0].color, test.fill) << test.element;
+    if (test.lineWidth > 0) {
+      ASSERT_EQ(load.picture->outline.size(), 1u) << test.element;
+      EXPECT_EQ(load.picture->outline[0].lineWidth, test.lineWidth) << test.element;
+    } else {
+      EXPECT_TRUE(load.picture->outline.empty()) << test.element;
+    }
+  }
+}
+
 TEST(SvgPicture, TransformsOfGroupsAndElementsAreApplied) {
   SvgLoad load = ParseSvgPicture(Svg(R"svg(
     <g transform="translate(10, 20) scale(2)">
