@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "platform/device/data_file.h"
 #include "platform/log/log.h"
 #include "platform/render/colour_tags.h"
 #include "platform/render/drawing.h"
@@ -991,7 +991,7 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
   // A level's numbers open the face at several sizes: the file is read once, not once a size
   // in the small reads a font file is opened with.
   auto [files, first] = fontFiles_.try_emplace(bold);
-  std::vector<unsigned char>& bytes = files->second;
+  std::string& bytes = files->second;
   if (first) {
     std::filesystem::path file = FindUiFont(bold);
     if (file.empty()) {
@@ -1002,15 +1002,15 @@ TTF_Font* FramePainter::Font(int pixelSize, bool bold) {
       fontMissingLogged_ = true;
       return font = nullptr;
     }
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(file, error);
-    std::ifstream in(file, std::ios::binary);
-    if (!error && size > 0 && size <= uintmax_t(std::numeric_limits<int>::max())) {
-      bytes.resize(size_t(size));
-      if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) bytes.clear();
-    }
+    // A file that cannot be read, an empty one or one past what SDL can take leaves the bytes
+    // empty: texts go undrawn.
+    auto read = ReadWholeFile(file);
+    if (read && *read && (*read)->size() <= size_t(std::numeric_limits<int>::max()))
+      bytes = std::move(**read);
     if (bytes.empty()) {
-      if (!fontMissingLogged_) Log::Warning("Font '" + file.string() + "' not read");
+      if (!fontMissingLogged_)
+        Log::Warning("Font '" + file.string() + "' not read" +
+                     (read ? std::string() : ": " + read.error()));
       fontMissingLogged_ = true;
       return font = nullptr;
     }

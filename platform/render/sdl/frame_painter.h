@@ -171,7 +171,7 @@ class FramePainter {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   // Each face's file, read once: every size is opened from these bytes, which outlive the
   // fonts (closed in the destructor's body).
-  std::map<bool, std::vector<unsigned char>> fontFiles_;
+  std::map<bool, std::string> fontFiles_;
   std::vector<unsigned char> coverage_;  // where shapes are rasterised (see MaskCanvas)
   bool ttfReady_ = false;
   bool fontMissingLogged_ = false;
