@@ -4,6 +4,7 @@
 
 #include "frame/ui/style.h"
 #include "game/activity_manager.h"
+#include "game/kept_numbers.h"
 #include "game/part_numbers.h"
 #include "game/picture_view.h"
 #include "platform/render/sprite.h"
@@ -63,8 +64,8 @@ void ColorsMaker::AssignColors() {
     if (SceneObject* chosen = ChildNamed(copy, "Chosen")) chosen->SetActive(false);
     NumberSwatch(copy, part->index + 1);
   }
-  NumberParts(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
-              outline, PictureView::kMostZoom, numbers);
+  NumberPartsKept(engine(), shape->imageParts, style::Dp(engine().device(), style::kTextNumber),
+                  outline, PictureView::kMostZoom, numbers);
 }
 
 bool ColorsMaker::IsLight(Color color) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/kept_numbers.h"
 #include "game/level_list.h"
 #include "platform/device/data_file.h"
 #include "platform/render/svg_picture.h"
@@ -66,6 +67,7 @@ inline void KeepParsedFiles(bool on) {
   if (on) return;
   kept::Pictures().Clear();
   kept::LevelLists().Clear();
+  kept::ForgetNumbers();
 }
 inline bool KeepsParsedFiles() {
   return kept::On();
