@@ -1,6 +1,5 @@
 #include "game/kept_numbers.h"
 
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -18,9 +17,10 @@ namespace {
 static_assert(sizeof(Vec2) == 2 * sizeof(float) && sizeof(Vec3) == 3 * sizeof(float));
 
 // Floats are compared bit for bit: "the same input" means the same bits, not equal values
-// (0 and -0 may round differently further on).
+// (0 and -0 may round differently further on). memcmp, since the web build's standard library
+// has no std::bit_cast.
 bool Same(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Same(const Vec3& a, const Vec3& b) {
   return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z);
