@@ -64,17 +64,6 @@ struct SpriteInput {
   }
 };
 
-// The sprites of the outline layer as numbering reads them: the outline's own and those of its
-// children.
-std::vector<const Sprite*> OutlineLayer(const Sprite* outline) {
-  std::vector<const Sprite*> sprites;
-  if (!outline) return sprites;
-  sprites.push_back(outline);
-  for (const SceneObject* child : outline->object().children())
-    if (const Sprite* sprite = child->Get<Sprite>()) sprites.push_back(sprite);
-  return sprites;
-}
-
 const Sprite* PartSprite(const Handle<ImagePart>& part) {
   const ImagePart* found = part.get();
   return found ? found->object().Get<Sprite>() : nullptr;
@@ -221,7 +210,7 @@ void NumberPartsKept(Engine& engine, const std::vector<Handle<ImagePart>>& parts
     return;
   }
   Settings settings = Settings::Of(engine, fontSize, mostZoom, numbers);
-  std::vector<const Sprite*> layer = OutlineLayer(outline);
+  std::vector<const Sprite*> layer = OutlineSprites(outline);
   for (const Numbering& numbering : Kept())
     if (numbering.Matches(settings, parts, layer)) {
       Make(engine, parts, numbering.made);

@@ -11,10 +11,18 @@
 #include "platform/ui/text.h"
 
 namespace mt {
-namespace {}  // namespace
 
 float SmallestNumber(const Device& device) {
   return std::max(11.0f, style::Dp(device, kSmallestNumberDp));
+}
+
+std::vector<const Sprite*> OutlineSprites(const Sprite* outline) {
+  std::vector<const Sprite*> sprites;
+  if (!outline) return sprites;
+  sprites.push_back(outline);
+  for (const SceneObject* child : outline->object().children())
+    if (const Sprite* sprite = child->Get<Sprite>()) sprites.push_back(sprite);
+  return sprites;
 }
 
 namespace {
@@ -195,17 +203,6 @@ bool Overlaps(const Bounds& a, const Bounds& b) {
 struct Segment {
   Vec2 a, b;
 };
-
-// The sprites of the outline layer: the outline's own and its children's (runs of strokes of
-// other widths or colours, and line art filled).
-std::vector<const Sprite*> OutlineSprites(const Sprite* outline) {
-  std::vector<const Sprite*> sprites;
-  if (!outline) return sprites;
-  sprites.push_back(outline);
-  for (const SceneObject* child : outline->object().children())
-    if (const Sprite* sprite = child->Get<Sprite>()) sprites.push_back(sprite);
-  return sprites;
-}
 
 std::vector<Segment> OutlineSegments(const Sprite* outline) {
   std::vector<Segment> segments;

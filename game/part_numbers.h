@@ -53,6 +53,10 @@ void NumberParts(Engine& engine, const std::vector<Handle<ImagePart>>& parts, fl
                  const Sprite* outline = nullptr, float mostZoom = 1,
                  const std::vector<int>& numbers = {});
 
+// The sprites of the outline layer that numbering reads: the outline's own and its children's
+// (runs of strokes of other widths or colours, and line art filled); none without an outline.
+std::vector<const Sprite*> OutlineSprites(const Sprite* outline);
+
 // Tells the numbers of these parts that the picture shows `zoom` times as large as when it
 // was numbered.
 void ZoomNumbers(const std::vector<Handle<ImagePart>>& parts, float zoom);
